@@ -1,0 +1,12 @@
+#pragma once
+// Secrets that the original built into the program, read from the environment with the
+// built-in values as defaults. They are never logged, shown or passed on a command line.
+#include <QString>
+
+namespace platform::sys {
+
+QString databasePassword();      // KORVADEN_DB_PASSWORD: key of the embedded database file
+QString serverPassword();        // KORVADEN_SERVER_PASSWORD: the database server's login
+QString defaultAdminPassword();  // KORVADEN_ADMIN_PASSWORD: first password of "yonetici"
+
+}  // namespace platform::sys
