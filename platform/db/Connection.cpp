@@ -1,0 +1,254 @@
+#include "platform/db/Connection.h"
+
+#include "platform/db/DbError.h"
+#include "platform/db/Driver_p.h"
+#include "platform/db/SqlText_p.h"
+#include "platform/sys/Paths.h"
+
+#include <QDir>
+#include <QHash>
+
+namespace platform::db {
+
+namespace {
+
+// "Key=Value;Key="quoted;value";..." -> keys in lower case, values unquoted.
+QHash<QString, QString> splitConnectionString(const QString &text)
+{
+    QHash<QString, QString> out;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const qsizetype eq = text.indexOf(u'=', i);
+        if (eq < 0)
+            break;
+        const QString key = text.mid(i, eq - i).trimmed().toLower();
+        qsizetype j = eq + 1;
+        while (j < n && text.at(j) == u' ')
+            ++j;
+        QString value;
+        if (j < n && (text.at(j) == u'"' || text.at(j) == u'\'')) {
+            const QChar quote = text.at(j);
+            ++j;
+            while (j < n) {
+                if (text.at(j) == quote) {
+                    if (j + 1 < n && text.at(j + 1) == quote) {
+                        value += quote;
+                        j += 2;
+                        continue;
+                    }
+                    ++j;
+                    break;
+                }
+                value += text.at(j++);
+            }
+            const qsizetype semi = text.indexOf(u';', j);
+            i = semi < 0 ? n : semi + 1;
+        } else {
+            const qsizetype semi = text.indexOf(u';', j);
+            const qsizetype end = semi < 0 ? n : semi;
+            value = text.mid(j, end - j).trimmed();
+            i = end + 1;
+        }
+        if (!key.isEmpty())
+            out.insert(key, value);
+    }
+    return out;
+}
+
+// The program's fixed folder C:\KORVADEN is the root folder here.
+QString mapDataSource(const QString &source)
+{
+    static const QString windowsRoot = QStringLiteral("C:\\KORVADEN");
+    if (source.compare(windowsRoot, Qt::CaseInsensitive) == 0)
+        return platform::sys::rootFolder();
+    if (source.startsWith(windowsRoot + u'\\', Qt::CaseInsensitive)) {
+        QString rest = source.mid(windowsRoot.size() + 1);
+        rest.replace(u'\\', u'/');
+        return platform::sys::rootFolder() + u'/' + rest;
+    }
+    return QDir::fromNativeSeparators(source);
+}
+
+}  // namespace
+
+ConnectionParams parseConnectionString(const QString &connectionString)
+{
+    const QHash<QString, QString> items = splitConnectionString(connectionString);
+    const QString provider = items.value(QStringLiteral("provider"));
+    ConnectionParams params;
+    if (provider.startsWith(QStringLiteral("Microsoft.Jet.OLEDB"), Qt::CaseInsensitive)) {
+        params.provider = Provider::SQLite;
+        params.filePath = mapDataSource(items.value(QStringLiteral("data source")));
+        params.password = items.value(QStringLiteral("jet oledb:database password"));
+        if (params.filePath.isEmpty())
+            throw DbError(QStringLiteral("Bağlantı bilgisinde veritabanı dosyası yok."));
+    } else if (provider.compare(QStringLiteral("SQLOLEDB"), Qt::CaseInsensitive) == 0
+               || provider.startsWith(QStringLiteral("SQLOLEDB."), Qt::CaseInsensitive)) {
+        params.provider = Provider::PostgreSQL;
+        QString host = items.value(QStringLiteral("data source"));
+        // "host,port" names a port as the server's own clients write it.
+        const qsizetype comma = host.lastIndexOf(u',');
+        if (comma >= 0) {
+            bool ok = false;
+            const int port = host.mid(comma + 1).trimmed().toInt(&ok);
+            if (!ok || port <= 0 || port > 65535)
+                throw DbError(QStringLiteral("Bağlantı bilgisindeki sunucu portu geçersiz: %1")
+                                  .arg(host.mid(comma + 1).trimmed()));
+            params.port = port;
+            host = host.left(comma).trimmed();
+        }
+        params.host = host;
+        params.database = items.value(QStringLiteral("initial catalog"));
+        params.user = items.value(QStringLiteral("user id"));
+        params.password = items.value(QStringLiteral("password"));
+        params.applicationName = items.value(QStringLiteral("workstation id"));
+    } else {
+        throw DbError(QStringLiteral("Bağlantı bilgisindeki veri sağlayıcı tanınmıyor: %1")
+                          .arg(provider.isEmpty() ? QStringLiteral("(boş)") : provider));
+    }
+    return params;
+}
+
+Connection::Connection() = default;
+Connection::~Connection()
+{
+    close();
+}
+
+void Connection::setConnectionString(const QString &connectionString)
+{
+    m_connectionString = connectionString;
+}
+
+void Connection::open()
+{
+    open(parseConnectionString(m_connectionString));
+}
+
+void Connection::open(const ConnectionParams &params)
+{
+    close();
+    switch (params.provider) {
+    case Provider::SQLite:
+        m_driver = openSqlite(params);
+        break;
+    case Provider::PostgreSQL:
+        m_driver = openPostgres(params);
+        break;
+    case Provider::None:
+        throw DbError(QStringLiteral("Bağlantı için veri sağlayıcı seçilmedi."));
+    }
+    m_provider = params.provider;
+}
+
+void Connection::close()
+{
+    m_driver.reset();
+    m_provider = Provider::None;
+    m_inTransaction = false;
+}
+
+bool Connection::isConnected() const
+{
+    return m_driver != nullptr;
+}
+
+Driver &Connection::requireDriver() const
+{
+    if (!m_driver)
+        throw DbError(QStringLiteral("Veritabanı bağlantısı açık değil."));
+    return *m_driver;
+}
+
+int Connection::execute(const QString &sql, const QVariantList &params)
+{
+    Driver &driver = requireDriver();
+    const ParsedSql parsed = parseSql(sql, driver.provider() == Provider::PostgreSQL ? u'$' : u'?');
+    if (params.size() != parsed.names.size())
+        throw DbError(QStringLiteral("Komutun %1 parametresi var, %2 değer verildi.")
+                          .arg(parsed.names.size())
+                          .arg(params.size()));
+    return driver.run(parsed.text, params).rowsAffected;
+}
+
+QVariant Connection::scalar(const QString &sql, const QVariantList &params)
+{
+    Driver &driver = requireDriver();
+    const ParsedSql parsed = parseSql(sql, driver.provider() == Provider::PostgreSQL ? u'$' : u'?');
+    if (params.size() != parsed.names.size())
+        throw DbError(QStringLiteral("Komutun %1 parametresi var, %2 değer verildi.")
+                          .arg(parsed.names.size())
+                          .arg(params.size()));
+    const ResultSet result = driver.run(parsed.text, params);
+    if (result.rows.empty() || result.rows.front().empty())
+        return {};
+    return result.rows.front().front();
+}
+
+void Connection::executeScript(const QString &script)
+{
+    requireDriver().runScript(script);
+}
+
+void Connection::beginTransaction()
+{
+    Driver &driver = requireDriver();
+    if (m_inTransaction)
+        throw DbError(QStringLiteral("Bir işlem (transaction) zaten açık."));
+    driver.run(QStringLiteral("BEGIN"), {});
+    m_inTransaction = true;
+}
+
+void Connection::commit()
+{
+    Driver &driver = requireDriver();
+    if (!m_inTransaction)
+        throw DbError(QStringLiteral("Açık bir işlem (transaction) yok."));
+    try {
+        driver.run(QStringLiteral("COMMIT"), {});
+    } catch (...) {
+        // A failed commit ends the transaction on both databases' terms only after a
+        // rollback; make sure nothing stays half-open.
+        try {
+            driver.run(QStringLiteral("ROLLBACK"), {});
+        } catch (const DbError &) {
+        }
+        m_inTransaction = false;
+        throw;
+    }
+    m_inTransaction = false;
+}
+
+void Connection::rollback()
+{
+    Driver &driver = requireDriver();
+    if (!m_inTransaction)
+        return;
+    m_inTransaction = false;
+    driver.run(QStringLiteral("ROLLBACK"), {});
+}
+
+Transaction::Transaction(Connection &connection) : m_connection(connection)
+{
+    m_connection.beginTransaction();
+}
+
+Transaction::~Transaction()
+{
+    if (m_done)
+        return;
+    try {
+        m_connection.rollback();
+    } catch (const DbError &) {
+        // The connection is gone; the server rolled the transaction back itself.
+    }
+}
+
+void Transaction::commit()
+{
+    m_done = true;
+    m_connection.commit();
+}
+
+}  // namespace platform::db

@@ -1,0 +1,108 @@
+#pragma once
+// One database connection: an SQLCipher file keyed with the database password, or a
+// PostgreSQL server. It is opened from a connection string of the program's two kinds
+// (parseConnectionString) or from explicit parameters. Used by one thread at a time;
+// data sets keep a reference to it and must not outlive it.
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include <memory>
+
+namespace platform::db {
+
+class Driver;
+
+enum class Provider { None, SQLite, PostgreSQL };
+
+struct ConnectionParams
+{
+    Provider provider = Provider::None;
+    // SQLite: the database file and its key (the database password).
+    QString filePath;
+    // PostgreSQL: host (empty: libpq's default), port (0: libpq's default), database,
+    // user and application name.
+    QString host;
+    int port = 0;
+    QString database;
+    QString user;
+    QString applicationName;
+    // The key of the file or the server login's password. Never logged.
+    QString password;
+    // SQLite: create the file when it is missing (set-up tools and tests only).
+    bool create = false;
+};
+
+// Parses "Key=Value;..." (keys case-insensitive, values optionally in double or single
+// quotes) into parameters:
+//  Provider=Microsoft.Jet.OLEDB.4.0: Data Source is the file; a path below C:\KORVADEN
+//    maps below platform::sys::rootFolder(); "Jet OLEDB:Database Password" is the key.
+//  Provider=SQLOLEDB(.n): Data Source = host (optionally "host,port"), Initial Catalog =
+//    database, User ID = user, Password, Workstation ID = application name.
+// Throws DbError for an empty or unknown provider.
+ConnectionParams parseConnectionString(const QString &connectionString);
+
+class Connection
+{
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    // The string used by open(); setting it does not reopen the connection.
+    void setConnectionString(const QString &connectionString);
+    QString connectionString() const { return m_connectionString; }
+
+    // Opens from the connection string / from explicit parameters. An SQLite file must
+    // exist (nothing is created) and open with the key. Throws DbError with the
+    // database's message; the connection then stays closed.
+    void open();
+    void open(const ConnectionParams &params);
+    void close();
+    bool isConnected() const;
+    Provider provider() const { return m_provider; }
+
+    // Runs one statement with bound parameters (":NAME" in order of first appearance,
+    // see Query) and returns the number of rows affected. Throws DbError.
+    int execute(const QString &sql, const QVariantList &params = {});
+    // Runs one statement and returns the first column of its first row (null when no row).
+    QVariant scalar(const QString &sql, const QVariantList &params = {});
+    // Runs a script of several statements without parameters (schema scripts).
+    void executeScript(const QString &script);
+
+    // Transactions; prefer the Transaction guard below. Nesting is an error.
+    void beginTransaction();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return m_inTransaction; }
+
+    // Driver of the open connection (null when closed); used by the data sets.
+    Driver *driver() const { return m_driver.get(); }
+
+private:
+    Driver &requireDriver() const;
+
+    QString m_connectionString;
+    Provider m_provider = Provider::None;
+    std::unique_ptr<Driver> m_driver;
+    bool m_inTransaction = false;
+};
+
+// Begins a transaction; rolls it back when destroyed without commit().
+class Transaction
+{
+public:
+    explicit Transaction(Connection &connection);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    void commit();
+
+private:
+    Connection &m_connection;
+    bool m_done = false;
+};
+
+}  // namespace platform::db

@@ -1,0 +1,34 @@
+#pragma once
+// Errors of the database layer. DbError carries the database's own message (or ours, in
+// Turkish, for misuse of a data set); Aborted is the silent cancel a Before... handler
+// raises to stop the operation it guards (see DataSet).
+#include <QString>
+
+#include <exception>
+#include <string>
+
+namespace platform::db {
+
+class DbError : public std::exception
+{
+public:
+    explicit DbError(QString message) : m_message(std::move(message)), m_utf8(m_message.toStdString()) {}
+    const QString &message() const { return m_message; }
+    const char *what() const noexcept override { return m_utf8.c_str(); }
+
+private:
+    QString m_message;
+    std::string m_utf8;
+};
+
+// Thrown by an event handler to cancel the operation silently (a refused delete, a
+// refused post). The data-set operation that called the handler returns false.
+class Aborted : public std::exception
+{
+public:
+    const char *what() const noexcept override { return "aborted"; }
+};
+
+[[noreturn]] inline void abortOperation() { throw Aborted(); }
+
+}  // namespace platform::db

@@ -1,0 +1,60 @@
+#pragma once
+// The seam between the data sets and the two database libraries. Statements arrive with
+// numbered placeholders (?1, ?2 ... for SQLite; $1, $2 ... for PostgreSQL, see SqlText)
+// and values by number; every result is fetched into memory.
+#include "platform/db/Connection.h"
+#include "platform/db/Field.h"
+
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+#include <vector>
+
+namespace platform::db {
+
+struct ColumnInfo
+{
+    QString name;
+    FieldType type = FieldType::Unknown;
+    int size = 0;
+};
+
+struct ResultSet
+{
+    std::vector<ColumnInfo> columns;
+    std::vector<std::vector<QVariant>> rows;
+    int rowsAffected = 0;
+    bool hasRows = false;  // the statement produced a result set (possibly empty)
+};
+
+class Driver
+{
+public:
+    virtual ~Driver() = default;
+    virtual Provider provider() const = 0;
+    // One statement; `sql` already carries this driver's numbered placeholders.
+    virtual ResultSet run(const QString &sql, const QVariantList &values) = 0;
+    virtual void runScript(const QString &script) = 0;
+    virtual QStringList primaryKey(const QString &table) = 0;
+};
+
+std::unique_ptr<Driver> openSqlite(const ConnectionParams &params);
+std::unique_ptr<Driver> openPostgres(const ConnectionParams &params);
+
+// A value bound as the type it was declared with (a date parameter holding ISO text is
+// bound as a date); other values unchanged.
+QVariant bindableValue(const QVariant &value, FieldType declared);
+// Canonical text of dates for SQLite: "yyyy-MM-dd" for a date or a midnight date-time,
+// "yyyy-MM-dd HH:mm:ss[.zzz]" otherwise, so that text order is time order and a date
+// equals the same day's midnight, as in PostgreSQL.
+QString isoDateText(const QDate &date);
+QString isoDateTimeText(const QDateTime &value);
+QString isoTimeText(const QTime &time);
+// Reads those texts back (also with 'T' or a zone suffix); invalid when they do not parse.
+QDateTime parseIsoDateTime(const QString &text);
+// PostgreSQL folds unquoted names to lower case; our schema's names are upper case, so an
+// all-lower-case label is given back in upper case on both databases.
+QString normalizedLabel(const QString &label);
+
+}  // namespace platform::db

@@ -1,0 +1,338 @@
+// PostgreSQL through libpq. Values travel as text (bytea in binary); every parameter is
+// bound, with a type for those whose type we know and "unknown" for text, so the server
+// takes the column's type (a text bound to an integer column becomes an integer).
+#include "platform/db/DbError.h"
+#include "platform/db/Driver_p.h"
+
+#include <libpq-fe.h>
+
+#include <limits>
+
+namespace platform::db {
+
+namespace {
+
+// Type OIDs of the built-in types (pg_type.h).
+enum : Oid {
+    OidBool = 16,
+    OidBytea = 17,
+    OidChar = 18,
+    OidName = 19,
+    OidInt8 = 20,
+    OidInt2 = 21,
+    OidInt4 = 23,
+    OidText = 25,
+    OidOid = 26,
+    OidFloat4 = 700,
+    OidFloat8 = 701,
+    OidUnknown = 705,
+    OidBpchar = 1042,
+    OidVarchar = 1043,
+    OidDate = 1082,
+    OidTime = 1083,
+    OidTimestamp = 1114,
+    OidTimestamptz = 1184,
+    OidNumeric = 1700,
+};
+
+ColumnInfo columnInfo(const PGresult *res, int c)
+{
+    ColumnInfo info;
+    info.name = normalizedLabel(QString::fromUtf8(PQfname(res, c)));
+    const int mod = PQfmod(res, c);
+    switch (PQftype(res, c)) {
+    case OidBool:
+        info.type = FieldType::Boolean;
+        break;
+    case OidBytea:
+        info.type = FieldType::Blob;
+        break;
+    case OidInt2:
+        info.type = FieldType::SmallInt;
+        break;
+    case OidInt4:
+    case OidOid:
+        info.type = FieldType::Integer;
+        break;
+    case OidInt8:
+        info.type = FieldType::LargeInt;
+        break;
+    case OidFloat4:
+    case OidFloat8:
+    case OidNumeric:
+        info.type = FieldType::Float;
+        break;
+    case OidVarchar:
+    case OidBpchar:
+        info.type = FieldType::String;
+        info.size = mod > 4 ? mod - 4 : 0;
+        break;
+    case OidText:
+        // A text column of a table is a memo; computed text is a plain string.
+        info.type = PQftable(res, c) != InvalidOid ? FieldType::Memo : FieldType::String;
+        break;
+    case OidDate:
+        info.type = FieldType::Date;
+        break;
+    case OidTime:
+        info.type = FieldType::Time;
+        break;
+    case OidTimestamp:
+    case OidTimestamptz:
+        info.type = FieldType::DateTime;
+        break;
+    default:
+        info.type = FieldType::String;
+        break;
+    }
+    return info;
+}
+
+QByteArray decodeBytea(const char *text)
+{
+    const QByteArray s(text);
+    if (s.startsWith("\\x"))
+        return QByteArray::fromHex(s.mid(2));
+    size_t length = 0;
+    unsigned char *bytes = PQunescapeBytea(reinterpret_cast<const unsigned char *>(text), &length);
+    if (!bytes)
+        return {};
+    QByteArray out(reinterpret_cast<const char *>(bytes), static_cast<qsizetype>(length));
+    PQfreemem(bytes);
+    return out;
+}
+
+QVariant readValue(const PGresult *res, int r, int c, FieldType type)
+{
+    if (PQgetisnull(res, r, c))
+        return {};
+    const char *raw = PQgetvalue(res, r, c);
+    const QString text = QString::fromUtf8(raw, PQgetlength(res, r, c));
+    switch (type) {
+    case FieldType::Boolean:
+        return text == u't';
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+        return text.toInt();
+    case FieldType::LargeInt:
+        return text.toLongLong();
+    case FieldType::Float:
+        return text.toDouble();
+    case FieldType::Date: {
+        const QDateTime parsed = parseIsoDateTime(text);
+        return parsed.isValid() ? QVariant(parsed.date()) : QVariant(text);
+    }
+    case FieldType::DateTime: {
+        const QDateTime parsed = parseIsoDateTime(text);
+        return parsed.isValid() ? QVariant(parsed) : QVariant(text);
+    }
+    case FieldType::Time: {
+        const QTime t = QTime::fromString(text.left(12), Qt::ISODateWithMs);
+        return t.isValid() ? QVariant(t) : QVariant(text);
+    }
+    case FieldType::Blob:
+        return decodeBytea(raw);
+    default:
+        return text;
+    }
+}
+
+struct Param
+{
+    Oid type = 0;
+    QByteArray data;
+    bool null = false;
+    bool binary = false;
+};
+
+Param encode(const QVariant &value)
+{
+    Param p;
+    if (value.isNull()) {
+        p.null = true;
+        return p;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        p.type = OidBool;
+        p.data = value.toBool() ? "t" : "f";
+        break;
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        p.type = OidInt4;
+        p.data = QByteArray::number(value.toInt());
+        break;
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+        p.type = OidInt8;
+        p.data = QByteArray::number(value.toLongLong());
+        break;
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        p.type = OidFloat8;
+        p.data = QByteArray::number(value.toDouble(), 'g', 17);
+        break;
+    case QMetaType::QDate:
+        p.type = OidDate;
+        p.data = isoDateText(value.toDate()).toUtf8();
+        break;
+    case QMetaType::QDateTime:
+        p.type = OidTimestamp;
+        p.data = isoDateTimeText(value.toDateTime()).toUtf8();
+        break;
+    case QMetaType::QTime:
+        p.type = OidTime;
+        p.data = isoTimeText(value.toTime()).toUtf8();
+        break;
+    case QMetaType::QByteArray:
+        p.type = OidBytea;
+        p.data = value.toByteArray();
+        p.binary = true;
+        break;
+    default:
+        p.type = 0;  // unknown: the server infers it from the statement
+        p.data = value.toString().toUtf8();
+        break;
+    }
+    return p;
+}
+
+class PgDriver final : public Driver
+{
+public:
+    explicit PgDriver(PGconn *conn) : m_conn(conn) {}
+    ~PgDriver() override { PQfinish(m_conn); }
+
+    Provider provider() const override { return Provider::PostgreSQL; }
+
+    ResultSet run(const QString &sql, const QVariantList &values) override
+    {
+        std::vector<Param> params;
+        params.reserve(values.size());
+        for (const QVariant &v : values)
+            params.push_back(encode(v));
+        std::vector<Oid> types;
+        std::vector<const char *> data;
+        std::vector<int> lengths, formats;
+        for (const Param &p : params) {
+            types.push_back(p.type);
+            data.push_back(p.null ? nullptr : p.data.constData());
+            lengths.push_back(static_cast<int>(p.data.size()));
+            formats.push_back(p.binary ? 1 : 0);
+        }
+        const QByteArray text = sql.toUtf8();
+        Result res{PQexecParams(m_conn, text.constData(), static_cast<int>(params.size()), types.data(),
+                                data.data(), lengths.data(), formats.data(), 0)};
+        return collect(res.get());
+    }
+
+    void runScript(const QString &script) override
+    {
+        Result res{PQexec(m_conn, script.toUtf8().constData())};
+        collect(res.get());
+    }
+
+    QStringList primaryKey(const QString &table) override
+    {
+        const ResultSet keys = run(QStringLiteral(
+                                       "SELECT a.attname FROM pg_index i "
+                                       "JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = ANY(i.indkey) "
+                                       "WHERE i.indrelid = to_regclass($1) AND i.indisprimary "
+                                       "ORDER BY array_position(i.indkey::int2[], a.attnum)"),
+                                   {table});
+        QStringList out;
+        for (const auto &row : keys.rows)
+            out.append(normalizedLabel(row[0].toString()));
+        return out;
+    }
+
+private:
+    struct Result
+    {
+        PGresult *res;
+        ~Result() { PQclear(res); }
+        PGresult *get() const { return res; }
+    };
+
+    ResultSet collect(PGresult *res)
+    {
+        const ExecStatusType status = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
+        if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && status != PGRES_EMPTY_QUERY) {
+            QString message;
+            if (res && PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY))
+                message = QString::fromUtf8(PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY));
+            else
+                message = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+            throw DbError(QStringLiteral("Veritabanı hatası: %1").arg(message));
+        }
+        ResultSet result;
+        if (status == PGRES_TUPLES_OK) {
+            result.hasRows = true;
+            const int columns = PQnfields(res);
+            for (int c = 0; c < columns; ++c)
+                result.columns.push_back(columnInfo(res, c));
+            const int rows = PQntuples(res);
+            result.rows.reserve(rows);
+            for (int r = 0; r < rows; ++r) {
+                std::vector<QVariant> row(columns);
+                for (int c = 0; c < columns; ++c)
+                    row[c] = readValue(res, r, c, result.columns[c].type);
+                result.rows.push_back(std::move(row));
+            }
+        } else {
+            const char *affected = PQcmdTuples(res);
+            result.rowsAffected = affected && *affected ? QByteArray(affected).toInt() : 0;
+        }
+        return result;
+    }
+
+    PGconn *m_conn;
+};
+
+void ignoreNotice(void *, const char *) {}
+
+}  // namespace
+
+std::unique_ptr<Driver> openPostgres(const ConnectionParams &params)
+{
+    QList<QByteArray> keys, values;
+    auto add = [&](const char *key, const QString &value) {
+        if (!value.isEmpty()) {
+            keys.append(key);
+            values.append(value.toUtf8());
+        }
+    };
+    add("host", params.host);
+    if (params.port > 0)
+        add("port", QString::number(params.port));
+    add("dbname", params.database);
+    add("user", params.user);
+    add("password", params.password);
+    add("application_name", params.applicationName);
+    add("client_encoding", QStringLiteral("UTF8"));
+    add("connect_timeout", QStringLiteral("10"));
+    add("options", QStringLiteral("-c datestyle=ISO,YMD"));
+    std::vector<const char *> k, v;
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        k.push_back(keys[i].constData());
+        v.push_back(values[i].constData());
+    }
+    k.push_back(nullptr);
+    v.push_back(nullptr);
+    PGconn *conn = PQconnectdbParams(k.data(), v.data(), 0);
+    if (!conn)
+        throw DbError(QStringLiteral("Veritabanı sunucusuna bağlanılamadı: bellek yetersiz."));
+    if (PQstatus(conn) != CONNECTION_OK) {
+        const QString message = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+        PQfinish(conn);
+        throw DbError(QStringLiteral("Veritabanı sunucusuna bağlanılamadı: %1").arg(message));
+    }
+    PQsetNoticeProcessor(conn, ignoreNotice, nullptr);
+    return std::make_unique<PgDriver>(conn);
+}
+
+}  // namespace platform::db

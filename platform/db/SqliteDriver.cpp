@@ -1,0 +1,349 @@
+// SQLite through SQLCipher: the database file is encrypted with the database password.
+#include "platform/db/DbError.h"
+#include "platform/db/Driver_p.h"
+#include "platform/db/SqlText_p.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <limits>
+
+#include <sqlite3.h>
+
+namespace platform::db {
+
+namespace {
+
+struct ColumnType
+{
+    FieldType type = FieldType::Unknown;
+    int size = 0;
+};
+
+// The declared type of a column, as our schema writes it (VARCHAR(n), INTEGER, SMALLINT,
+// DOUBLE PRECISION, TIMESTAMP, DATE, TEXT, ...).
+ColumnType typeFromDeclaration(const QString &declared)
+{
+    const QString d = declared.toUpper();
+    ColumnType t;
+    if (d.isEmpty())
+        return t;
+    static const QRegularExpression sizePattern(QStringLiteral("\\(\\s*(\\d+)"));
+    const QRegularExpressionMatch size = sizePattern.match(d);
+    if (d.contains(QStringLiteral("BIGINT")))
+        t.type = FieldType::LargeInt;
+    else if (d.contains(QStringLiteral("SMALLINT")))
+        t.type = FieldType::SmallInt;
+    else if (d.contains(QStringLiteral("INT")))
+        t.type = FieldType::Integer;
+    else if (d.contains(QStringLiteral("CHAR")) || d.contains(QStringLiteral("CLOB"))
+             || d.contains(QStringLiteral("TEXT"))) {
+        t.type = size.hasMatch() || d.contains(QStringLiteral("CHAR")) ? FieldType::String : FieldType::Memo;
+        t.size = size.hasMatch() ? size.captured(1).toInt() : 0;
+    } else if (d.contains(QStringLiteral("TIMESTAMP")) || d.contains(QStringLiteral("DATETIME")))
+        t.type = FieldType::DateTime;
+    else if (d.contains(QStringLiteral("DATE")))
+        t.type = FieldType::Date;
+    else if (d.contains(QStringLiteral("TIME")))
+        t.type = FieldType::Time;
+    else if (d.contains(QStringLiteral("BOOL")))
+        t.type = FieldType::Boolean;
+    else if (d.contains(QStringLiteral("REAL")) || d.contains(QStringLiteral("FLOA"))
+             || d.contains(QStringLiteral("DOUB")) || d.contains(QStringLiteral("NUMERIC"))
+             || d.contains(QStringLiteral("DECIMAL")))
+        t.type = FieldType::Float;
+    else if (d.contains(QStringLiteral("BLOB")))
+        t.type = FieldType::Blob;
+    return t;
+}
+
+// A column without a declared type (an expression) takes the type of its values.
+FieldType typeFromValues(const std::vector<std::vector<QVariant>> &rows, size_t column)
+{
+    bool anyInteger = false, anyFloat = false, anyText = false, anyBlob = false, large = false;
+    for (const auto &row : rows) {
+        const QVariant &v = row[column];
+        switch (v.typeId()) {
+        case QMetaType::LongLong: {
+            anyInteger = true;
+            const qlonglong x = v.toLongLong();
+            large = large || x > std::numeric_limits<int>::max() || x < std::numeric_limits<int>::min();
+            break;
+        }
+        case QMetaType::Double:
+            anyFloat = true;
+            break;
+        case QMetaType::QString:
+            anyText = true;
+            break;
+        case QMetaType::QByteArray:
+            anyBlob = true;
+            break;
+        default:
+            break;
+        }
+    }
+    if (anyBlob)
+        return FieldType::Blob;
+    if (anyText)
+        return FieldType::String;
+    if (anyFloat)
+        return FieldType::Float;
+    if (anyInteger)
+        return large ? FieldType::LargeInt : FieldType::Integer;
+    return FieldType::String;
+}
+
+QVariant convertStored(const QVariant &raw, FieldType type)
+{
+    if (raw.isNull())
+        return {};
+    switch (type) {
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+        return raw.typeId() == QMetaType::Double ? QVariant(raw.toDouble()) : QVariant(raw.toInt());
+    case FieldType::LargeInt:
+        return raw.toLongLong();
+    case FieldType::Float:
+        return raw.toDouble();
+    case FieldType::Boolean:
+        return raw.toLongLong() != 0;
+    case FieldType::String:
+    case FieldType::Memo:
+        return raw.typeId() == QMetaType::QByteArray ? QVariant(QString::fromUtf8(raw.toByteArray()))
+                                                      : QVariant(raw.toString());
+    case FieldType::Date:
+    case FieldType::DateTime: {
+        if (raw.typeId() != QMetaType::QString)
+            return raw;
+        const QDateTime parsed = parseIsoDateTime(raw.toString());
+        if (!parsed.isValid())
+            return raw;  // a text that is no date stays visible as it is
+        return type == FieldType::Date ? QVariant(parsed.date()) : QVariant(parsed);
+    }
+    case FieldType::Time: {
+        const QTime t = QTime::fromString(raw.toString(), Qt::ISODateWithMs);
+        return t.isValid() ? QVariant(t) : raw;
+    }
+    case FieldType::Blob:
+        return raw.toByteArray();
+    case FieldType::Unknown:
+        return raw;
+    }
+    return raw;
+}
+
+class SqliteDriver final : public Driver
+{
+public:
+    explicit SqliteDriver(sqlite3 *db) : m_db(db) {}
+    ~SqliteDriver() override { sqlite3_close_v2(m_db); }
+
+    Provider provider() const override { return Provider::SQLite; }
+
+    ResultSet run(const QString &sql, const QVariantList &values) override
+    {
+        const QByteArray text = sql.toUtf8();
+        sqlite3_stmt *stmt = nullptr;
+        const char *tail = nullptr;
+        if (sqlite3_prepare_v2(m_db, text.constData(), static_cast<int>(text.size()), &stmt, &tail) != SQLITE_OK)
+            throw error();
+        Statement guard{stmt};
+        if (!stmt)
+            throw DbError(QStringLiteral("Boş SQL komutu."));
+        for (const char *p = tail; p && *p; ++p) {
+            if (*p != ' ' && *p != '\t' && *p != '\r' && *p != '\n' && *p != ';')
+                throw DbError(QStringLiteral("Bir komutta yalnızca bir SQL cümlesi çalıştırılabilir."));
+        }
+        const int expected = sqlite3_bind_parameter_count(stmt);
+        if (expected > values.size())
+            throw DbError(QStringLiteral("Komutun parametreleri eksik."));
+        for (int i = 0; i < expected; ++i)
+            bind(stmt, i + 1, values.at(i));
+
+        ResultSet result;
+        const int columns = sqlite3_column_count(stmt);
+        result.hasRows = columns > 0;
+        std::vector<ColumnType> declared(columns);
+        for (int c = 0; c < columns; ++c) {
+            ColumnInfo info;
+            info.name = normalizedLabel(QString::fromUtf8(sqlite3_column_name(stmt, c)));
+            result.columns.push_back(info);
+            const char *decl = sqlite3_column_decltype(stmt, c);
+            declared[c] = typeFromDeclaration(decl ? QString::fromUtf8(decl) : QString());
+        }
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            std::vector<QVariant> row(columns);
+            for (int c = 0; c < columns; ++c)
+                row[c] = readRaw(stmt, c);
+            result.rows.push_back(std::move(row));
+        }
+        if (rc != SQLITE_DONE)
+            throw error();
+        for (int c = 0; c < columns; ++c) {
+            ColumnType t = declared[c];
+            if (t.type == FieldType::Unknown)
+                t.type = typeFromValues(result.rows, c);
+            result.columns[c].type = t.type;
+            result.columns[c].size = t.size;
+            for (auto &row : result.rows)
+                row[c] = convertStored(row[c], t.type);
+        }
+        result.rowsAffected = columns > 0 ? 0 : sqlite3_changes(m_db);
+        return result;
+    }
+
+    void runScript(const QString &script) override
+    {
+        char *message = nullptr;
+        if (sqlite3_exec(m_db, script.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
+            const QString text = QString::fromUtf8(message ? message : "");
+            sqlite3_free(message);
+            throw DbError(QStringLiteral("Veritabanı hatası: %1").arg(text));
+        }
+    }
+
+    QStringList primaryKey(const QString &table) override
+    {
+        // A pragma takes no bound values; the name is a checked plain identifier.
+        if (!isPlainIdentifier(table))
+            throw DbError(QStringLiteral("Geçersiz tablo adı: %1").arg(table));
+        const ResultSet info = run(QStringLiteral("PRAGMA table_info(\"") + table + QStringLiteral("\")"), {});
+        std::vector<std::pair<int, QString>> keys;
+        for (const auto &row : info.rows) {
+            // Columns: cid, name, type, notnull, dflt_value, pk (position in the key, 0 = none).
+            if (row.size() >= 6 && row[5].toInt() > 0)
+                keys.emplace_back(row[5].toInt(), normalizedLabel(row[1].toString()));
+        }
+        std::sort(keys.begin(), keys.end());
+        QStringList out;
+        for (const auto &k : keys)
+            out.append(k.second);
+        return out;
+    }
+
+private:
+    struct Statement
+    {
+        sqlite3_stmt *stmt;
+        ~Statement() { sqlite3_finalize(stmt); }
+    };
+
+    DbError error() const
+    {
+        return DbError(QStringLiteral("Veritabanı hatası: %1").arg(QString::fromUtf8(sqlite3_errmsg(m_db))));
+    }
+
+    static QVariant readRaw(sqlite3_stmt *stmt, int c)
+    {
+        switch (sqlite3_column_type(stmt, c)) {
+        case SQLITE_INTEGER:
+            return QVariant(static_cast<qlonglong>(sqlite3_column_int64(stmt, c)));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(stmt, c));
+        case SQLITE_TEXT:
+            return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)),
+                                              sqlite3_column_bytes(stmt, c)));
+        case SQLITE_BLOB: {
+            const void *data = sqlite3_column_blob(stmt, c);
+            return QVariant(QByteArray(static_cast<const char *>(data), sqlite3_column_bytes(stmt, c)));
+        }
+        default:
+            return {};
+        }
+    }
+
+    void bind(sqlite3_stmt *stmt, int index, const QVariant &value)
+    {
+        int rc = SQLITE_OK;
+        if (value.isNull()) {
+            rc = sqlite3_bind_null(stmt, index);
+        } else {
+            switch (value.typeId()) {
+            case QMetaType::Bool:
+                rc = sqlite3_bind_int(stmt, index, value.toBool() ? 1 : 0);
+                break;
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::Long:
+            case QMetaType::LongLong:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+                rc = sqlite3_bind_int64(stmt, index, value.toLongLong());
+                break;
+            case QMetaType::ULongLong:
+            case QMetaType::ULong:
+            case QMetaType::Double:
+            case QMetaType::Float:
+                rc = sqlite3_bind_double(stmt, index, value.toDouble());
+                break;
+            case QMetaType::QDate:
+                rc = bindText(stmt, index, isoDateText(value.toDate()));
+                break;
+            case QMetaType::QDateTime:
+                rc = bindText(stmt, index, isoDateTimeText(value.toDateTime()));
+                break;
+            case QMetaType::QTime:
+                rc = bindText(stmt, index, isoTimeText(value.toTime()));
+                break;
+            case QMetaType::QByteArray: {
+                const QByteArray bytes = value.toByteArray();
+                rc = sqlite3_bind_blob64(stmt, index, bytes.constData(), static_cast<sqlite3_uint64>(bytes.size()),
+                                         SQLITE_TRANSIENT);
+                break;
+            }
+            default:
+                rc = bindText(stmt, index, value.toString());
+                break;
+            }
+        }
+        if (rc != SQLITE_OK)
+            throw error();
+    }
+
+    static int bindText(sqlite3_stmt *stmt, int index, const QString &text)
+    {
+        const QByteArray bytes = text.toUtf8();
+        return sqlite3_bind_text64(stmt, index, bytes.constData(), static_cast<sqlite3_uint64>(bytes.size()),
+                                   SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
+
+    sqlite3 *m_db;
+};
+
+}  // namespace
+
+std::unique_ptr<Driver> openSqlite(const ConnectionParams &params)
+{
+    const QString path = params.filePath;
+    if (!params.create && !QFileInfo::exists(path))
+        throw DbError(QStringLiteral("Veritabanı dosyası bulunamadı: %1").arg(path));
+    sqlite3 *db = nullptr;
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+    if (params.create)
+        flags |= SQLITE_OPEN_CREATE;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        sqlite3_close_v2(db);
+        throw DbError(QStringLiteral("Veritabanı dosyası açılamadı (%1): %2").arg(path, message));
+    }
+    auto driver = std::make_unique<SqliteDriver>(db);
+    // The key is the password's UTF-8 bytes, as "PRAGMA key = '...'" gives them.
+    const QByteArray key = params.password.toUtf8();
+    if (!key.isEmpty() && sqlite3_key(db, key.constData(), static_cast<int>(key.size())) != SQLITE_OK)
+        throw DbError(QStringLiteral("Veritabanı dosyası açılamadı (%1): %2")
+                          .arg(path, QString::fromUtf8(sqlite3_errmsg(db))));
+    sqlite3_busy_timeout(db, 5000);
+    try {
+        // Reading the schema proves the key: a wrong one reads as "file is not a database".
+        driver->run(QStringLiteral("SELECT count(*) FROM sqlite_master"), {});
+    } catch (const DbError &e) {
+        throw DbError(QStringLiteral("Veritabanı dosyası açılamadı (%1): %2").arg(path, e.message()));
+    }
+    return driver;
+}
+
+}  // namespace platform::db

@@ -1,0 +1,85 @@
+#include "platform/db/Driver_p.h"
+
+#include "platform/text/Format.h"
+
+#include <QRegularExpression>
+#include <QTimeZone>
+
+namespace platform::db {
+
+QString isoDateText(const QDate &date)
+{
+    return date.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QString isoTimeText(const QTime &time)
+{
+    return time.msec() != 0 ? time.toString(QStringLiteral("HH:mm:ss.zzz"))
+                            : time.toString(QStringLiteral("HH:mm:ss"));
+}
+
+QString isoDateTimeText(const QDateTime &value)
+{
+    const QTime time = value.time();
+    if (time == QTime(0, 0))
+        return isoDateText(value.date());
+    return isoDateText(value.date()) + u' ' + isoTimeText(time);
+}
+
+QDateTime parseIsoDateTime(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        "^\\s*(\\d{4})-(\\d{2})-(\\d{2})(?:[ T](\\d{2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d{1,9}))?)?)?"
+        "(?:Z|[+-]\\d{2}(?::?\\d{2})?)?\\s*$"));
+    const QRegularExpressionMatch m = pattern.match(text);
+    if (!m.hasMatch())
+        return {};
+    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    if (!date.isValid())
+        return {};
+    QTime time(0, 0);
+    if (m.capturedLength(4) > 0) {
+        const int msec = m.capturedLength(7) > 0 ? (m.captured(7) + QStringLiteral("00")).left(3).toInt() : 0;
+        time = QTime(m.captured(4).toInt(), m.captured(5).toInt(),
+                     m.capturedLength(6) > 0 ? m.captured(6).toInt() : 0, msec);
+        if (!time.isValid())
+            return {};
+    }
+    return QDateTime(date, time);
+}
+
+QVariant bindableValue(const QVariant &value, FieldType declared)
+{
+    if (value.isNull() || value.typeId() != QMetaType::QString)
+        return value;
+    const QString text = value.toString();
+    switch (declared) {
+    case FieldType::Date:
+    case FieldType::DateTime: {
+        // ISO text as programs write it, or the short date as screens show it.
+        QDateTime parsed = parseIsoDateTime(text);
+        if (!parsed.isValid()) {
+            if (const std::optional<QDateTime> regional = platform::text::textToDateTime(text.trimmed()))
+                parsed = *regional;
+        }
+        if (!parsed.isValid())
+            return value;
+        return declared == FieldType::Date ? QVariant(parsed.date()) : QVariant(parsed);
+    }
+    default:
+        return value;
+    }
+}
+
+QString normalizedLabel(const QString &label)
+{
+    bool hasLower = false;
+    for (QChar c : label) {
+        if (c.isUpper())
+            return label;
+        hasLower = hasLower || c.isLower();
+    }
+    return hasLower ? label.toUpper() : label;
+}
+
+}  // namespace platform::db

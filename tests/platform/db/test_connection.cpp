@@ -1,0 +1,166 @@
+// Opening, errors and transactions on both databases.
+#include "tests/platform/db/TestDatabase.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+using namespace platform::db;
+
+class ConnectionTest : public testdb::BothDatabases
+{
+};
+
+TEST_P(ConnectionTest, WrongPasswordIsRefusedWithTheDatabasesMessage)
+{
+    ConnectionParams p = m_db->params();
+    p.password = QStringLiteral("wrong");
+    p.create = false;
+    Connection other;
+    try {
+        other.open(p);
+        FAIL() << "opened with a wrong password";
+    } catch (const DbError &e) {
+        const QString expected = isPostgres() ? QStringLiteral("password authentication failed")
+                                              : QStringLiteral("is not a database");
+        EXPECT_TRUE(e.message().contains(expected)) << e.what();
+        EXPECT_FALSE(e.message().contains(QStringLiteral("wrong")));
+    }
+    EXPECT_FALSE(other.isConnected());
+}
+
+TEST_P(ConnectionTest, ExecuteCountsRowsAndScalarReadsOneValue)
+{
+    EXPECT_EQ(conn().execute(QStringLiteral("INSERT INTO ARABA (ARAC_NO, PLAKA_NO) VALUES (:N, :P)"),
+                             {1, QStringLiteral("34 ABC 123")}),
+              1);
+    EXPECT_EQ(conn().execute(QStringLiteral("INSERT INTO ARABA (ARAC_NO, PLAKA_NO) VALUES (:N, :P)"),
+                             {2, QStringLiteral("06 XY 9")}),
+              1);
+    EXPECT_EQ(conn().execute(QStringLiteral("UPDATE ARABA SET SOFOR_ADI = :S"), {QStringLiteral("Ali")}), 2);
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT PLAKA_NO FROM ARABA WHERE ARAC_NO = :N"), {2}).toString(),
+              QStringLiteral("06 XY 9"));
+    EXPECT_TRUE(conn().scalar(QStringLiteral("SELECT PLAKA_NO FROM ARABA WHERE ARAC_NO = 9")).isNull());
+    EXPECT_THROW(conn().execute(QStringLiteral("DELETE FROM ARABA WHERE ARAC_NO = :N")), DbError);
+}
+
+TEST_P(ConnectionTest, ErrorsCarryTheDatabasesMessage)
+{
+    struct Case
+    {
+        const char *name;
+        QString sql;
+        QString sqlite;
+        QString postgres;
+    };
+    conn().execute(QStringLiteral("INSERT INTO ARABA (ARAC_NO) VALUES (1)"));
+    const Case cases[] = {
+        {"duplicate key", QStringLiteral("INSERT INTO ARABA (ARAC_NO) VALUES (1)"), QStringLiteral("UNIQUE"),
+         QStringLiteral("duplicate key")},
+        {"text too long", QStringLiteral("INSERT INTO ARABA (ARAC_NO, PLAKA_NO) VALUES (2, '1234567890123')"),
+         QStringLiteral("CHECK constraint failed"), QStringLiteral("too long")},
+        {"no such table", QStringLiteral("SELECT * FROM YOK_TABLO"), QStringLiteral("no such table"),
+         QStringLiteral("does not exist")},
+        {"two statements at once", QStringLiteral("DELETE FROM ARABA; DELETE FROM KISI"),
+         QStringLiteral("yalnızca bir SQL"), QStringLiteral("multiple commands")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            conn().execute(c.sql);
+            ADD_FAILURE() << "no error";
+        } catch (const DbError &e) {
+            EXPECT_TRUE(e.message().contains(isPostgres() ? c.postgres : c.sqlite)) << e.what();
+        }
+    }
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM ARABA")).toInt(), 1);
+}
+
+TEST_P(ConnectionTest, TransactionGuardRollsBackUnlessCommitted)
+{
+    try {
+        Transaction t(conn());
+        conn().execute(QStringLiteral("INSERT INTO FIRIN (FIRIN_NO, FIRIN_ADI) VALUES (1, 'A')"));
+        conn().execute(QStringLiteral("INSERT INTO FIRIN (FIRIN_NO, FIRIN_ADI) VALUES (1, 'B')"));
+        t.commit();
+        FAIL() << "duplicate key accepted";
+    } catch (const DbError &) {
+    }
+    EXPECT_FALSE(conn().inTransaction());
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM FIRIN")).toInt(), 0);
+
+    {
+        Transaction t(conn());
+        conn().execute(QStringLiteral("INSERT INTO FIRIN (FIRIN_NO, FIRIN_ADI) VALUES (1, 'A')"));
+        EXPECT_THROW(conn().beginTransaction(), DbError);
+        t.commit();
+    }
+    {
+        Transaction t(conn());
+        conn().execute(QStringLiteral("INSERT INTO FIRIN (FIRIN_NO, FIRIN_ADI) VALUES (2, 'B')"));
+    }
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM FIRIN")).toInt(), 1);
+}
+
+TEST_P(ConnectionTest, ClosedConnectionRefusesWork)
+{
+    conn().close();
+    EXPECT_FALSE(conn().isConnected());
+    EXPECT_THROW(conn().execute(QStringLiteral("SELECT 1")), DbError);
+    conn().open(m_db->params());
+    EXPECT_TRUE(conn().isConnected());
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT 1")).toInt(), 1);
+}
+
+KORVADEN_BOTH_DATABASES(ConnectionTest);
+
+TEST(SqliteFile, MissingFileIsAnErrorAndIsNotCreated)
+{
+    QTemporaryDir dir;
+    ConnectionParams p;
+    p.provider = Provider::SQLite;
+    p.filePath = dir.filePath(QStringLiteral("DATA/KORVADEN.MDB"));
+    p.password = QStringLiteral("k");
+    Connection c;
+    try {
+        c.open(p);
+        FAIL() << "opened a missing file";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.message().contains(p.filePath)) << e.what();
+    }
+    EXPECT_FALSE(QFileInfo::exists(p.filePath));
+}
+
+TEST(SqliteFile, OpensFromTheFileConnectionString)
+{
+    testdb::TestDatabase db(Provider::SQLite);
+    ASSERT_TRUE(db.create());
+    db.connection().execute(QStringLiteral("INSERT INTO YETKI (ISLEM_NO, KUL_ADI) VALUES (1, 'yonetici')"));
+    db.connection().close();
+    Connection c;
+    c.setConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + db.params().filePath
+                          + QStringLiteral(";Mode=ReadWrite;Persist Security Info=False;"
+                                           "Jet OLEDB:Database Password=\"")
+                          + db.params().password + u'"');
+    c.open();
+    EXPECT_EQ(c.provider(), Provider::SQLite);
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT KUL_ADI FROM YETKI")).toString(), QStringLiteral("yonetici"));
+}
+
+TEST(ServerConnection, OpensFromTheServerConnectionString)
+{
+    if (!testdb::postgresConfigured()) {
+        if (testdb::postgresRequired())
+            FAIL() << "PostgreSQL required";
+        GTEST_SKIP() << "KORVADEN_TEST_PGHOST is not set";
+    }
+    const ConnectionParams p = testdb::serverParams(QStringLiteral("postgres"));
+    Connection c;
+    c.setConnectionString(QStringLiteral("Provider=SQLOLEDB.1;Password=") + p.password
+                          + QStringLiteral(";Persist Security Info=False;User ID=") + p.user
+                          + QStringLiteral(";Initial Catalog=postgres;Workstation ID=KASA-1;Data Source=") + p.host
+                          + u',' + QString::number(p.port));
+    c.open();
+    EXPECT_EQ(c.provider(), Provider::PostgreSQL);
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT current_setting('application_name')")).toString(),
+              QStringLiteral("KASA-1"));
+}
