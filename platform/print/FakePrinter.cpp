@@ -1,0 +1,113 @@
+#include "platform/print/FakePrinter.h"
+
+namespace platform::print {
+
+FakePrinter::FakePrinter(Setup setup)
+    : m_setup(std::move(setup))
+    , m_mode(m_setup.mode)
+{
+}
+
+FakePrinter::~FakePrinter()
+{
+    if (m_painter.isActive())
+        m_painter.end();
+}
+
+void FakePrinter::setPrinterIndex(int index)
+{
+    m_log.append(QStringLiteral("setPrinterIndex %1").arg(index));
+    if (index >= -1 && index < m_setup.printers.size())
+        m_index = index;
+}
+
+QString FakePrinter::deviceName() const
+{
+    if (m_setup.printers.isEmpty())
+        return {};
+    return m_setup.printers.value(m_index < 0 ? 0 : m_index);
+}
+
+void FakePrinter::setDeviceMode(const DeviceMode &mode)
+{
+    m_log.append(QStringLiteral("setDeviceMode"));
+    m_handed.append(mode);
+    const quint32 fields = m_mode.fields;
+    m_mode = mode;
+    m_mode.fields = fields;
+}
+
+void FakePrinter::resetDeviceMode()
+{
+    m_log.append(QStringLiteral("resetDeviceMode"));
+    m_mode = m_setup.mode;
+}
+
+void FakePrinter::startImage()
+{
+    m_image = QImage(m_setup.physicalPageSize, QImage::Format_RGB32);
+    m_image.fill(Qt::white);
+    m_image.setDotsPerMeterX(int(m_setup.resolution.width() / 0.0254 + 0.5));
+    m_image.setDotsPerMeterY(int(m_setup.resolution.height() / 0.0254 + 0.5));
+    m_painter.begin(&m_image);
+    m_painter.translate(-m_setup.physicalOffset);
+}
+
+bool FakePrinter::beginDoc()
+{
+    m_log.append(QStringLiteral("beginDoc ") + m_title);
+    if (m_failBegin || m_painter.isActive()) {
+        m_failBegin = false;
+        return false;
+    }
+    m_job.clear();
+    startImage();
+    return true;
+}
+
+void FakePrinter::newPage()
+{
+    m_log.append(QStringLiteral("newPage"));
+    if (!m_painter.isActive())
+        return;
+    m_painter.end();
+    m_job.append(m_image);
+    startImage();
+}
+
+void FakePrinter::endDoc()
+{
+    m_log.append(QStringLiteral("endDoc"));
+    if (!m_painter.isActive())
+        return;
+    m_painter.end();
+    m_job.append(m_image);
+    m_pages.append(m_job);
+    m_job.clear();
+}
+
+void FakePrinter::abort()
+{
+    m_log.append(QStringLiteral("abort"));
+    if (m_painter.isActive())
+        m_painter.end();
+    m_job.clear();
+}
+
+void FakePrinter::setNextPageSize(const QSizeF &millimetres)
+{
+    m_log.append(QStringLiteral("setNextPageSize %1x%2").arg(millimetres.width()).arg(millimetres.height()));
+}
+
+std::shared_ptr<Printer> FakePrintSystem::standardPrinter() { return standardFake(); }
+
+std::shared_ptr<FakePrinter> FakePrintSystem::standardFake()
+{
+    if (!m_standard)
+        m_standard = std::make_shared<FakePrinter>(m_setup);
+    return m_standard;
+}
+
+std::unique_ptr<Printer> FakePrintSystem::createPrinter() { return std::make_unique<FakePrinter>(m_setup); }
+
+} // namespace platform::print
