@@ -1,0 +1,705 @@
+#include "report/BRExpr.h"
+
+#include "platform/text/Format.h"
+#include "report/BRDataSets.h"
+#include "report/BRError.h"
+#include "report/BRExprEnv.h"
+#include "report/BRExprLib.h"
+#include "report/BRExprMessages_p.h"
+#include "report/BRExprText_p.h"
+
+#include <atomic>
+
+using namespace brexpr;
+
+namespace
+{
+
+// Nesting bounds. Each parenthesis level costs four compile levels and each further term of
+// a sum or product one, so legitimate expressions stay far below these.
+constexpr int kMaxCompileDepth = 1000;
+constexpr int kMaxEvaluationDepth = 4000;
+
+std::atomic<char16_t> g_argSeparator { u',' };
+
+} // namespace
+
+// ---- the value record
+
+QString BRCutString(const QString &text)
+{
+    return text.size() > BRMaxStringLength ? text.left(BRMaxStringLength) : text;
+}
+
+TBREvResult TBREvResult::fromInteger(qint32 value)
+{
+    TBREvResult r;
+    r.kind = TBREvKind::Integer;
+    r.intValue = value;
+    return r;
+}
+
+TBREvResult TBREvResult::fromFloat(double value)
+{
+    TBREvResult r;
+    r.kind = TBREvKind::Float;
+    r.floatValue = value;
+    return r;
+}
+
+TBREvResult TBREvResult::fromString(const QString &text)
+{
+    TBREvResult r;
+    r.kind = TBREvKind::String;
+    r.stringValue = BRCutString(text);
+    return r;
+}
+
+TBREvResult TBREvResult::fromBoolean(bool value)
+{
+    TBREvResult r;
+    r.kind = TBREvKind::Boolean;
+    r.boolValue = value;
+    return r;
+}
+
+TBREvResult TBREvResult::error(const QString &message)
+{
+    TBREvResult r;
+    r.kind = TBREvKind::Error;
+    r.stringValue = BRCutString(message);
+    return r;
+}
+
+QString BREvResultToString(const TBREvResult &result, const platform::text::Regional &regional)
+{
+    switch (result.kind) {
+    case TBREvKind::Integer:
+        return QString::number(result.intValue);
+    case TBREvKind::Float:
+        return platform::text::floatToStr(result.floatValue, regional);
+    case TBREvKind::String:
+        return result.stringValue;
+    case TBREvKind::Boolean:
+        return result.boolValue ? msg::trueText() : msg::falseText();
+    case TBREvKind::Error:
+        break;
+    }
+    throw EBRError(fill(msg::errorInExpression(), result.stringValue));
+}
+
+QChar ArgSeparator()
+{
+    return QChar(g_argSeparator.load());
+}
+
+void SetArgSeparator(QChar separator)
+{
+    g_argSeparator.store(separator.unicode());
+}
+
+QString brexpr::fill(const QString &pattern, const QString &a)
+{
+    return pattern.arg(a);
+}
+
+QString brexpr::fill(const QString &pattern, const QString &a, const QString &b)
+{
+    // The two-argument overload replaces both markers in one pass.
+    return pattern.arg(a, b);
+}
+
+// ---- the queue
+
+TBREvElement *TBRFiFo::Get()
+{
+    if (m_position >= Count())
+        return nullptr;
+    return m_elements[static_cast<size_t>(m_position++)].get();
+}
+
+TBREvElement *TBRFiFo::Items(int index) const
+{
+    if (index < 0 || index >= Count())
+        return nullptr;
+    return m_elements[static_cast<size_t>(index)].get();
+}
+
+bool TBRFiFo::Enter()
+{
+    if (m_depth >= kMaxEvaluationDepth)
+        return false;
+    ++m_depth;
+    return true;
+}
+
+namespace
+{
+
+// The value of the next element of the queue, which consumes its own operands.
+TBREvResult nextOperand(TBRFiFo &queue)
+{
+    TBREvElement *element = queue.Get();
+    if (!element)
+        return TBREvResult::error(fill(msg::missing(), msg::operandWord()));
+    if (!queue.Enter())
+        return TBREvResult::error(msg::tooComplex());
+    struct Leave {
+        TBRFiFo &queue;
+        ~Leave() { queue.Leave(); }
+    } leave { queue };
+    return element->Value(queue);
+}
+
+qint32 wrapAdd(qint32 a, qint32 b)
+{
+    return static_cast<qint32>(static_cast<quint32>(a) + static_cast<quint32>(b));
+}
+
+qint32 wrapSub(qint32 a, qint32 b)
+{
+    return static_cast<qint32>(static_cast<quint32>(a) - static_cast<quint32>(b));
+}
+
+qint32 wrapMul(qint32 a, qint32 b)
+{
+    return static_cast<qint32>(static_cast<quint32>(a) * static_cast<quint32>(b));
+}
+
+QString comparisonText(TBREvOperator op)
+{
+    switch (op) {
+    case TBREvOperator::Less:
+        return QStringLiteral("<");
+    case TBREvOperator::LessEqual:
+        return QStringLiteral("<=");
+    case TBREvOperator::Greater:
+        return QStringLiteral(">");
+    default:
+        return QStringLiteral(">=");
+    }
+}
+
+template <typename T> bool compareBy(TBREvOperator op, const T &a, const T &b)
+{
+    switch (op) {
+    case TBREvOperator::Less:
+        return a < b;
+    case TBREvOperator::LessEqual:
+        return a <= b;
+    case TBREvOperator::Greater:
+        return a > b;
+    case TBREvOperator::GreaterEqual:
+        return a >= b;
+    case TBREvOperator::Equal:
+        return a == b;
+    default:
+        return a != b;
+    }
+}
+
+bool isComparison(TBREvOperator op)
+{
+    return static_cast<int>(op) <= static_cast<int>(TBREvOperator::NotEqual);
+}
+
+TBREvResult operateIntegers(TBREvOperator op, qint32 a, qint32 b)
+{
+    if (isComparison(op))
+        return TBREvResult::fromBoolean(compareBy(op, a, b));
+    switch (op) {
+    case TBREvOperator::Plus:
+        return TBREvResult::fromInteger(wrapAdd(a, b));
+    case TBREvOperator::Minus:
+        return TBREvResult::fromInteger(wrapSub(a, b));
+    case TBREvOperator::Multiply:
+        return TBREvResult::fromInteger(wrapMul(a, b));
+    case TBREvOperator::Divide:
+        if (b == 0)
+            return TBREvResult::error(msg::cannotDivideByZero());
+        return TBREvResult::fromFloat(static_cast<double>(a) / static_cast<double>(b));
+    case TBREvOperator::Or:
+        return TBREvResult::fromInteger(a | b);
+    default:
+        return TBREvResult::fromInteger(a & b);
+    }
+}
+
+TBREvResult operateFloats(TBREvOperator op, double a, double b)
+{
+    if (isComparison(op))
+        return TBREvResult::fromBoolean(compareBy(op, a, b));
+    switch (op) {
+    case TBREvOperator::Plus:
+        return TBREvResult::fromFloat(a + b);
+    case TBREvOperator::Minus:
+        return TBREvResult::fromFloat(a - b);
+    case TBREvOperator::Multiply:
+        return TBREvResult::fromFloat(a * b);
+    case TBREvOperator::Divide:
+        if (b == 0.0)
+            return TBREvResult::error(msg::cannotDivideByZero());
+        return TBREvResult::fromFloat(a / b);
+    case TBREvOperator::Or:
+        return TBREvResult::error(
+            fill(msg::operatorNotCompatible(), QStringLiteral("OR"), msg::numericWord()));
+    default:
+        return TBREvResult::error(
+            fill(msg::operatorNotCompatible(), QStringLiteral("AND"), msg::numericWord()));
+    }
+}
+
+TBREvResult operateStrings(TBREvOperator op, const QString &a, const QString &b)
+{
+    if (op == TBREvOperator::Equal || op == TBREvOperator::NotEqual)
+        return TBREvResult::fromBoolean((a == b) == (op == TBREvOperator::Equal));
+    if (isComparison(op))
+        return TBREvResult::fromBoolean(compareBy(op, compareSingleByte(a, b), 0));
+    switch (op) {
+    case TBREvOperator::Plus:
+        return TBREvResult::fromString(a + b);
+    case TBREvOperator::Minus:
+        return TBREvResult::error(fill(msg::cannotOperate(), msg::subtractWord(), msg::stringWord()));
+    case TBREvOperator::Multiply:
+        return TBREvResult::error(fill(msg::cannotOperate(), msg::multiplyWord(), msg::stringWord()));
+    case TBREvOperator::Divide:
+        return TBREvResult::error(fill(msg::cannotOperate(), msg::divideWord(), msg::stringWord()));
+    case TBREvOperator::Or:
+        return TBREvResult::error(
+            fill(msg::operatorNotCompatible(), QStringLiteral("OR"), msg::stringWord()));
+    default:
+        return TBREvResult::error(
+            fill(msg::operatorNotCompatible(), QStringLiteral("AND"), msg::stringWord()));
+    }
+}
+
+TBREvResult operateBooleans(TBREvOperator op, bool a, bool b)
+{
+    switch (op) {
+    case TBREvOperator::Equal:
+        return TBREvResult::fromBoolean(a == b);
+    case TBREvOperator::NotEqual:
+        return TBREvResult::fromBoolean(a != b);
+    case TBREvOperator::Plus:
+        return TBREvResult::error(fill(msg::cannotOperate(), msg::addWord(), msg::booleanWord()));
+    case TBREvOperator::Minus:
+        return TBREvResult::error(fill(msg::cannotOperate(), msg::subtractWord(), msg::booleanWord()));
+    case TBREvOperator::Multiply:
+        return TBREvResult::error(fill(msg::cannotOperate(), msg::multiplyWord(), msg::booleanWord()));
+    case TBREvOperator::Divide:
+        return TBREvResult::error(fill(msg::cannotOperate(), msg::divideWord(), msg::booleanWord()));
+    case TBREvOperator::Or:
+        return TBREvResult::fromBoolean(a || b);
+    case TBREvOperator::And:
+        return TBREvResult::fromBoolean(a && b);
+    default:
+        return TBREvResult::error(fill(msg::operatorNotCompatible(), comparisonText(op), msg::booleanWord()));
+    }
+}
+
+} // namespace
+
+// ---- elements
+
+TBREvResult TBREvElement::Value(TBRFiFo &)
+{
+    return TBREvResult {};
+}
+
+TBREvResult TBREvElementOperator::Value(TBRFiFo &queue)
+{
+    // Both operands are always computed, so each consumes its elements of the queue.
+    TBREvResult left = nextOperand(queue);
+    TBREvResult right = nextOperand(queue);
+    if (left.isError())
+        return left;
+    if (right.isError())
+        return right;
+    if (left.kind != right.kind) {
+        if (left.kind == TBREvKind::Integer && right.kind == TBREvKind::Float) {
+            left = TBREvResult::fromFloat(left.intValue);
+        } else if (left.kind == TBREvKind::Float && right.kind == TBREvKind::Integer) {
+            right = TBREvResult::fromFloat(right.intValue);
+        } else {
+            left = TBREvResult::fromString(BREvResultToString(left, queue.Regional()));
+            right = TBREvResult::fromString(BREvResultToString(right, queue.Regional()));
+        }
+    }
+    switch (left.kind) {
+    case TBREvKind::Integer:
+        return operateIntegers(m_operator, left.intValue, right.intValue);
+    case TBREvKind::Float:
+        return operateFloats(m_operator, left.floatValue, right.floatValue);
+    case TBREvKind::String:
+        return operateStrings(m_operator, left.stringValue, right.stringValue);
+    case TBREvKind::Boolean:
+        return operateBooleans(m_operator, left.boolValue, right.boolValue);
+    case TBREvKind::Error:
+        break;
+    }
+    return left;
+}
+
+TBREvResult TBREvElementNot::Value(TBRFiFo &queue)
+{
+    const TBREvResult operand = nextOperand(queue);
+    if (operand.kind != TBREvKind::Boolean)
+        return TBREvResult::error(msg::invalidNot());
+    return TBREvResult::fromBoolean(!operand.boolValue);
+}
+
+TBREvResult TBREvElementDataField::Value(TBRFiFo &)
+{
+    if (!m_dataSet || m_fieldIndex < 0 || m_fieldIndex >= m_dataSet->FieldCount())
+        return TBREvResult::error(fill(msg::unknownFieldType(), QString::number(m_fieldIndex)));
+    switch (m_dataSet->FieldKind(m_fieldIndex)) {
+    case TBRFieldKind::String:
+    case TBRFieldKind::Date:
+    case TBRFieldKind::DateTime:
+        return TBREvResult::fromString(m_dataSet->FieldText(m_fieldIndex));
+    case TBRFieldKind::Integer:
+        return TBREvResult::fromInteger(
+            static_cast<qint32>(m_dataSet->FieldValue(m_fieldIndex).toLongLong()));
+    case TBRFieldKind::Float:
+        return TBREvResult::fromFloat(m_dataSet->FieldValue(m_fieldIndex).toDouble());
+    case TBRFieldKind::Boolean:
+        return TBREvResult::fromBoolean(m_dataSet->FieldValue(m_fieldIndex).toBool());
+    case TBRFieldKind::Other:
+        break;
+    }
+    return TBREvResult::error(fill(msg::unknownFieldType(), m_dataSet->FieldName(m_fieldIndex)));
+}
+
+TBREvResult TBREvElementFunction::Value(TBRFiFo &queue)
+{
+    m_regional = &queue.Regional();
+    GetArguments(queue);
+    if (queue.Aggregate())
+        Aggregate();
+    TBREvResult result = Calculate();
+    FreeArguments();
+    return result;
+}
+
+TBREvResult TBREvElementFunction::Calculate()
+{
+    return TBREvResult::error(msg::noCalculation());
+}
+
+void TBREvElementFunction::GetArguments(TBRFiFo &queue)
+{
+    m_arguments.clear();
+    while (TBREvElement *element = queue.Get()) {
+        if (dynamic_cast<TBREvElementArgumentEnd *>(element))
+            break;
+        if (!queue.Enter()) {
+            m_arguments.push_back(TBREvResult::error(msg::tooComplex()));
+            continue;
+        }
+        TBREvResult value = element->Value(queue);
+        queue.Leave();
+        m_arguments.push_back(std::move(value));
+    }
+}
+
+const TBREvResult &TBREvElementFunction::Argument(int index) const
+{
+    static const TBREvResult missingArgument = TBREvResult::error(fill(msg::missing(), msg::operandWord()));
+    if (index < 0 || index >= ArgumentCount())
+        return missingArgument;
+    return m_arguments[static_cast<size_t>(index)];
+}
+
+const platform::text::Regional &TBREvElementFunction::Regional() const
+{
+    static const platform::text::Regional turkish;
+    return m_regional ? *m_regional : turkish;
+}
+
+TBREvResult TBREvElementWrapper::Value(TBRFiFo &queue)
+{
+    const std::shared_ptr<TBREvElement> target = m_target.lock();
+    if (!target)
+        return TBREvResult::error(fill(msg::unknownFunction(), m_name));
+    return target->Value(queue);
+}
+
+// ---- the evaluator
+
+class TBREvaluator::DepthGuard
+{
+public:
+    explicit DepthGuard(TBREvaluator &evaluator)
+        : m_evaluator(evaluator)
+    {
+        ++m_evaluator.m_compileDepth;
+    }
+    ~DepthGuard() { --m_evaluator.m_compileDepth; }
+    bool tooDeep() const { return m_evaluator.m_compileDepth > kMaxCompileDepth; }
+
+private:
+    TBREvaluator &m_evaluator;
+};
+
+TBREvaluator::TBREvaluator() = default;
+
+TBREvaluator::~TBREvaluator()
+{
+    if (m_prepared)
+        Unprepare();
+}
+
+void TBREvaluator::SetDataSets(TBRDataSetList *dataSets)
+{
+    if (m_ownedDataSets && dataSets != m_ownedDataSets.get())
+        m_ownedDataSets.reset();
+    m_dataSets = dataSets;
+}
+
+TBRDataSetList *TBREvaluator::GetDataSets()
+{
+    if (!m_dataSets) {
+        m_ownedDataSets = std::make_unique<TBRDataSetList>();
+        m_dataSets = m_ownedDataSets.get();
+    }
+    return m_dataSets;
+}
+
+void TBREvaluator::Prepare(const QString &expression)
+{
+    if (m_prepared)
+        Unprepare();
+    if (m_countsGlobal)
+        BRGlobalEnvironment().Prepare();
+    m_prepared = true;
+    m_fifo = std::make_unique<TBRFiFo>(m_regional);
+    m_compileDepth = 0;
+    CompileRelational(expression.isEmpty() ? QStringLiteral("' '") : expression);
+}
+
+void TBREvaluator::Unprepare()
+{
+    m_fifo.reset();
+    if (m_prepared && m_countsGlobal)
+        BRGlobalEnvironment().Unprepare();
+    m_prepared = false;
+}
+
+TBREvResult TBREvaluator::Value()
+{
+    if (!m_prepared || !m_fifo)
+        throw EBRError(msg::notPrepared());
+    m_fifo->Start();
+    TBREvElement *first = m_fifo->Get();
+    if (!first)
+        return TBREvResult::error(msg::emptyQueue());
+    return first->Value(*m_fifo);
+}
+
+void TBREvaluator::Reset()
+{
+    if (!m_fifo)
+        return;
+    for (int i = 0; i < m_fifo->Count(); ++i)
+        m_fifo->Items(i)->Reset();
+}
+
+void TBREvaluator::UpdateAggregates()
+{
+    if (!m_prepared || !m_fifo)
+        throw EBRError(msg::notPrepared());
+    struct AggregateMode {
+        TBRFiFo &queue;
+        ~AggregateMode() { queue.SetAggregate(false); }
+    } mode { *m_fifo };
+    m_fifo->SetAggregate(true);
+    Value();
+}
+
+bool TBREvaluator::IsAggregate() const
+{
+    if (!m_fifo)
+        return false;
+    for (int i = 0; i < m_fifo->Count(); ++i) {
+        if (m_fifo->Items(i)->IsAggregate())
+            return true;
+    }
+    return false;
+}
+
+TBREvResult TBREvaluator::Calculate(const QString &expression)
+{
+    Prepare(expression);
+    struct Unprepared {
+        TBREvaluator &evaluator;
+        ~Unprepared() { evaluator.Unprepare(); }
+    } unprepared { *this };
+    return Value();
+}
+
+void TBREvaluator::Put(std::unique_ptr<TBREvElement> element)
+{
+    m_fifo->Put(std::move(element));
+}
+
+void TBREvaluator::PutError(const QString &message)
+{
+    Put(std::make_unique<TBREvElementError>(message));
+}
+
+// Relational level: one comparison at most; both sides at the additive level.
+void TBREvaluator::CompileRelational(const QString &text)
+{
+    DepthGuard guard(*this);
+    if (guard.tooDeep())
+        return PutError(msg::tooComplex());
+    const OperatorMatch match = findRelationalOperator(text);
+    if (match.position < 0)
+        return CompileAdditive(text);
+    Put(std::make_unique<TBREvElementOperator>(static_cast<TBREvOperator>(match.code)));
+    CompileAdditive(text.left(match.position));
+    CompileAdditive(text.mid(match.position + match.length));
+}
+
+// Additive level: split at the first "+", "-" or " or "; the right side is read again at this
+// level, after a "-" with its top-level signs exchanged, so that a - b + c means a - (b - c).
+void TBREvaluator::CompileAdditive(const QString &text)
+{
+    DepthGuard guard(*this);
+    if (guard.tooDeep())
+        return PutError(msg::tooComplex());
+    const OperatorMatch match = findAdditiveOperator(text);
+    if (match.position < 0)
+        return CompileMultiplicative(text);
+    const auto op = static_cast<TBREvOperator>(match.code);
+    Put(std::make_unique<TBREvElementOperator>(op));
+    CompileMultiplicative(text.left(match.position));
+    QString right = text.mid(match.position + match.length);
+    if (op == TBREvOperator::Minus)
+        right = exchangeTopLevel(right, u'+', u'-');
+    CompileAdditive(right);
+}
+
+// Multiplicative level: as the additive one with "*", "/" and " and "; after a "/" the
+// right side's "*" and "/" are exchanged.
+void TBREvaluator::CompileMultiplicative(const QString &text)
+{
+    DepthGuard guard(*this);
+    if (guard.tooDeep())
+        return PutError(msg::tooComplex());
+    const OperatorMatch match = findMultiplicativeOperator(text);
+    if (match.position < 0)
+        return CompileFactor(text);
+    const auto op = static_cast<TBREvOperator>(match.code);
+    Put(std::make_unique<TBREvElementOperator>(op));
+    CompileFactor(text.left(match.position));
+    QString right = text.mid(match.position + match.length);
+    if (op == TBREvOperator::Divide)
+        right = exchangeTopLevel(right, u'*', u'/');
+    CompileMultiplicative(right);
+}
+
+void TBREvaluator::CompileFactor(const QString &rawText)
+{
+    DepthGuard guard(*this);
+    if (guard.tooDeep())
+        return PutError(msg::tooComplex());
+    const QString text = trimBlanks(rawText);
+    if (text.isEmpty())
+        return PutError(fill(msg::missing(), msg::operandWord()));
+    if (startsWithWord(text, u"not")) {
+        Put(std::make_unique<TBREvElementNot>());
+        return CompileAdditive(text.mid(3));
+    }
+    const QChar first = text.front();
+    const QChar last = text.back();
+    if (isAsciiDigit(first))
+        return CompileNumber(text);
+    if (isAsciiLetter(first))
+        return CompileName(text);
+    // A lone opening character has no closing one, although it is also the last character.
+    const bool closed = text.size() >= 2;
+    switch (first.unicode()) {
+    case u'[':
+        if (!closed || last != u']')
+            return PutError(fill(msg::missing(), QStringLiteral("]")));
+        return CompileDataField(text.mid(1, text.size() - 2));
+    case u'\'':
+        if (!closed || last != u'\'')
+            return PutError(fill(msg::missing(), QStringLiteral("'")));
+        return Put(std::make_unique<TBREvElementString>(text.mid(1, text.size() - 2)));
+    case u'(':
+        if (!closed || last != u')')
+            return PutError(fill(msg::missing(), QStringLiteral(")")));
+        return CompileRelational(text.mid(1, text.size() - 2));
+    case u'+':
+        return CompileFactor(text.mid(1));
+    case u'-':
+        return CompileAdditive(QStringLiteral("0-") + text.mid(1));
+    default:
+        return PutError(fill(msg::errorInExpression(), text));
+    }
+}
+
+void TBREvaluator::CompileNumber(const QString &text)
+{
+    const std::optional<TBREvResult> number = parseNumber(text, m_regional);
+    if (!number)
+        return PutError(fill(msg::illegalNumeric(), text));
+    Put(std::make_unique<TBREvElementConstant>(*number));
+}
+
+void TBREvaluator::CompileName(const QString &text)
+{
+    const qsizetype open = text.indexOf(u'(');
+    if (open < 0)
+        return CompileFunction(text, QString());
+    if (text.back() != u')')
+        return CompileFunction(QString(), QString());
+    CompileFunction(text.left(open), text.mid(open + 1, text.size() - open - 2));
+}
+
+void TBREvaluator::CompileFunction(const QString &name, const QString &arguments)
+{
+    std::unique_ptr<TBREvElement> function = BRFunctionLibrary().GetFunctionIfKnown(name);
+    if (!function) {
+        if (arguments.isEmpty())
+            return CompileDataField(name);
+        return PutError(fill(msg::unknownFunction(), name));
+    }
+    Put(std::move(function));
+    if (!arguments.isEmpty()) {
+        for (const QString &piece : splitArguments(arguments, ArgSeparator()))
+            CompileRelational(piece);
+    }
+    Put(std::make_unique<TBREvElementArgumentEnd>());
+}
+
+void TBREvaluator::CompileDataField(const QString &name)
+{
+    if (m_dataSets) {
+        const qsizetype dot = name.indexOf(u'.');
+        if (dot < 0) {
+            for (TBRDataSet *dataSet : *m_dataSets) {
+                const int index = dataSet ? dataSet->FindField(name) : -1;
+                if (index >= 0)
+                    return Put(std::make_unique<TBREvElementDataField>(dataSet, index));
+            }
+        } else if (TBRDataSet *dataSet = m_dataSets->FindByName(name.left(dot))) {
+            const int index = dataSet->FindField(name.mid(dot + 1));
+            if (index >= 0)
+                return Put(std::make_unique<TBREvElementDataField>(dataSet, index));
+        }
+    }
+    CompileEnvironmentName(name);
+}
+
+void TBREvaluator::CompileEnvironmentName(const QString &name)
+{
+    if (m_environment) {
+        std::unique_ptr<TBREvElement> element = m_environment->GetElement(name);
+        if (!dynamic_cast<TBREvElementError *>(element.get()))
+            return Put(std::move(element));
+    }
+    Put(BRGlobalEnvironment().GetElement(name));
+}

@@ -1,0 +1,486 @@
+#include "report/BRPageStore.h"
+
+#include "platform/sys/TempFile.h"
+#include "report/BRCompress.h"
+#include "report/BRError.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QIODevice>
+#include <QSaveFile>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+
+constexpr qint64 kMaxOffset = std::numeric_limits<std::int32_t>::max();
+constexpr qint64 kCopyBlock = 10240;
+// Page number, NextOffset and the trailing RecordStart around each payload.
+constexpr qint64 kRecordOverhead = 12;
+
+void appendI32(QByteArray &out, std::int32_t value)
+{
+    char bytes[4];
+    qToLittleEndian(value, bytes);
+    out.append(bytes, 4);
+}
+
+std::int32_t readI32(TBRStream &stream)
+{
+    char bytes[4];
+    stream.ReadBuffer(bytes, 4);
+    return qFromLittleEndian<std::int32_t>(bytes);
+}
+
+std::int32_t readI32At(TBRStream &stream, qint64 offset)
+{
+    stream.Seek(offset, TBRStream::Origin::Beginning);
+    return readI32(stream);
+}
+
+EBRError corruptFile(const QString &detail)
+{
+    return EBRError(QStringLiteral("The stored-report file is damaged: %1").arg(detail));
+}
+
+// The header size of a stored-report stream: an uncompressed first page puts the EMF
+// signature 40 bytes into its payload, which lies at 172 behind the older 124-byte header.
+int probeHeaderSize(TBRStream &stream, qint64 size)
+{
+    if (size < 177)
+        return TBRPageList::HeaderSize;
+    const qint64 saved = stream.Position();
+    char sig[4];
+    stream.Seek(173, TBRStream::Origin::Beginning);
+    stream.ReadBuffer(sig, 4);
+    stream.Seek(saved, TBRStream::Origin::Beginning);
+    const bool old = sig[0] == 'E' && sig[1] == 'M' && sig[2] == 'F' && sig[3] == '\0';
+    return old ? TBRPageList::OldHeaderSize : TBRPageList::HeaderSize;
+}
+
+struct LoadedPages {
+    bool compressed = false;
+    std::vector<std::int32_t> recordStarts;
+};
+
+// Reads the header and checks every record: numbers in sequence, each record inside the file
+// and after the previous one, its back pointer right and its payload under the size cap.
+LoadedPages scanStoredFile(TBRStream &stream)
+{
+    LoadedPages pages;
+    const qint64 size = stream.Size();
+    if (size > kMaxOffset)
+        throw corruptFile(QStringLiteral("the file is larger than 2 GB"));
+    const int headerSize = probeHeaderSize(stream, size);
+    if (size < headerSize)
+        return pages;
+
+    QByteArray header(headerSize, Qt::Uninitialized);
+    stream.Seek(0, TBRStream::Origin::Beginning);
+    stream.ReadBuffer(header.data(), headerSize);
+    const bool old = headerSize == TBRPageList::OldHeaderSize;
+    const std::int32_t pageCount = qFromLittleEndian<std::int32_t>(header.constData() + 8);
+    pages.compressed = header.at(old ? 21 : 25) != 0;
+    if (pageCount < 0)
+        throw corruptFile(QStringLiteral("negative page count %1").arg(pageCount));
+    if (pageCount > (size - headerSize) / kRecordOverhead)
+        throw corruptFile(QStringLiteral("%1 pages cannot fit in %2 bytes").arg(pageCount).arg(size));
+
+    pages.recordStarts.reserve(static_cast<std::size_t>(pageCount));
+    qint64 pos = headerSize;
+    for (std::int32_t page = 1; page <= pageCount; ++page) {
+        if (pos + kRecordOverhead > size)
+            throw corruptFile(QStringLiteral("page %1 is missing").arg(page));
+        const std::int32_t number = readI32At(stream, pos);
+        const std::int32_t next = readI32(stream);
+        if (number != page)
+            throw corruptFile(QStringLiteral("page %1 carries the number %2").arg(page).arg(number));
+        if (next < pos + kRecordOverhead || next > size)
+            throw corruptFile(QStringLiteral("page %1 ends at a wrong offset").arg(page));
+        if (readI32At(stream, next - 4) != pos)
+            throw corruptFile(QStringLiteral("page %1 has a wrong back pointer").arg(page));
+        const qint64 payload = next - pos - kRecordOverhead;
+        if (pages.compressed) {
+            if (payload < 4)
+                throw corruptFile(QStringLiteral("page %1 has no byte count").arg(page));
+            const std::int32_t count = readI32At(stream, pos + 8);
+            if (count < 0 || count > TBRPageList::MaxPageBytes)
+                throw corruptFile(QStringLiteral("page %1 has a wrong size").arg(page));
+        } else if (payload > TBRPageList::MaxPageBytes) {
+            throw corruptFile(QStringLiteral("page %1 has a wrong size").arg(page));
+        }
+        pages.recordStarts.push_back(static_cast<std::int32_t>(pos));
+        pos = next;
+    }
+    return pages;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// TBRStream
+
+TBRStream::TBRStream(std::int32_t memoryLimit)
+    : m_memoryLimit(memoryLimit)
+{
+}
+
+TBRStream::TBRStream(std::int32_t memoryLimit, std::unique_ptr<QFile> file)
+    : m_memoryLimit(memoryLimit)
+    , m_inMemory(false)
+    , m_openedFile(std::move(file))
+{
+}
+
+TBRStream::~TBRStream() = default;
+
+std::unique_ptr<TBRStream> TBRStream::CreateFromFile(const QString &fileName)
+{
+    // Opened without blocking and checked to be a regular file, so that a pipe or a device
+    // given as a file name cannot hang the reader.
+    const QByteArray path = QFile::encodeName(fileName);
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        throw EBRError(QStringLiteral("Cannot open file \"%1\". %2")
+                           .arg(fileName, QString::fromLocal8Bit(std::strerror(errno))));
+    struct stat info {
+    };
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        throw EBRError(QStringLiteral("Cannot open file \"%1\". It is not a regular file.").arg(fileName));
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    auto file = std::make_unique<QFile>();
+    if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw EBRError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file->errorString()));
+    }
+    return std::unique_ptr<TBRStream>(new TBRStream(0, std::move(file)));
+}
+
+QFile *TBRStream::fileStore()
+{
+    return m_tempFile ? &m_tempFile->file() : m_openedFile.get();
+}
+
+qint64 TBRStream::Read(void *buffer, qint64 count)
+{
+    std::lock_guard guard(m_lock);
+    if (count <= 0)
+        return 0;
+    if (m_inMemory) {
+        const qint64 n = std::clamp<qint64>(m_memory.size() - m_position, 0, count);
+        if (n > 0)
+            std::memcpy(buffer, m_memory.constData() + m_position, static_cast<std::size_t>(n));
+        m_position += n;
+        return n;
+    }
+    return std::max<qint64>(fileStore()->read(static_cast<char *>(buffer), count), 0);
+}
+
+qint64 TBRStream::Write(const void *buffer, qint64 count)
+{
+    std::lock_guard guard(m_lock);
+    if (count <= 0)
+        return 0;
+    if (!m_inMemory)
+        return std::max<qint64>(fileStore()->write(static_cast<const char *>(buffer), count), 0);
+    if (m_position > m_memory.size())
+        m_memory.append(QByteArray(m_position - m_memory.size(), '\0'));
+    if (m_position + count > m_memory.size())
+        m_memory.resize(m_position + count);
+    std::memcpy(m_memory.data() + m_position, buffer, static_cast<std::size_t>(count));
+    m_position += count;
+    if (m_memory.size() > qint64(m_memoryLimit))
+        moveToFile();
+    return count;
+}
+
+// The crossing write is always an append, so the file position ends where the memory one was.
+// When no file can be had, the bytes stay in memory and the caller is told.
+void TBRStream::moveToFile()
+{
+    auto temp = platform::sys::TempFile::create(QStringLiteral("BRP"));
+    if (!temp)
+        throw EBRError(QStringLiteral("Cannot create a temporary file for the stored pages."));
+    QFile &file = temp->file();
+    if (file.write(m_memory) != m_memory.size() || !file.flush() || !file.seek(m_position))
+        throw EBRError(QStringLiteral("Cannot write the temporary page file \"%1\". %2")
+                           .arg(temp->path(), file.errorString()));
+    m_tempFile = std::move(temp);
+    m_memory = QByteArray();
+    m_inMemory = false;
+}
+
+qint64 TBRStream::Seek(qint64 offset, Origin origin)
+{
+    std::lock_guard guard(m_lock);
+    qint64 base = 0;
+    if (origin == Origin::Current)
+        base = Position();
+    else if (origin == Origin::End)
+        base = Size();
+    const qint64 target = base + offset;
+    if (target < 0)
+        throw EBRError(QStringLiteral("Stream seek error: position %1").arg(target));
+    if (m_inMemory)
+        m_position = target;
+    else if (!fileStore()->seek(target))
+        throw EBRError(QStringLiteral("Stream seek error: %1").arg(fileStore()->errorString()));
+    return target;
+}
+
+qint64 TBRStream::Position()
+{
+    std::lock_guard guard(m_lock);
+    return m_inMemory ? m_position : fileStore()->pos();
+}
+
+qint64 TBRStream::Size()
+{
+    std::lock_guard guard(m_lock);
+    return m_inMemory ? m_memory.size() : fileStore()->size();
+}
+
+void TBRStream::ReadBuffer(void *buffer, qint64 count)
+{
+    if (Read(buffer, count) != std::max<qint64>(count, 0))
+        throw EBRError(QStringLiteral("Stream read error"));
+}
+
+void TBRStream::WriteBuffer(const void *buffer, qint64 count)
+{
+    if (Write(buffer, count) != std::max<qint64>(count, 0))
+        throw EBRError(QStringLiteral("Stream write error"));
+}
+
+void TBRStream::Truncate(qint64 size)
+{
+    std::lock_guard guard(m_lock);
+    if (m_inMemory) {
+        if (size < m_memory.size())
+            m_memory.truncate(size);
+        m_position = std::min(m_position, size);
+        return;
+    }
+    QFile *file = fileStore();
+    const qint64 pos = std::min(file->pos(), size);
+    if (!file->resize(size) || !file->seek(pos))
+        throw EBRError(QStringLiteral("Stream write error: %1").arg(file->errorString()));
+}
+
+void TBRStream::SaveToStream(QIODevice &destination)
+{
+    std::lock_guard guard(m_lock);
+    Seek(0, Origin::Beginning);
+    QByteArray block(kCopyBlock, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = Read(block.data(), kCopyBlock);
+        if (n == 0)
+            break;
+        if (destination.write(block.constData(), n) != n)
+            throw EBRError(QStringLiteral("Stream write error: %1").arg(destination.errorString()));
+    }
+}
+
+bool TBRStream::InMemory()
+{
+    std::lock_guard guard(m_lock);
+    return m_inMemory;
+}
+
+QString TBRStream::TempFileName()
+{
+    std::lock_guard guard(m_lock);
+    return m_tempFile ? m_tempFile->path() : QString();
+}
+
+// ---------------------------------------------------------------------------------------
+// TBRPageList
+
+TBRPageList::TBRPageList() = default;
+TBRPageList::~TBRPageList() = default;
+
+void TBRPageList::SetStream(std::unique_ptr<TBRStream> stream)
+{
+    std::lock_guard guard(m_lock);
+    m_stream = std::move(stream);
+    m_recordStarts.clear();
+    m_pageCount = 0;
+}
+
+QByteArray TBRPageList::fileHeader(std::int32_t pageCount, double oleDate, bool compressed)
+{
+    QByteArray header(HeaderSize, '\0');
+    char *h = header.data();
+    qToLittleEndian<quint16>(3, h);
+    qToLittleEndian<quint16>(40, h + 2);
+    qToLittleEndian<std::int32_t>(pageCount, h + 8);
+    quint64 dateBits;
+    static_assert(sizeof(dateBits) == sizeof(oleDate));
+    std::memcpy(&dateBits, &oleDate, sizeof dateBits);
+    qToLittleEndian<quint64>(dateBits, h + 16);
+    h[25] = compressed ? 1 : 0;
+    return header;
+}
+
+double TBRPageList::oleNow()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    return double(QDate(1899, 12, 30).daysTo(now.date())) + now.time().msecsSinceStartOfDay() / 86400000.0;
+}
+
+void TBRPageList::writeFileHeader()
+{
+    const QByteArray header = fileHeader(m_pageCount, oleNow(), m_compression);
+    std::lock_guard streamGuard(*m_stream);
+    m_stream->Seek(0, TBRStream::Origin::Beginning);
+    m_stream->WriteBuffer(header.constData(), header.size());
+    m_stream->Seek(0, TBRStream::Origin::End);
+}
+
+void TBRPageList::AddPage(QByteArrayView emf)
+{
+    std::lock_guard guard(m_lock);
+    if (!m_stream)
+        throw EBRError(QStringLiteral("No page stream to store the page in"));
+    if (emf.size() > MaxPageBytes)
+        throw EBRError(QStringLiteral("A page of %1 bytes is too large to store").arg(emf.size()));
+
+    // The whole record is built first and written with one call.
+    QByteArray record;
+    const QByteArray code = m_compression ? TBRCompress::compressBytes(emf) : QByteArray();
+    const qint64 payload = m_compression ? 4 + code.size() : emf.size();
+    record.reserve(payload + kRecordOverhead);
+
+    std::lock_guard streamGuard(*m_stream);
+    const int page = m_pageCount + 1;
+    const qint64 sizeBefore = m_stream->Size();
+    try {
+        if (page == 1) {
+            const QByteArray header = fileHeader(page, oleNow(), m_compression);
+            m_stream->Seek(0, TBRStream::Origin::Beginning);
+            m_stream->WriteBuffer(header.constData(), header.size());
+        }
+        const qint64 recordStart = m_stream->Size();
+        const qint64 end = recordStart + payload + kRecordOverhead;
+        if (end > kMaxOffset)
+            throw EBRError(QStringLiteral("The stored pages would pass 2 GB"));
+        appendI32(record, page);
+        appendI32(record, static_cast<std::int32_t>(end));
+        if (m_compression) {
+            appendI32(record, static_cast<std::int32_t>(emf.size()));
+            record.append(code);
+        } else {
+            record.append(emf.data(), emf.size());
+        }
+        appendI32(record, static_cast<std::int32_t>(recordStart));
+        m_stream->Seek(recordStart, TBRStream::Origin::Beginning);
+        m_stream->WriteBuffer(record.constData(), record.size());
+        m_recordStarts.push_back(static_cast<std::int32_t>(recordStart));
+    } catch (...) {
+        // Drop what this page wrote, so the stream still ends after the last whole record.
+        try {
+            m_stream->Truncate(sizeBefore);
+        } catch (const EBRError &) {
+        }
+        throw;
+    }
+    m_pageCount = page;
+}
+
+std::optional<platform::gdi::Metafile> TBRPageList::GetPage(int pageNumber)
+{
+    std::optional<QByteArray> bytes = GetPageBytes(pageNumber);
+    if (!bytes)
+        return std::nullopt;
+    return platform::gdi::Metafile::fromBytes(*bytes);
+}
+
+std::optional<QByteArray> TBRPageList::GetPageBytes(int pageNumber)
+{
+    if (pageNumber < 1 || pageNumber > m_pageCount)
+        return std::nullopt;
+    std::lock_guard guard(m_lock);
+    if (!m_stream || pageNumber > int(m_recordStarts.size()))
+        return std::nullopt;
+    std::lock_guard streamGuard(*m_stream);
+    TBRStream &s = *m_stream;
+    // Checked again here: a loaded file may have changed on disk since it was opened.
+    const qint64 start = m_recordStarts[std::size_t(pageNumber - 1)];
+    const std::int32_t number = readI32At(s, start);
+    const std::int32_t next = readI32(s);
+    if (number != pageNumber || next < start + kRecordOverhead)
+        throw corruptFile(QStringLiteral("page %1 is not where it was").arg(pageNumber));
+    const qint64 payload = next - start - kRecordOverhead;
+    QByteArray emf;
+    if (m_compression) {
+        const std::int32_t count = readI32(s);
+        if (payload < 4 || count < 0 || count > MaxPageBytes || payload - 4 > MaxPageBytes)
+            throw corruptFile(QStringLiteral("page %1 has a wrong size").arg(pageNumber));
+        QByteArray code(payload - 4, Qt::Uninitialized);
+        s.ReadBuffer(code.data(), code.size());
+        emf = TBRCompress::expandBytes(code, count);
+    } else {
+        if (payload > MaxPageBytes)
+            throw corruptFile(QStringLiteral("page %1 has a wrong size").arg(pageNumber));
+        emf.resize(payload);
+        s.ReadBuffer(emf.data(), payload);
+    }
+    if (readI32(s) != start)
+        throw corruptFile(QStringLiteral("page %1 has a wrong back pointer").arg(pageNumber));
+    return emf;
+}
+
+void TBRPageList::Finish()
+{
+    std::lock_guard guard(m_lock);
+    if (m_stream)
+        writeFileHeader();
+}
+
+void TBRPageList::SaveToFile(const QString &fileName)
+{
+    std::lock_guard guard(m_lock);
+    if (!m_stream)
+        throw EBRError(QStringLiteral("No pages to save"));
+    // Written beside the target and renamed over it at the end: a failed save leaves the old
+    // file, and saving a loaded file onto itself reads the old content to the last byte.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw EBRError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
+    m_stream->SaveToStream(file);
+    if (!file.commit())
+        throw EBRError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, file.errorString()));
+}
+
+void TBRPageList::LoadFromFile(const QString &fileName)
+{
+    std::unique_ptr<TBRStream> stream = TBRStream::CreateFromFile(fileName);
+    LoadedPages pages;
+    try {
+        pages = scanStoredFile(*stream);
+    } catch (const EBRError &e) {
+        throw EBRError(QStringLiteral("\"%1\": %2").arg(fileName, e.message()));
+    }
+    std::lock_guard guard(m_lock);
+    m_stream = std::move(stream);
+    m_compression = pages.compressed;
+    m_pageCount = int(pages.recordStarts.size());
+    m_recordStarts = std::move(pages.recordStarts);
+}
+
+void TBRPageList::Clear()
+{
+    std::lock_guard guard(m_lock);
+    m_pageCount = 0;
+    m_recordStarts.clear();
+}

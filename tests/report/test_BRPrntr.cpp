@@ -1,0 +1,445 @@
+#include "PrintTestSupport.h"
+
+#include "report/BRError.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace printtest;
+namespace pp = platform::print;
+
+namespace {
+
+class TestOwner : public TBRPrinterOwner
+{
+public:
+    const TBRPrinterSettings &OwnerPrinterSettings() const override { return settings; }
+    bool OwnerShowProgress() const override { return showProgress; }
+    bool OwnerExporting() const override { return exporting; }
+    void OwnerAfterPrint() override { ++afterPrints; }
+    TBRPrinterSettings settings;
+    bool showProgress = false;
+    bool exporting = false;
+    int afterPrints = 0;
+};
+
+pp::FakePrinter::Setup fakeSetup()
+{
+    pp::FakePrinter::Setup setup;
+    setup.mode.fields = pp::field::Orientation | pp::field::PaperSize | pp::field::Copies;
+    setup.paperCodes = {1, 8, 9, 11};
+    return setup;
+}
+
+class PrinterTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ensureGuiApp();
+        BRDeliverPostedMessages(); // nothing left over from another test
+        ASSERT_TRUE(m_dir.isValid());
+    }
+    QString path(const char *name) const { return m_dir.filePath(QString::fromUtf8(name)); }
+    QTemporaryDir m_dir;
+};
+
+QList<QSizeF> pdfPageSizes(const QString &path)
+{
+    const auto info = platform::sys::runProcess(QStringLiteral("pdfinfo"),
+                                                {QStringLiteral("-f"), QStringLiteral("1"),
+                                                 QStringLiteral("-l"), QStringLiteral("999"), path});
+    QList<QSizeF> sizes;
+    static const QRegularExpression line(QStringLiteral(R"(Page\s+\d+ size:\s+([\d.]+) x ([\d.]+) pts)"));
+    auto it = line.globalMatch(QString::fromUtf8(info.standardOutput));
+    while (it.hasNext()) {
+        const auto m = it.next();
+        sizes.append(QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()));
+    }
+    return sizes;
+}
+
+} // namespace
+
+TEST_F(PrinterTest, StoredRunPostsPagesAvailableAndFinishes)
+{
+    ScopedPrintSystem system(ScopedPrintSystem::noPrinters());
+    auto printer = TBRPrinter::Create(nullptr);
+    EXPECT_FALSE(printer->PrintersInstalled());
+    Recorder receiver;
+    printer->SetProgressReceiver(&receiver);
+    runStored(*printer, 3);
+    BRDeliverPostedMessages();
+    EXPECT_EQ(receiver.values(BR_PAGEAVAILABLE), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(receiver.messages.front().LParam, printer.get());
+    EXPECT_EQ(printer->Status(), TBRPrinterStatus::Finished);
+    EXPECT_EQ(printer->PageCount(), 3);
+    EXPECT_EQ(printer->AvailablePages(), 3);
+
+    printer->SetProgress(40);
+    BRDeliverPostedMessages();
+    EXPECT_EQ(receiver.values(BR_PROGRESS), std::vector<int>{40});
+
+    // Pages are recorded at the paper's exact size (A4 without a printer).
+    const auto page = printer->GetPage(2);
+    ASSERT_TRUE(page.has_value());
+    EXPECT_EQ(page->frame(), QSize(21000, 29700));
+    EXPECT_FALSE(printer->GetPage(0));
+    EXPECT_FALSE(printer->GetPage(4));
+}
+
+TEST_F(PrinterTest, RunStatesAndErrors)
+{
+    ScopedPrintSystem system(ScopedPrintSystem::noPrinters());
+    auto printer = TBRPrinter::Create(nullptr);
+    EXPECT_FALSE(printer->GetPage(1));
+    try {
+        printer->NewPage();
+        FAIL() << "NewPage before BeginDoc";
+    } catch (const EBRError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Illegal call to NewPage"));
+    }
+    printer->BeginDoc();
+    try {
+        printer->BeginDoc();
+        FAIL() << "BeginDoc while busy";
+    } catch (const EBRError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("BRPrinter not ready"));
+    }
+    printer->NewPage();
+    // Loading a file while pages are being generated is refused and cancels the run.
+    EXPECT_THROW(printer->Load(path("none.brp")), EBRError);
+    EXPECT_TRUE(printer->Cancelled());
+    printer->AbortDoc();
+    EXPECT_EQ(printer->Status(), TBRPrinterStatus::Finished);
+    EXPECT_EQ(printer->PageList().PageCount(), 1); // an aborted stored run keeps its page
+    printer->EndDoc(); // not busy: nothing happens
+    EXPECT_THROW(printer->BeginDoc(), EBRError);
+}
+
+TEST_F(PrinterTest, ClosingThePreviewCancelsARunningReport)
+{
+    ScopedPrintSystem system(ScopedPrintSystem::noPrinters());
+    auto printer = TBRPrinter::Create(nullptr);
+    Recorder client;
+    printer->SetClient(&client);
+    int afterPreview = 0;
+    printer->AfterPreview = [&](TBRPrinter &) { ++afterPreview; };
+    printer->BeginDoc();
+    printer->NewPage();
+    printer->SetShowingPreview(true);
+    printer->ClosePreview();
+    EXPECT_TRUE(printer->Cancelled());
+    EXPECT_FALSE(printer->ShowingPreview());
+    EXPECT_EQ(afterPreview, 1);
+    // 1028 is sent at once, with the printer object as its parameter.
+    ASSERT_EQ(client.messages.size(), 1u);
+    EXPECT_EQ(client.messages[0].Msg, BR_CLOSEPREVIEW);
+    EXPECT_EQ(client.messages[0].LParam, printer.get());
+    printer->AbortDoc();
+}
+
+TEST_F(PrinterTest, DetachedOrDestroyedReceiversGetNothing)
+{
+    ScopedPrintSystem system(ScopedPrintSystem::noPrinters());
+    auto printer = TBRPrinter::Create(nullptr);
+    Recorder kept;
+    auto gone = std::make_unique<Recorder>();
+    printer->SetProgressReceiver(gone.get());
+    printer->SetProgress(5);
+    gone.reset(); // dies with a message queued for it
+    printer->SetProgressReceiver(&kept);
+    printer->SetProgress(10);
+    printer->SetProgressReceiver(nullptr); // detaches with a message queued
+    printer->SetProgress(15);
+    BRDeliverPostedMessages();
+    EXPECT_TRUE(kept.messages.empty());
+    EXPECT_EQ(printer->ProgressReceiver(), nullptr);
+
+    printer->SetProgressReceiver(&kept);
+    printer->SetProgress(20);
+    BRDeliverPostedMessages();
+    EXPECT_EQ(kept.values(BR_PROGRESS), std::vector<int>{20});
+}
+
+TEST_F(PrinterTest, PositionsRoundHalfToEven)
+{
+    // At 254 dpi a device pixel is 0.1 mm, so halves are exact.
+    pp::FakePrinter::Setup setup = fakeSetup();
+    setup.resolution = {254, 254};
+    setup.physicalOffset = {10, 20};
+    ScopedPrintSystem system(std::make_shared<pp::FakePrintSystem>(setup));
+    auto printer = TBRPrinter::Create(nullptr);
+    auto screen = TBRPrinter::Create(nullptr);
+    screen->BeginDoc();
+    printer->SetDestination(TBRDestination::Printer);
+    printer->BeginDoc();
+    struct Case {
+        const char *name;
+        std::function<int()> value;
+        int expected;
+    };
+    const Case cases[] = {
+        {"screen XPos(100) = 37.795", [&] { return screen->XPos(100); }, 38},
+        {"screen YSize(254) = 96", [&] { return screen->YSize(254); }, 96},
+        {"XSize(2.5) to even", [&] { return printer->XSize(2.5L); }, 2},
+        {"XSize(3.5) to even", [&] { return printer->XSize(3.5L); }, 4},
+        {"YSize(-2.5) to even", [&] { return printer->YSize(-2.5L); }, -2},
+        {"XPos takes off the left offset", [&] { return printer->XPos(100); }, 90},
+        {"YPos takes off the top offset", [&] { return printer->YPos(100); }, 80},
+        {"XPos(12.5) = 2.5 to even", [&] { return printer->XPos(12.5L); }, 2},
+        {"YPos(20.5) = 0.5 to even", [&] { return printer->YPos(20.5L); }, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.value(), c.expected);
+    }
+    printer->AbortDoc();
+    screen->AbortDoc();
+}
+
+TEST_F(PrinterTest, PrinterRunPrintsOnlyThePageRange)
+{
+    pp::FakePrinter::Setup setup = fakeSetup();
+    auto fakeSystem = std::make_shared<pp::FakePrintSystem>(setup);
+    ScopedPrintSystem system(fakeSystem);
+    TestOwner owner;
+    owner.settings.UseStandardprinter = true;
+    auto printer = TBRPrinter::Create(&owner);
+    int afterPrint = 0;
+    printer->AfterPrint = [&](TBRPrinter &) { ++afterPrint; };
+    printer->SetTitle(QStringLiteral("Fatura"));
+    printer->SetDestination(TBRDestination::Printer);
+    printer->SetFirstPage(2);
+    printer->SetLastPage(3);
+    printer->BeginDoc();
+    for (int i = 1; i <= 5; ++i) {
+        printer->NewPage();
+        ASSERT_NE(printer->Canvas(), nullptr);
+        printer->Canvas()->fillRect({0, 0, 50, 50});
+    }
+    printer->EndDoc();
+    const auto fake = fakeSystem->standardFake();
+    const QStringList jobCalls = fake->log().filter(QRegularExpression(QStringLiteral("^(beginDoc|newPage|endDoc|abort)")));
+    EXPECT_EQ(jobCalls, (QStringList{QStringLiteral("beginDoc Fatura"), QStringLiteral("newPage"), QStringLiteral("endDoc")}));
+    EXPECT_EQ(fake->pages().size(), 2);
+    EXPECT_EQ(printer->PageCount(), 5);
+    EXPECT_EQ(afterPrint, 1);
+    EXPECT_EQ(printer->PageList().PageCount(), 0); // nothing stored
+}
+
+TEST_F(PrinterTest, PrintWithAClientAsksTheReportToRunAgain)
+{
+    auto fakeSystem = std::make_shared<pp::FakePrintSystem>(fakeSetup());
+    ScopedPrintSystem system(fakeSystem);
+    TestOwner owner;
+    owner.settings.UseStandardprinter = true;
+    auto printer = TBRPrinter::Create(&owner);
+    Recorder client;
+    printer->SetClient(&client);
+    runStored(*printer, 2);
+    printer->Print();
+    BRDeliverPostedMessages();
+    ASSERT_EQ(client.messages.size(), 1u);
+    EXPECT_EQ(client.messages[0].Msg, BR_PRINT);
+    EXPECT_TRUE(fakeSystem->standardFake()->log().filter(QStringLiteral("beginDoc")).isEmpty());
+
+    // With PrintMetafile on, the stored pages are printed instead.
+    printer->PrinterSettings().SetPrintMetafile(true);
+    printer->Print();
+    EXPECT_EQ(fakeSystem->standardFake()->pages().size(), 2);
+    EXPECT_EQ(owner.afterPrints, 1);
+}
+
+TEST_F(PrinterTest, PrintKeepsToStoredPagesAndStopsWhenCancelled)
+{
+    auto fakeSystem = std::make_shared<pp::FakePrintSystem>(fakeSetup());
+    ScopedPrintSystem system(fakeSystem);
+    TestOwner owner;
+    owner.settings.UseStandardprinter = true;
+    auto printer = TBRPrinter::Create(&owner);
+    runStored(*printer, 5);
+    const auto fake = fakeSystem->standardFake();
+
+    // A range reaching past the last page prints up to the last page.
+    printer->SetFirstPage(4);
+    printer->SetLastPage(9);
+    printer->Print();
+    ASSERT_EQ(fake->pages().size(), 2);
+
+    // The progress window's cancel stops the job after the page being printed.
+    owner.showProgress = true;
+    class Cancelling : public TBRProgressWindow
+    {
+    public:
+        explicit Cancelling(std::shared_ptr<TBRPrinter> p) : m_printer(std::move(p)) {}
+        ~Cancelling() override { DetachMessages(); }
+        void ShowProgressWindow() override {}
+        void HandleBRMessage(const TBRMessage &) override { m_printer->Cancel(); }
+
+    private:
+        std::shared_ptr<TBRPrinter> m_printer;
+    };
+    BRSetProgressWindowClass([](const std::shared_ptr<TBRPrinter> &p, const QString &) {
+        return std::make_unique<Cancelling>(p);
+    });
+    printer->SetFirstPage(0);
+    printer->SetLastPage(0);
+    printer->Print();
+    BRSetProgressWindowClass(nullptr);
+    EXPECT_TRUE(printer->Cancelled());
+    EXPECT_EQ(fake->log().last(), QStringLiteral("abort"));
+    EXPECT_EQ(fake->log().filter(QStringLiteral("newPage")).size(), 1 + 2); // one from the range job
+    EXPECT_EQ(fake->pages().size(), 2); // the cancelled job left nothing
+}
+
+TEST_F(PrinterTest, PrintingPagesTwoToThreeOfFiveToPdf)
+{
+    const QString pdf = path("range.pdf");
+    ScopedPrintSystem system(std::make_shared<pp::PdfPrintSystem>(pdf));
+    TestOwner owner;
+    owner.showProgress = true;
+    std::vector<int> seenProgress;
+    class ProgressWindow : public TBRProgressWindow
+    {
+    public:
+        explicit ProgressWindow(std::vector<int> &seen) : m_seen(seen) {}
+        ~ProgressWindow() override { DetachMessages(); }
+        void ShowProgressWindow() override {}
+        void HandleBRMessage(const TBRMessage &m) override
+        {
+            if (m.Msg == BR_PROGRESS)
+                m_seen.push_back(m.WParam);
+        }
+
+    private:
+        std::vector<int> &m_seen;
+    };
+    BRSetProgressWindowClass([&](const std::shared_ptr<TBRPrinter> &, const QString &) {
+        return std::make_unique<ProgressWindow>(seenProgress);
+    });
+
+    auto printer = TBRPrinter::Create(&owner);
+    ASSERT_TRUE(printer->PrintersInstalled());
+    printer->SetPaperSize(TBRPaperSize::A5);
+    Recorder preview;
+    printer->SetProgressReceiver(&preview);
+    runStored(*printer, 5);
+    printer->SetFirstPage(2);
+    printer->SetLastPage(3);
+    printer->Print();
+    BRDeliverPostedMessages();
+    BRSetProgressWindowClass(nullptr);
+
+    const QList<QSizeF> sizes = pdfPageSizes(pdf);
+    ASSERT_EQ(sizes.size(), 2);
+    for (const QSizeF &size : sizes) {
+        EXPECT_NEAR(size.width(), 419.53, 1.0); // A5
+        EXPECT_NEAR(size.height(), 595.28, 1.0);
+    }
+    const QStringList texts = pdfPageTexts(pdf);
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_EQ(texts[0], QStringLiteral("Sayfa 2"));
+    EXPECT_EQ(texts[1], QStringLiteral("Sayfa 3"));
+    // Progress is pages printed over pages in the range.
+    EXPECT_EQ(seenProgress, (std::vector<int>{50, 100}));
+    EXPECT_EQ(owner.afterPrints, 1);
+    // The preview is the progress receiver again after printing.
+    EXPECT_EQ(printer->ProgressReceiver(), &preview);
+}
+
+TEST_F(PrinterTest, PagesPrintedFromALoadedFileMatchTheOriginals)
+{
+    const QString original = path("original.pdf");
+    const QString reloaded = path("reloaded.pdf");
+    const QString brp = path("rapor.brp");
+    {
+        ScopedPrintSystem system(std::make_shared<pp::PdfPrintSystem>(original));
+        auto printer = TBRPrinter::Create(nullptr);
+        printer->SetOrientation(1);
+        runStored(*printer, 3);
+        printer->Save(brp);
+        printer->Print();
+        EXPECT_FALSE(printer->PagesFromFile());
+    }
+    ScopedPrintSystem system(std::make_shared<pp::PdfPrintSystem>(reloaded));
+    auto loaded = TBRPrinter::Create(nullptr);
+    Recorder client;
+    loaded->SetClient(&client);
+    loaded->Load(brp);
+    EXPECT_TRUE(loaded->PagesFromFile());
+    EXPECT_EQ(loaded->Status(), TBRPrinterStatus::Finished);
+    EXPECT_EQ(loaded->PageCount(), 3);
+    // A4Small measures as A4 and comes later in the table; the PDF printer offers it.
+    EXPECT_EQ(loaded->PaperSize(), TBRPaperSize::A4Small);
+    EXPECT_EQ(loaded->Orientation(), 1);
+    loaded->Print(); // loaded pages print themselves even with a client
+    BRDeliverPostedMessages();
+    EXPECT_TRUE(client.messages.empty());
+
+    const QStringList before = pdfPageTexts(original);
+    EXPECT_EQ(before, (QStringList{QStringLiteral("Sayfa 1"), QStringLiteral("Sayfa 2"), QStringLiteral("Sayfa 3")}));
+    EXPECT_EQ(pdfPageTexts(reloaded), before);
+    EXPECT_EQ(pdfPageSizes(reloaded), pdfPageSizes(original));
+    // A later printer object did not load anything.
+    EXPECT_FALSE(TBRPrinter::Create(nullptr)->PagesFromFile());
+}
+
+TEST_F(PrinterTest, LoadRecognisesThePaperOfPageOne)
+{
+    struct Case {
+        const char *name;
+        TBRPaperSize paper;
+        int orientation;
+        QSize custom;
+        TBRPaperSize expectedPaper;
+        int expectedOrientation;
+    };
+    // The fake printer offers Letter, A3, A4 and A5 (not A4Small, which also measures 210 x 297).
+    const Case cases[] = {
+        {"A4", TBRPaperSize::A4, 0, {}, TBRPaperSize::A4, 0},
+        {"A4 landscape", TBRPaperSize::A4, 1, {}, TBRPaperSize::A4, 1},
+        {"A5", TBRPaperSize::A5, 0, {}, TBRPaperSize::A5, 0},
+        {"A3 landscape", TBRPaperSize::A3, 1, {}, TBRPaperSize::A3, 1},
+        {"Letter", TBRPaperSize::Letter, 0, {}, TBRPaperSize::Letter, 0},
+        {"custom size keeps the settings", TBRPaperSize::Custom, 0, {1000, 1500}, TBRPaperSize::Letter, 0},
+    };
+    ScopedPrintSystem system(std::make_shared<pp::FakePrintSystem>(fakeSetup()));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path("paper.brp");
+        {
+            auto writer = TBRPrinter::Create(nullptr);
+            writer->SetPaperSize(c.paper);
+            writer->SetOrientation(c.orientation);
+            writer->PrinterSettings().SetPaperWidth(c.custom.width());
+            writer->PrinterSettings().SetPaperLength(c.custom.height());
+            runStored(*writer, 1);
+            writer->Save(file);
+        }
+        auto reader = TBRPrinter::Create(nullptr);
+        reader->SetPaperSize(TBRPaperSize::Letter);
+        reader->SetOrientation(0);
+        reader->Load(file);
+        EXPECT_EQ(reader->PaperSize(), c.expectedPaper);
+        EXPECT_EQ(reader->Orientation(), c.expectedOrientation);
+    }
+}
+
+TEST_F(PrinterTest, WorksWithoutAnyPrinter)
+{
+    ScopedPrintSystem system(ScopedPrintSystem::noPrinters());
+    auto printer = TBRPrinter::Create(nullptr);
+    printer->SetPaperSize(TBRPaperSize::A5);
+    printer->SetOrientation(1);
+    EXPECT_EQ(printer->PaperWidthValue(), 2100);
+    EXPECT_EQ(printer->PaperLengthValue(), 1480);
+    runStored(*printer, 1);
+    ASSERT_TRUE(printer->GetPage(1).has_value());
+    EXPECT_EQ(printer->GetPage(1)->frame(), QSize(21000, 14800));
+    printer->Print(); // no printer: nothing happens
+    printer->Save(path("a.brp"));
+    EXPECT_TRUE(QFileInfo::exists(path("a.brp")));
+}
