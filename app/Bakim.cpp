@@ -1,0 +1,172 @@
+#include "app/Bakim.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "platform/sys/Process.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+
+#include <cstdio>
+#include <exception>
+#include <stdexcept>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// Makes a rename inside `folder` durable.
+void syncFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+bool replaceFile(const QString &from, const QString &to, QString *error)
+{
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
+        *error = QStringLiteral("%1 dosyası %2 olarak değiştirilemedi.").arg(from, to);
+        return false;
+    }
+    syncFolder(QFileInfo(to).absolutePath());
+    return true;
+}
+
+void compactInto(const QString &dosya, const QString &kopya, const QString &anahtar)
+{
+    platform::db::ConnectionParams params;
+    params.provider = platform::db::Provider::SQLite;
+    params.filePath = dosya;
+    params.password = anahtar;
+    platform::db::Connection source;
+    source.open(params);
+    // The copy starts as an empty file of our own (an empty file is an empty database),
+    // readable by the owner only.
+    const int fd = ::open(QFile::encodeName(kopya).constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd < 0)
+        throw std::runtime_error(
+            QStringLiteral("%1 dosyası oluşturulamadı.").arg(QDir::toNativeSeparators(kopya)).toStdString());
+    ::close(fd);
+    // The copy is written with the same key; file name and key are bound, never spliced.
+    source.execute(QStringLiteral("ATTACH DATABASE :DOSYA AS sikistirilmis KEY :ANAHTAR"),
+                   {kopya, anahtar});
+    source.scalar(QStringLiteral("SELECT sqlcipher_export('sikistirilmis')"));
+    source.execute(QStringLiteral("DETACH DATABASE sikistirilmis"));
+    source.close();
+}
+
+QString checkCopy(const QString &kopya, const QString &anahtar)
+{
+    platform::db::ConnectionParams params;
+    params.provider = platform::db::Provider::SQLite;
+    params.filePath = kopya;
+    params.password = anahtar;
+    platform::db::Connection copy;
+    copy.open(params);
+    const QString result = copy.scalar(QStringLiteral("PRAGMA integrity_check")).toString();
+    copy.close();
+    return result;
+}
+
+}  // namespace
+
+TBakimSonucu funcVTBakimi(const QString &dosya, const QString &anahtar)
+{
+    TBakimSonucu sonuc;
+    const QString kopya = dosya + QStringLiteral("x");
+    if (!QFileInfo::exists(dosya)) {
+        sonuc.hata = QStringLiteral("%1 dosyası bulunamadı.").arg(QDir::toNativeSeparators(dosya));
+        return sonuc;
+    }
+    QFile::remove(kopya);   // a copy left by an interrupted run
+    try {
+        compactInto(dosya, kopya, anahtar);
+        const QString check = checkCopy(kopya, anahtar);
+        if (check != u"ok")
+            throw std::runtime_error(
+                QStringLiteral("Sıkıştırılan kopya denetimden geçemedi: %1").arg(check).toStdString());
+        if (!replaceFile(kopya, dosya, &sonuc.hata)) {
+            QFile::remove(kopya);
+            return sonuc;
+        }
+        sonuc.basarili = true;
+    } catch (const std::exception &e) {
+        QFile::remove(kopya);
+        sonuc.hata = QString::fromUtf8(e.what());
+    }
+    return sonuc;
+}
+
+bool SunucuAdiGecerli(const QString &ad)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9_.:-]*$"));
+    return ad.isEmpty() || pattern.match(ad).hasMatch();
+}
+
+bool VeritabaniAdiGecerli(const QString &ad)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9_.-]*$"));
+    return pattern.match(ad).hasMatch();
+}
+
+QString YedekDosyasi(const TYedekAyarlari &ayarlar)
+{
+    return QDir(ayarlar.klasor).filePath(ayarlar.veritabani + QStringLiteral(".BAK"));
+}
+
+TBakimSonucu SunucuYedekle(const TYedekAyarlari &ayarlar)
+{
+    TBakimSonucu sonuc;
+    if (!QDir().mkpath(ayarlar.klasor))
+        throw std::runtime_error((QDir::toNativeSeparators(ayarlar.klasor)
+                                  + QStringLiteral("  Klasörünü Kendiniz Oluşturunuz."))
+                                     .toStdString());
+    if (!SunucuAdiGecerli(ayarlar.sunucu) || !VeritabaniAdiGecerli(ayarlar.veritabani)
+        || !SunucuAdiGecerli(ayarlar.kullanici)) {
+        sonuc.hata = QStringLiteral("Sunucu, kullanıcı veya veritabanı adı geçersiz.");
+        return sonuc;
+    }
+
+    const QString hedef = YedekDosyasi(ayarlar);
+    const QString gecici = hedef + QStringLiteral(".yeni");
+    QFile::remove(gecici);
+
+    QStringList args{QStringLiteral("--format=custom"), QStringLiteral("--no-password"),
+                     QStringLiteral("--file=") + gecici};
+    if (!ayarlar.sunucu.isEmpty())
+        args << QStringLiteral("--host=") + ayarlar.sunucu;
+    if (ayarlar.port > 0)
+        args << QStringLiteral("--port=") + QString::number(ayarlar.port);
+    if (!ayarlar.kullanici.isEmpty())
+        args << QStringLiteral("--username=") + ayarlar.kullanici;
+    args << QStringLiteral("--dbname=") + ayarlar.veritabani;
+
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("PGPASSWORD"), ayarlar.sifre);
+    const platform::sys::ProcessResult run = platform::sys::runProcess(ayarlar.program, args, env);
+    if (!run.ok()) {
+        QFile::remove(gecici);
+        QString message = QString::fromLocal8Bit(run.standardError).trimmed();
+        if (!run.started)
+            message = QStringLiteral("%1 programı çalıştırılamadı.").arg(ayarlar.program);
+        else if (message.isEmpty())
+            message = QStringLiteral("%1 programı %2 koduyla bitti.")
+                          .arg(ayarlar.program)
+                          .arg(run.exitCode);
+        sonuc.hata = message;
+        return sonuc;
+    }
+    if (!replaceFile(gecici, hedef, &sonuc.hata)) {
+        QFile::remove(gecici);
+        return sonuc;
+    }
+    sonuc.basarili = true;
+    return sonuc;
+}

@@ -1,0 +1,44 @@
+#pragma once
+// Maintenance of the database: compacting the embedded database file and backing up the
+// server database with the server's dump client. Plain functions: the main window shows
+// their outcome. Secrets never reach a command line or a message.
+#include <QString>
+
+// Outcome of a maintenance step: success, or the reason it failed.
+struct TBakimSonucu
+{
+    bool basarili = false;
+    QString hata;
+};
+
+// Compacts the keyed database file `dosya` into `dosya` + "x" with the same key, checks
+// the copy and then renames it over the original in one atomic step. On any failure the
+// original is left as it was and no "x" file remains. The file must not be open.
+TBakimSonucu funcVTBakimi(const QString &dosya, const QString &anahtar);
+
+// Where and how to dump the server database.
+struct TYedekAyarlari
+{
+    QString sunucu;        // host name or address; empty: the client's default
+    int port = 0;          // 0: the client's default
+    QString kullanici;
+    QString sifre;         // passed to the client through its environment only
+    QString veritabani;
+    QString klasor;        // the backup folder; created when missing
+    QString program = QStringLiteral("pg_dump");
+};
+
+// True when `ad` can be handed to the client as a server or database name: letters,
+// digits and "._-" (":" too for a server), not starting with "-".
+bool SunucuAdiGecerli(const QString &ad);
+bool VeritabaniAdiGecerli(const QString &ad);
+
+// The backup file of a database: <klasor>/<veritabani>.BAK.
+QString YedekDosyasi(const TYedekAyarlari &ayarlar);
+
+// Dumps the database in the client's custom format into YedekDosyasi and waits for it.
+// The previous backup is replaced only when the new dump succeeded. Throws
+// std::runtime_error with the "create the folder yourself" message when the folder is
+// missing and cannot be created; other failures come back in the result with the
+// client's message.
+TBakimSonucu SunucuYedekle(const TYedekAyarlari &ayarlar);

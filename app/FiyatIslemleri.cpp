@@ -1,0 +1,130 @@
+#include "app/FiyatIslemleri.h"
+
+#include "app/Rutinler.h"
+#include "platform/text/Format.h"
+
+#include <QRegularExpression>
+
+
+namespace pt = platform::text;
+
+QStringList FiyatTipleri()
+{
+    return {QStringLiteral("Birim Fiyatı"), QStringLiteral("Tezgah Fiyatı"), QStringLiteral("Bayi Fiyatı"),
+            QStringLiteral("Özel Fiyat")};
+}
+
+QString IskontoOraniBirimi() { return QStringLiteral("İSKONTO ORANI"); }
+QString IndirimTutariBirimi() { return QStringLiteral("İNDİRİM TUTARI"); }
+
+TIndirimTeklifi IndirimTeklifi(const QString &ucretBirimi, const QString &birimDegeri, double birimFiyat)
+{
+    TIndirimTeklifi teklif;
+    const QString deger = birimDegeri.trimmed();
+    if (deger.isEmpty() || deger == u"0")
+        return teklif;
+    if (ucretBirimi == IskontoOraniBirimi()) {
+        const double oran = SayiDegeri(deger);
+        const double indirimli = KurusYuvarla(birimFiyat - oran * birimFiyat / 100);
+        teklif.sorulacak = true;
+        teklif.baslik = QStringLiteral("İskonto Yapılsın mı?");
+        teklif.metin = QStringLiteral("Lütfen Dikkat!  ") + Bicimlendir(birimFiyat - indirimli)
+                       + QStringLiteral("  Ytl Tutarında İskonto Yapılsın mı?  Not. Cari Hesap Tanıtım Kartında ")
+                       + QStringLiteral("İskonto Oranı Belirlenmiştir.");
+        teklif.yeniFiyat = indirimli;
+    } else if (ucretBirimi == IndirimTutariBirimi()) {
+        const double tutar = SayiDegeri(deger);
+        if (tutar >= birimFiyat)
+            return teklif;
+        teklif.sorulacak = true;
+        teklif.baslik = QStringLiteral("İndirim Yapılsın mı?");
+        teklif.metin = QStringLiteral("Lütfen Dikkat!  ") + birimDegeri
+                       + QStringLiteral(" Ytl Tutarında İndirim Yapılsın mı? ")
+                       + QStringLiteral("  Not. Cari Hesap Tanıtım Kartında İndirim Tutarı Belirlenmiştir.");
+        teklif.yeniFiyat = birimFiyat - tutar;
+    }
+    return teklif;
+}
+
+double SayiDegeri(QStringView metin)
+{
+    const QStringView t = metin.trimmed();
+    if (t.isEmpty())
+        return 0;
+    return pt::strToFloat(t);
+}
+
+int MiktarDegeri(QStringView metin)
+{
+    const QStringView t = metin.trimmed();
+    if (t.isEmpty())
+        return 0;
+    for (QChar c : t) {
+        if (!MiktarTusuGecer(c))
+            throw pt::ConvertError(QStringLiteral("'%1' is not a valid integer value").arg(t));
+    }
+    return pt::strToInt(t);  // digits only; too many of them still do not convert
+}
+
+bool FiyatTusuGecer(QChar c) { return (c >= u'0' && c <= u'9') || c == u','; }
+bool MiktarTusuGecer(QChar c) { return c >= u'0' && c <= u'9'; }
+
+QString MiktarAciklamasi(int islemTipi, const QString &miktar, const QString &birimi, const QString &urunAdi,
+                         const QString &fiyat, const QString &tutar)
+{
+    QString metin = miktar.trimmed() + u' ' + birimi + u' ' + urunAdi.trimmed();
+    if (islemTipi == 6)
+        metin += QStringLiteral(" İmalatta Kullanıldı.");
+    else
+        metin += QStringLiteral(" x ") + fiyat.trimmed() + QStringLiteral(" = ") + tutar.trimmed()
+                 + QStringLiteral(" Ytl");
+    return metin.left(AciklamaUzunlugu);
+}
+
+QString TutarAciklamasi(int islemTipi, const QString &tutar)
+{
+    switch (islemTipi) {
+    case 1:
+    case 2:
+    case 4:
+        return (tutar.trimmed() + QStringLiteral(" Ytl Nakit Ödeme Yapıldı")).left(AciklamaUzunlugu);
+    case 3:
+        return (tutar.trimmed() + QStringLiteral(" Ytl Maaş veya Yevmiye Hakedişi")).left(AciklamaUzunlugu);
+    default:
+        return {};
+    }
+}
+
+namespace {
+
+const QRegularExpression &irsaliyeDeseni()
+{
+    static const QRegularExpression desen(QStringLiteral("^([A-Z0-9])-([0-9]{1,7})$"));
+    return desen;
+}
+
+}  // namespace
+
+bool IrsaliyeNoGecerli(const QString &no) { return irsaliyeDeseni().match(no).hasMatch(); }
+
+QString IrsaliyeNoOnerisi(const QStringList &kullanilanlar)
+{
+    QChar seri;
+    long long enBuyuk = -1;
+    for (const QString &no : kullanilanlar) {
+        const QRegularExpressionMatch m = irsaliyeDeseni().match(no.trimmed());
+        if (!m.hasMatch())
+            continue;
+        const QChar s = m.captured(1).at(0);
+        const long long n = m.captured(2).toLongLong();
+        if (seri.isNull() || s > seri) {
+            seri = s;
+            enBuyuk = n;
+        } else if (s == seri && n > enBuyuk) {
+            enBuyuk = n;
+        }
+    }
+    if (seri.isNull())
+        return QStringLiteral("A-000001");
+    return QString(seri) + u'-' + QStringLiteral("%1").arg(enBuyuk + 1, 6, 10, QChar(u'0'));
+}

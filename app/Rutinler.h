@@ -1,0 +1,37 @@
+#pragma once
+// The main window's shared routines that need no database: money rounding, decimal-point
+// conversion for numbers written into SQL text, right-aligned and bank-style amount texts,
+// blank or zero filling, Turkish letters removed, and the amount in words. Amounts are Turkish
+// lira ("Ytl") with two decimals (kuruş); texts follow the Turkish regional settings (comma).
+#include <QString>
+#include <QStringView>
+
+// Rounding to 2 (kuruş) or 3 decimals, halves away from zero on both sides (2.345 -> 2.35,
+// -2.345 -> -2.35). The product is formed in extended precision, so an amount stored just
+// below a half stays below it (1.115 -> 1.11, 2.675 -> 2.67).
+double KurusYuvarla(double tutar);
+double KgYuvarla(double miktar);
+double BindeYuvarla(double deger);
+
+// "1234,5" -> "1234.5": the first comma becomes a point and at most six decimals follow;
+// a text without a comma is returned unchanged.
+QString NoktayaCevir(QStringView sayi);
+
+// The amount rounded to kuruş, right-aligned in 12 characters, two decimals when it has any
+// ("12,5" -> "       12,50", 12 -> "          12").
+QString Bicimlendir(double tutar);
+
+// Mode "Bosluk" fills with blanks, "Sifir" with "0" on the left up to the width; any other mode
+// or a text at least as long as the width leaves the text unchanged.
+QString BoslukSifirUret(QStringView metin, QStringView mod, unsigned char genislik);
+
+// The amount rounded to kuruş with a decimal point and two decimals (12 -> "12.00").
+QString BankaKurusYuvarla(double tutar);
+
+// Turkish letters replaced by their plain Latin neighbours ("Şükrü" -> "Sukru").
+QString TurkceKaraktersiz(QStringView metin);
+
+// The amount in words: the lira, "-Ytl", and when there are kuruş "-" + the kuruş + "-Ykr"
+// (215,5 -> "İkiYüzOnBeş-Ytl-Elli-Ykr"). The split is made on the amount rounded to kuruş
+// (9,999 -> "On-Ytl"); a negative amount gives the words of its magnitude.
+QString YaziylaYaz(double tutar);

@@ -1,0 +1,102 @@
+#include "app/TanitimKontrolleri.h"
+
+#include "platform/db/DataSet.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Field.h"
+#include "platform/ui/ErrorBox.h"
+
+#include <QKeyEvent>
+
+namespace
+{
+
+using platform::db::DataSet;
+
+class RakamSuzgeci : public QObject
+{
+public:
+    RakamSuzgeci(const QString &ek, QObject *parent)
+        : QObject(parent)
+        , m_ek(ek)
+    {
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const QString text = static_cast<QKeyEvent *>(event)->text();
+            for (const QChar c : text) {
+                const bool gecer = c.isDigit() || m_ek.contains(c) || c == u'\b' || c == u'\r' || c == u'\n'
+                    || c == u'\t' || c.category() == QChar::Other_Control;
+                if (!gecer)
+                    return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QString m_ek;
+};
+
+bool yaziliyor(const DataSet &ds)
+{
+    return ds.state() == DataSet::State::Edit || ds.state() == DataSet::State::Insert;
+}
+
+} // namespace
+
+TDegerKutusu::TDegerKutusu(QWidget *parent)
+    : QLineEdit(parent)
+{
+    connect(&m_link, &platform::ui::FieldLink::changed, this, &TDegerKutusu::showValue);
+    connect(this, &QLineEdit::textEdited, this, &TDegerKutusu::typed);
+    connect(this, &QLineEdit::editingFinished, this, &TDegerKutusu::finished);
+}
+
+void TDegerKutusu::setDataField(DataSet *dataSet, const QString &fieldName)
+{
+    m_link.setField(dataSet, fieldName);
+}
+
+void TDegerKutusu::showValue()
+{
+    if (m_typing)
+        return;
+    const bool before = m_link.isReading();
+    m_link.setReading(true);
+    const platform::db::Field *f = m_link.field();
+    setText(!f ? QString() : yaziliyor(f->dataSet()) ? f->asString() : f->displayText());
+    setReadOnly(!m_link.canEdit());
+    m_link.setReading(before);
+}
+
+void TDegerKutusu::typed(const QString &text)
+{
+    if (m_link.isReading() || !m_link.beginEdit())
+        return;
+    m_typing = true;
+    try {
+        m_link.field()->setValue(text.trimmed().isEmpty() ? QVariant() : QVariant(text));
+    } catch (const platform::db::DbError &) {
+        // Half-typed: the field keeps its last value until the text reads as one.
+    }
+    m_typing = false;
+}
+
+void TDegerKutusu::finished()
+{
+    platform::db::Field *f = m_link.field();
+    if (!f || !yaziliyor(f->dataSet()) || !m_link.canEdit())
+        return;
+    const QString text = this->text();
+    const bool ok = platform::ui::guarded(
+        [&] { f->setValue(text.trimmed().isEmpty() ? QVariant() : QVariant(text)); }, this);
+    if (!ok)
+        showValue();
+}
+
+void SadeceRakam(QWidget *kutu, const QString &ekKarakterler)
+{
+    kutu->installEventFilter(new RakamSuzgeci(ekKarakterler, kutu));
+}

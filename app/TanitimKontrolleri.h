@@ -1,0 +1,38 @@
+#pragma once
+// Small controls of the master-data screens: an edit box for number and date fields that
+// keeps half-typed text ("12," or "01.0") without an error box while the user types, and
+// the key-press filter that lets only digits (and given characters) into a box.
+// Both are owned by their Qt parent; the bound data set must outlive the box.
+#include "platform/ui/DataControls.h"
+
+#include <QLineEdit>
+#include <QString>
+
+namespace platform::db
+{
+class DataSet;
+}
+
+// A data-aware edit for a number or date field. What is typed is written into the field
+// whenever it reads as a value; a text that does not is kept on screen, and leaving the
+// box with it shows the conversion error and the stored value again.
+class TDegerKutusu : public QLineEdit
+{
+    Q_OBJECT
+public:
+    explicit TDegerKutusu(QWidget *parent = nullptr);
+    void setDataField(platform::db::DataSet *dataSet, const QString &fieldName);
+    platform::ui::FieldLink &link() { return m_link; }
+
+private:
+    void showValue();
+    void typed(const QString &text);
+    void finished();
+
+    platform::ui::FieldLink m_link;
+    bool m_typing = false;
+};
+
+// Lets into `kutu` only digits and the characters of `ekKarakterler`; Backspace, Enter and
+// keys that type nothing (arrows, Delete, Tab) pass.
+void SadeceRakam(QWidget *kutu, const QString &ekKarakterler = QString());

@@ -1,0 +1,35 @@
+// The program: starts the modules in their fixed order and runs the event loop until the
+// login box closes.
+#include "app/unAnaForm.h"
+#include "app/unBandReps.h"
+#include "app/unGirdiKutusu.h"
+#include "platform/ui/ErrorBox.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+// The report engine registers its classes, functions and export filters here once it
+// exists; until then there is nothing to start.
+void raporMotorunuBaslat() {}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    raporMotorunuBaslat();
+    platform::ui::Application app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("korvaden"));
+    // The login box ends the program when it closes, even while the main window is open.
+    app.setQuitOnLastWindowClosed(false);
+
+    TfrmAnaForm anaForm;
+    TfrmGirdiKutusu girdiKutusu(anaForm);
+    anaForm.setGirdiKutusu(&girdiKutusu);
+    TfrmBandReps bandReps;
+    QObject::connect(&girdiKutusu, &TfrmGirdiKutusu::programSonu, &app,
+                     [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+
+    girdiKutusu.show();
+    return app.exec();
+}

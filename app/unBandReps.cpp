@@ -1,0 +1,7 @@
+#include "app/unBandReps.h"
+
+TfrmBandReps::TfrmBandReps(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmBandReps"));
+}

@@ -1,0 +1,745 @@
+#include "app/unCariIslem.h"
+
+#include "app/CariHareketListesi.h"
+#include "app/CariIslemKayit.h"
+#include "app/FiyatIslemleri.h"
+#include "app/Rutinler.h"
+#include "app/unAnaForm.h"
+#include "app/unKisiAraBul.h"
+#include "platform/db/Query.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/EnterAsTab.h"
+#include "platform/ui/ErrorBox.h"
+#include "app/KisiArama.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+
+namespace pdb = platform::db;
+namespace pui = platform::ui;
+
+namespace {
+
+const QString modGozat = QStringLiteral("Gozat");
+const QString modEkle = QStringLiteral("Ekle");
+const QString cevapEvet = QStringLiteral("Evet");
+const QString cevapHayir = QStringLiteral("Hayir");
+
+// Keys of a number field: printable characters other than those `gecer` accepts are dropped.
+bool tusDusur(QEvent *event, bool (*gecer)(QChar))
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto *key = static_cast<QKeyEvent *>(event);
+    const QString text = key->text();
+    if (text.isEmpty() || !text.at(0).isPrint())
+        return false;  // backspace, Enter, arrows, shortcuts
+    for (QChar c : text) {
+        if (!gecer(c))
+            return true;
+    }
+    return false;
+}
+
+// A focus change inside the window; leaving for a pop-up or another window is no exit.
+bool gercekCikis(QEvent *event)
+{
+    if (event->type() != QEvent::FocusOut)
+        return false;
+    const Qt::FocusReason r = static_cast<QFocusEvent *>(event)->reason();
+    return r != Qt::PopupFocusReason && r != Qt::ActiveWindowFocusReason;
+}
+
+}  // namespace
+
+// ---- the picker behind the interface
+
+void TKisiAraBulSecici::setKisiTipi(int index)
+{
+    // "None" lists every kind, as "Tümü" does.
+    m_pencere.setKisiTipi(index < 0 ? TumuIndeksi : index);
+}
+
+bool TKisiAraBulSecici::Sec(QWidget *) { return m_pencere.exec() == QDialog::Accepted; }
+
+pdb::DataSet &TKisiAraBulSecici::VeriKumesi() { return m_pencere.QryKisiTemp(); }
+
+// ---- the screen
+
+TfrmCariIslem::TfrmCariIslem(TfrmAnaForm &anaForm, TCariHesapSecici &secici, QWidget *parent)
+    : QDialog(parent)
+    , m_ana(anaForm)
+    , m_secici(secici)
+    , m_liste(std::make_unique<TCariHareketListesi>(anaForm.ConnKorvadenMdb(), anaForm.SqlTemp()))
+{
+    setObjectName(QStringLiteral("frmCariIslem"));
+    setWindowTitle(QStringLiteral("Günlük İşlemler"));
+    setFixedSize(725, 530);
+    QFont f = font();
+    f.setBold(true);
+    f.setPointSize(8);
+    setFont(f);
+    buildControls();
+}
+
+TfrmCariIslem::~TfrmCariIslem() = default;
+
+void TfrmCariIslem::buildControls()
+{
+    auto etiket = [this](const QString &name, const QString &text, int x, int y, int w, QWidget *parent = nullptr) {
+        auto *l = new QLabel(text, parent ? parent : this);
+        l->setObjectName(name);
+        l->setGeometry(x, y, w, 20);
+        return l;
+    };
+    auto kutu = [this](const QString &name, int x, int y, int w, bool saltOkunur, QWidget *parent = nullptr,
+                       int h = 21) {
+        auto *e = new QLineEdit(parent ? parent : this);
+        e->setObjectName(name);
+        e->setGeometry(x, y, w, h);
+        e->setReadOnly(saltOkunur);
+        return e;
+    };
+    auto dugme = [this](const QString &name, const QString &text, int x, int y, int w, int h,
+                        void (TfrmCariIslem::*handler)()) {
+        auto *b = new QPushButton(text, this);
+        b->setObjectName(name);
+        b->setGeometry(x, y, w, h);
+        b->setAutoDefault(false);
+        if (handler)
+            connect(b, &QPushButton::clicked, this, [this, handler] { pui::guarded([&] { (this->*handler)(); }, this); });
+        return b;
+    };
+
+    // Operation kinds, top left.
+    m_rdGrpCariIslemTipi = new QGroupBox(QStringLiteral(" Yapılacak İşlemi Seçiniz "), this);
+    m_rdGrpCariIslemTipi->setObjectName(QStringLiteral("RdGrpCariIslemTipi"));
+    m_rdGrpCariIslemTipi->setGeometry(4, 4, 356, 131);
+    m_islemTipleri = new QButtonGroup(this);
+    const QStringList tipler = CariIslemTipleri();
+    for (int i = 0; i < tipler.size(); ++i) {
+        auto *r = new QRadioButton(tipler.at(i), m_rdGrpCariIslemTipi);
+        r->setGeometry(8, 16 + i * 16, 340, 16);
+        m_islemTipleri->addButton(r, i);
+    }
+    connect(m_islemTipleri, &QButtonGroup::idClicked, this,
+            [this] { pui::guarded([&] { RdGrpCariIslemTipiClick(); }, this); });
+
+    // Account box, top right.
+    auto *hesapKutusu = new QGroupBox(QStringLiteral(" Cari Hesap Bilgileri "), this);
+    hesapKutusu->setObjectName(QStringLiteral("GrpCariHesap"));
+    hesapKutusu->setGeometry(378, 4, 342, 173);
+    const struct
+    {
+        QLineEdit **kutu;
+        const char16_t *name;
+        const char16_t *baslik;
+    } hesapAlanlari[] = {
+        {&m_edCariUnvani, u"edCariUnvani", u"Ünvani"},
+        {&m_edCariAdi, u"edCariAdi", u"Adı"},
+        {&m_edCariSoyadi, u"edCariSoyadi", u"Soyadı"},
+        {&m_edCariBabaAdi, u"edCariBabaAdi", u"Baba Adı"},
+        {&m_edCariDogTar, u"edCariDogTar", u"Doğ.Tarihi"},
+        {&m_edCariTCKimlikNo, u"edCariTCKimlikNo", u"T.C.Kimlik No"},
+        {&m_edCariVergiDairesi, u"edCariVergiDairesi", u"Vergi Da."},
+        {&m_edCariVergiNo, u"edCariVergiNo", u"Vergi No"},
+    };
+    // Nine rows of 17 pixels fill the box.
+    int y = 17;
+    for (const auto &a : hesapAlanlari) {
+        etiket(QStringLiteral("Lab") + QString::fromUtf16(a.name).mid(2), QString::fromUtf16(a.baslik), 6, y, 80,
+               hesapKutusu)->setFixedHeight(17);
+        *a.kutu = kutu(QString::fromUtf16(a.name), 88, y, 180, true, hesapKutusu, 17);
+        y += 17;
+    }
+    etiket(QStringLiteral("LabBilgiBirimUcreti"), QStringLiteral("Birim Değeri"), 6, y, 80, hesapKutusu)
+        ->setFixedHeight(17);
+    m_edBilgiBirimUcreti = kutu(QStringLiteral("edBilgiBirimUcreti"), 88, y, 70, false, hesapKutusu, 17);
+    m_edUcretBirimi = kutu(QStringLiteral("edUcretBirimi"), 162, y, 106, true, hesapKutusu, 17);
+    m_btnCariHesapSecimi = new QPushButton(QStringLiteral("&Cari\nHesap\nSeçimi"), hesapKutusu);
+    m_btnCariHesapSecimi->setObjectName(QStringLiteral("btnCariHesapSecimi"));
+    m_btnCariHesapSecimi->setGeometry(274, 16, 62, 60);
+    m_btnCariHesapSecimi->setAutoDefault(false);
+    connect(m_btnCariHesapSecimi, &QPushButton::clicked, this,
+            [this] { pui::guarded([&] { btnCariHesapSecimiClick(); }, this); });
+    m_labCariKisiNo = etiket(QStringLiteral("LabCariKisiNo"), QStringLiteral("0"), 274, 90, 60, hesapKutusu);
+    m_labCariKisiNo->hide();
+
+    // Entry rows below the kinds.
+    etiket(QStringLiteral("LabCariTarih"), QStringLiteral("Tarih"), 8, 138, 70);
+    m_dtpCariTarih = new QDateEdit(this);
+    m_dtpCariTarih->setObjectName(QStringLiteral("dtpCariTarih"));
+    m_dtpCariTarih->setGeometry(80, 138, 200, 21);
+    m_dtpCariTarih->setLocale(QLocale(QLocale::Turkish, QLocale::Turkey));
+    m_dtpCariTarih->setDisplayFormat(QStringLiteral("dd MMMM yyyy dddd"));
+    m_dtpCariTarih->setCalendarPopup(true);
+    connect(m_dtpCariTarih, &QDateEdit::dateChanged, this,
+            [this] { pui::guarded([&] { dtpCariTarihChange(); }, this); });
+
+    etiket(QStringLiteral("LabUrunAdi"), QStringLiteral("Ürün Adı"), 8, 162, 70);
+    m_comboUrunListesi = new QComboBox(this);
+    m_comboUrunListesi->setObjectName(QStringLiteral("ComboUrunListesi"));
+    m_comboUrunListesi->setGeometry(80, 162, 200, 21);
+    connect(m_comboUrunListesi, &QComboBox::activated, this,
+            [this] { pui::guarded([&] { ComboUrunListesiChange(); }, this); });
+    m_labBirimi = etiket(QStringLiteral("LabBirimi"), QString(), 284, 162, 60);
+    m_labUrunKodu = etiket(QStringLiteral("LabUrunKodu"), QStringLiteral("0"), 340, 162, 30);
+    m_labUrunKodu->hide();
+
+    etiket(QStringLiteral("LabFiyati"), QStringLiteral("Fiyatı"), 8, 186, 70);
+    m_cBoxFiyatlar = new QComboBox(this);
+    m_cBoxFiyatlar->setObjectName(QStringLiteral("CBoxFiyatlar"));
+    m_cBoxFiyatlar->setEditable(true);
+    m_cBoxFiyatlar->setInsertPolicy(QComboBox::NoInsert);
+    m_cBoxFiyatlar->setGeometry(80, 186, 120, 21);
+    connect(m_cBoxFiyatlar, &QComboBox::activated, this,
+            [this] { pui::guarded([&] { CBoxFiyatlarChange(); }, this); });
+    connect(m_cBoxFiyatlar->lineEdit(), &QLineEdit::textEdited, this,
+            [this] { pui::guarded([&] { CBoxFiyatlarChange(); }, this); });
+    m_labFiyatTipi = etiket(QStringLiteral("LabFiyatTipi"), QString(), 204, 186, 90);
+
+    etiket(QStringLiteral("LabMiktari"), QStringLiteral("Miktarı"), 8, 210, 70);
+    m_edCariMiktari = kutu(QStringLiteral("edCariMiktari"), 80, 210, 120, false);
+    connect(m_edCariMiktari, &QLineEdit::textEdited, this,
+            [this] { pui::guarded([&] { edCariMiktariChange(); }, this); });
+    etiket(QStringLiteral("LabTutari"), QStringLiteral("Tutarı"), 8, 234, 70);
+    m_edCariTutari = kutu(QStringLiteral("edCariTutari"), 80, 234, 120, false);
+
+    etiket(QStringLiteral("LabIrsaliyeNo"), QStringLiteral("İrsaliye No"), 210, 210, 70);
+    m_edIrsaliyeNo = kutu(QStringLiteral("edIrsaliyeNo"), 282, 210, 90, false);
+    m_edIrsaliyeNo->setMaxLength(9);
+    m_edIrsaliyeNo->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[A-Za-z0-9](-[0-9]{0,7})?")), m_edIrsaliyeNo));
+    connect(m_edIrsaliyeNo, &QLineEdit::textEdited, this, [this](const QString &t) {
+        if (t != t.toUpper()) {
+            const int pos = m_edIrsaliyeNo->cursorPosition();
+            m_edIrsaliyeNo->setText(t.toUpper());
+            m_edIrsaliyeNo->setCursorPosition(pos);
+        }
+    });
+    etiket(QStringLiteral("LabPlakaNo"), QStringLiteral("Plaka No"), 210, 234, 70);
+    m_cBoxPlakaNo = new QComboBox(this);
+    m_cBoxPlakaNo->setObjectName(QStringLiteral("CBoxPlakaNo"));
+    m_cBoxPlakaNo->setEditable(true);
+    m_cBoxPlakaNo->setInsertPolicy(QComboBox::NoInsert);
+    m_cBoxPlakaNo->lineEdit()->setMaxLength(12);
+    m_cBoxPlakaNo->setGeometry(282, 234, 90, 21);
+
+    etiket(QStringLiteral("LabAciklama"), QStringLiteral("Açıklama"), 8, 258, 70);
+    m_edCariAciklama = kutu(QStringLiteral("edCariAciklama"), 80, 258, 292, false);
+    m_edCariAciklama->setMaxLength(AciklamaUzunlugu);
+
+    // Balances and the day count at the right.
+    m_labTopAlacak = etiket(QStringLiteral("LabCariTopAlacak"), QString(), 470, 184, 96);
+    m_edCariTopAlacak = kutu(QStringLiteral("edCariTopAlacak"), 568, 184, 150, true);
+    m_labTopBorc = etiket(QStringLiteral("LabCariTopBorc"), QString(), 470, 208, 96);
+    m_edCariTopBorc = kutu(QStringLiteral("edCariTopBorc"), 568, 208, 150, true);
+    m_labTopKalan = etiket(QStringLiteral("LabCariTopKalan"), QString(), 470, 232, 96);
+    m_edCariTopKalan = kutu(QStringLiteral("edCariTopKalan"), 568, 232, 150, true);
+    for (QLineEdit *e : {m_edCariTopAlacak, m_edCariTopBorc, m_edCariTopKalan})
+        e->setAutoFillBackground(true);
+    etiket(QStringLiteral("LabIrsaliyeyiVeyaFaturayi"), QStringLiteral("İrsaliyeyi veya Faturayı"), 380, 258, 150);
+    m_cmBxGunSayisi = new QComboBox(this);
+    m_cmBxGunSayisi->setObjectName(QStringLiteral("CmBxGunSayisi"));
+    for (int i = 0; i <= 31; ++i)
+        m_cmBxGunSayisi->addItem(QString::number(i));
+    m_cmBxGunSayisi->setCurrentIndex(1);
+    m_cmBxGunSayisi->setGeometry(532, 258, 50, 21);
+    etiket(QStringLiteral("LabGunlukDuzenle"), QStringLiteral("Günlük Düzenle"), 586, 258, 120);
+
+    // The row of buttons.
+    const int by = 286;
+    m_btnCariEkle = dugme(QStringLiteral("btnCariEkle"), QStringLiteral("&Ekle"), 4, by, 86, 25,
+                          &TfrmCariIslem::btnCariEkleClick);
+    m_btnCariSil = dugme(QStringLiteral("btnCariSil"), QStringLiteral("&Sil"), 94, by, 86, 25,
+                         &TfrmCariIslem::btnCariSilClick);
+    m_btnCariKaydet = dugme(QStringLiteral("btnCariKaydet"), QStringLiteral("&Kaydet"), 184, by, 86, 25,
+                            &TfrmCariIslem::btnCariKaydetClick);
+    dugme(QStringLiteral("btnCariVazgec"), QStringLiteral("&Vazgeç"), 274, by, 86, 25, &TfrmCariIslem::btnCariVazgecClick);
+    dugme(QStringLiteral("btnCariTazele"), QStringLiteral("&Tazele"), 364, by, 86, 25, &TfrmCariIslem::btnCariTazeleClick);
+    dugme(QStringLiteral("btnCariYazdir"), QStringLiteral("Yazdır"), 454, by, 86, 25, &TfrmCariIslem::btnCariYazdirClick);
+    dugme(QStringLiteral("btnCariKarti"), QStringLiteral("Cari Kartı"), 544, by, 86, 25, &TfrmCariIslem::btnCariKartiClick);
+    QPushButton *cikis = dugme(QStringLiteral("btnCariCikis"), QStringLiteral("&Çıkış"), 634, by, 86, 25, nullptr);
+    connect(cikis, &QPushButton::clicked, this, &QDialog::reject);
+
+    // The movement list.
+    m_grid = new pui::DBGrid(this);
+    m_grid->setObjectName(QStringLiteral("CariHarDBGrid"));
+    m_grid->setGeometry(4, 316, 718, 199);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setToolTip(QStringLiteral("S a ğ    T ı k l a y ı n"));
+    m_grid->setDataSet(&m_liste->QryCariHarListesi(), TCariHareketListesi::Kolonlar());
+    m_labCariKaySay = etiket(QStringLiteral("LabCariKaySay"), QString(), 4, 514, 300);
+    m_labCariKaySay->setFixedHeight(16);
+
+    // The document commands of the list's pop-up menu arrive with the report engine.
+    m_irsaliyeFatura = new QMenu(this);
+    m_irsaliyeFatura->setObjectName(QStringLiteral("IrsaliyeFatura"));
+    const struct
+    {
+        const char16_t *name;
+        const char16_t *baslik;
+        Qt::Key tus;
+    } belgeKomutlari[] = {
+        {u"IrsaliyeDuzenle", u"Tek Ürüne İrsaliye Düzenle", Qt::Key_F1},
+        {u"TumuneIrsaliye", u"Tüm Ürünlere İrsaliye Düzenle", Qt::Key_F2},
+        {u"FaturaDuzenle", u"Tek Ürüne Fatura Düzenle", Qt::Key_F3},
+        {u"TumuneFatura", u"Tüm Ürünlere Fatura Düzenle", Qt::Key_F4},
+        {u"IrsaliyeliFatura", u"Tek Ürüne İrsaliyeli Fatura Düzenle", Qt::Key_F5},
+        {u"TumIrsaliyeliFatura", u"Tüm Ürünlere İrsaliyeli Fatura Düzenle", Qt::Key_F6},
+    };
+    for (const auto &k : belgeKomutlari) {
+        QAction *a = m_irsaliyeFatura->addAction(QString::fromUtf16(k.baslik));
+        a->setObjectName(QString::fromUtf16(k.name));
+        a->setShortcut(QKeySequence(k.tus));
+        m_irsaliyeFatura->addSeparator();
+    }
+    m_irsaliyeFatura->addAction(QStringLiteral("Vazgeç"))->setObjectName(QStringLiteral("Vazgec"));
+    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_grid, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { m_irsaliyeFatura->popup(m_grid->viewport()->mapToGlobal(p)); });
+
+    m_labKayitDurumu = etiket(QStringLiteral("LabKayitDurumu"), QString(), 300, 514, 60);
+    m_labKayitDurumu->hide();
+
+    // Enter moves on as Tab does; number fields take only their keys; leaving runs the exits.
+    for (QWidget *w : {static_cast<QWidget *>(m_dtpCariTarih), static_cast<QWidget *>(m_edCariAciklama),
+                       static_cast<QWidget *>(m_comboUrunListesi), static_cast<QWidget *>(m_edIrsaliyeNo),
+                       static_cast<QWidget *>(m_cBoxPlakaNo->lineEdit()),
+                       static_cast<QWidget *>(m_cBoxFiyatlar->lineEdit()), static_cast<QWidget *>(m_edCariMiktari),
+                       static_cast<QWidget *>(m_edCariTutari), static_cast<QWidget *>(m_edBilgiBirimUcreti)})
+        pui::enterMovesFocus(w);
+    for (QObject *o : {static_cast<QObject *>(m_cBoxFiyatlar->lineEdit()), static_cast<QObject *>(m_edCariMiktari),
+                       static_cast<QObject *>(m_edCariTutari), static_cast<QObject *>(m_edCariAciklama),
+                       static_cast<QObject *>(m_edIrsaliyeNo)})
+        o->installEventFilter(this);
+
+    dugmeleriAyarla(false);
+}
+
+bool TfrmCariIslem::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_edCariMiktari) {
+        if (tusDusur(event, &MiktarTusuGecer))
+            return true;
+    } else if (watched == m_cBoxFiyatlar->lineEdit() || watched == m_edCariTutari) {
+        if (tusDusur(event, &FiyatTusuGecer))
+            return true;
+    }
+    if (gercekCikis(event)) {
+        void (TfrmCariIslem::*cikis)() = nullptr;
+        if (watched == m_cBoxFiyatlar->lineEdit())
+            cikis = &TfrmCariIslem::CBoxFiyatlarExit;
+        else if (watched == m_edCariMiktari)
+            cikis = &TfrmCariIslem::edCariMiktariExit;
+        else if (watched == m_edCariTutari)
+            cikis = &TfrmCariIslem::edCariTutariExit;
+        else if (watched == m_edCariAciklama)
+            cikis = &TfrmCariIslem::edCariAciklamaExit;
+        else if (watched == m_edIrsaliyeNo)
+            cikis = &TfrmCariIslem::edIrsaliyeNoExit;
+        if (cikis)
+            pui::guarded([&] { (this->*cikis)(); }, this);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmCariIslem::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        pui::guarded([&] { FormShow(); }, this);
+}
+
+// ---- accessors
+
+QString TfrmCariIslem::KayitDurumu() const { return m_labKayitDurumu->text(); }
+int TfrmCariIslem::IslemTipi() const { return m_islemTipleri->checkedId(); }
+
+void TfrmCariIslem::setIslemTipi(int index)
+{
+    if (QAbstractButton *b = m_islemTipleri->button(index)) {
+        b->setChecked(true);
+        RdGrpCariIslemTipiClick();
+    }
+}
+
+QLineEdit *TfrmCariIslem::Kutu(const QString &name) const { return findChild<QLineEdit *>(name); }
+QLabel *TfrmCariIslem::Etiket(const QString &name) const { return findChild<QLabel *>(name); }
+QPushButton *TfrmCariIslem::Dugme(const QString &name) const { return findChild<QPushButton *>(name); }
+
+int TfrmCariIslem::kisiNo() const { return m_labCariKisiNo->text().toInt(); }
+
+void TfrmCariIslem::setKayitDurumu(const QString &durum) { m_labKayitDurumu->setText(durum); }
+
+void TfrmCariIslem::dugmeleriAyarla(bool ekleniyor)
+{
+    m_btnCariEkle->setEnabled(!ekleniyor);
+    m_btnCariSil->setEnabled(!ekleniyor);
+    m_btnCariKaydet->setEnabled(ekleniyor);
+}
+
+// ---- handlers
+
+void TfrmCariIslem::FormShow()
+{
+    {
+        const QSignalBlocker blocker(m_dtpCariTarih);
+        m_dtpCariTarih->setDate(QDate::currentDate());
+    }
+    CariKutulariBosalt();
+    CariHareketListesi();
+    setKayitDurumu(modGozat);
+    dugmeleriAyarla(false);
+    m_siraylaDevam.clear();
+    m_cBoxPlakaNo->clear();
+    m_cBoxPlakaNo->addItems(PlakaListesi(m_ana.QryDegisken()));
+    m_cBoxPlakaNo->setCurrentIndex(-1);
+    pui::messageBox(QStringLiteral("Lütfen Dikkat!  İrsaliye ve Fatura İşlemleri İçin Alttaki Liste Üzerinde Sağ "
+                                   "Tıklayınız. "),
+                    QStringLiteral(" Sağ Tıklayınız "), pui::MbIconInformation, this);
+}
+
+void TfrmCariIslem::dtpCariTarihChange()
+{
+    btnCariVazgecClick();
+    CariHareketListesi();
+}
+
+void TfrmCariIslem::RdGrpCariIslemTipiClick()
+{
+    const int tip = IslemTipi();
+    m_cariHareketTuru = ::CariHareketTuru(tip);
+    if (UrunluIslem(tip)) {
+        m_comboUrunListesi->clear();
+        for (const TUrunSecenegi &u : UrunListesi(m_ana.QryDegisken(), tip))
+            m_comboUrunListesi->addItem(u.urunAdi, u.urunKodu);
+        if (m_comboUrunListesi->count() > 0) {
+            m_comboUrunListesi->setCurrentIndex(0);
+            ComboUrunListesiChange();
+        }
+        m_comboUrunListesi->setFocus();
+    }
+    if (tip == itUretimMalzemesi) {
+        m_labCariKisiNo->setText(QString::number(KasaKisiNo));
+        btnCariHesapSecimiClick();
+    } else if (m_siraylaDevam != cevapEvet && KayitDurumu() == modEkle) {
+        btnCariHesapSecimiClick();
+    }
+}
+
+void TfrmCariIslem::hesapAlanlariniDoldur(const TCariHesapBilgisi &hesap)
+{
+    m_labCariKisiNo->setText(QString::number(hesap.kisiNo));
+    m_edCariUnvani->setText(hesap.unvani);
+    m_edCariAdi->setText(hesap.adi);
+    m_edCariSoyadi->setText(hesap.soyadi);
+    m_edCariBabaAdi->setText(hesap.babaAdi);
+    m_edCariDogTar->setText(hesap.dogTarihi);
+    m_edCariTCKimlikNo->setText(hesap.tcKimlikNo);
+    m_edCariVergiNo->setText(hesap.vergiNo);
+    m_edCariVergiDairesi->setText(hesap.vergiDairesi);
+    m_edBilgiBirimUcreti->setText(hesap.birimUcreti);
+    m_edUcretBirimi->setText(hesap.ucretBirimi);
+}
+
+void TfrmCariIslem::btnCariHesapSecimiClick()
+{
+    const int tip = IslemTipi();
+    m_secici.setKisiTipi(AramaKisiTipi(tip));
+    if (tip == itUretimMalzemesi) {
+        if (const std::optional<TCariHesapBilgisi> kasa = CariHesapBilgisiGetir(m_ana.QryTemp(), kisiNo()))
+            hesapAlanlariniDoldur(*kasa);
+        ToplamCariBakiyeHesapla();
+        m_comboUrunListesi->setFocus();
+        return;
+    }
+    if (!m_secici.Sec(this))
+        return;
+    pdb::DataSet &kisiler = m_secici.VeriKumesi();
+    if (!kisiler.isActive() || kisiler.isEmpty())
+        return;
+    hesapAlanlariniDoldur(CariHesapBilgisiOku(kisiler));
+    ToplamCariBakiyeHesapla();
+    if (tip == itUrunSatisi || tip == itToptancidanAlis)
+        m_comboUrunListesi->setFocus();
+    else
+        m_edCariTutari->setFocus();
+}
+
+void TfrmCariIslem::btnCariEkleClick()
+{
+    CariKutulariBosalt();
+    setKayitDurumu(modEkle);
+    dugmeleriAyarla(true);
+    m_btnCariHesapSecimi->setFocus();
+    if (m_siraylaDevam != cevapEvet)
+        return;
+    setIslemTipi(m_sonIslemTipi);
+    pdb::DataSet &kisiler = m_secici.VeriKumesi();
+    // Sequential entry walks on from the account picked last and stops after the list's
+    // last account (which is entered once, not offered a second time).
+    if (!kisiler.isActive() || kisiler.isEmpty() || kisiler.recNo() >= kisiler.recordCount()) {
+        m_siraylaDevam = cevapHayir;
+        return;
+    }
+    kisiler.next();
+    hesapAlanlariniDoldur(CariHesapBilgisiOku(kisiler));
+    ToplamCariBakiyeHesapla();
+    if (kisiler.recNo() >= kisiler.recordCount())
+        m_siraylaDevam = cevapHayir;
+}
+
+void TfrmCariIslem::btnCariKaydetClick()
+{
+    TCariIslemGirdisi girdi;
+    girdi.islemTipi = IslemTipi();
+    girdi.tarih = m_dtpCariTarih->date();
+    girdi.hesap.kisiNo = kisiNo();
+    girdi.hesap.unvani = m_edCariUnvani->text();
+    girdi.hesap.adi = m_edCariAdi->text();
+    girdi.hesap.soyadi = m_edCariSoyadi->text();
+    girdi.miktarMetni = m_edCariMiktari->text();
+    girdi.miktar = m_miktar;
+    girdi.birimFiyat = m_birimFiyat;
+    girdi.tutar = m_tutar;
+    girdi.aciklama = m_edCariAciklama->text();
+    girdi.urunKodu = m_labUrunKodu->text().toInt();
+    girdi.irsaliyeNo = m_edIrsaliyeNo->text();
+    girdi.plakaNo = m_cBoxPlakaNo->currentText();
+    if (!CariGirdiTamam(girdi)) {
+        pui::messageBox(EksikBilgiMetni(), EksikBilgiBasligi(), pui::MbIconStop, this);
+        return;
+    }
+    if (KayitDurumu() != modEkle)
+        return;
+    // A failure throws to the default error box; nothing is written and the entry stays.
+    CariIslemKaydet(m_ana.SqlTemp(), girdi);
+
+    CariHareketListesi();
+    ToplamCariBakiyeHesapla();
+    setKayitDurumu(modGozat);
+    dugmeleriAyarla(false);
+    m_btnCariEkle->setFocus();
+    m_sonIslemTipi = girdi.islemTipi;
+    if (girdi.islemTipi == itUrunSatisi && m_siraylaDevam.isEmpty()) {
+        const int cevap = pui::messageBox(
+            QStringLiteral("Lütfen Dikkat!  Sıradaki Müşteri Cari Hesabına Kayıt Girmek İstiyor musunuz?"),
+            QStringLiteral("Sırayla Devam Etmek İstiyor musunuz?"),
+            pui::MbYesNo | pui::MbIconQuestion | pui::MbDefButton2, this);
+        m_siraylaDevam = cevap == pui::IdYes ? cevapEvet : cevapHayir;
+    }
+    if (m_siraylaDevam == cevapEvet) {
+        const pdb::DataSet &kisiler = m_secici.VeriKumesi();
+        if (kisiler.isActive() && kisiler.recNo() < kisiler.recordCount())
+            btnCariEkleClick();
+    }
+}
+
+void TfrmCariIslem::btnCariVazgecClick()
+{
+    CariKutulariBosalt();
+    dugmeleriAyarla(false);
+    m_siraylaDevam = cevapHayir;
+    setKayitDurumu(QString());
+}
+
+void TfrmCariIslem::btnCariTazeleClick()
+{
+    CariHareketListesi();
+    dugmeleriAyarla(false);
+}
+
+void TfrmCariIslem::btnCariSilClick()
+{
+    const int islemNo = m_liste->SeciliIslemNo();
+    if (m_liste->KayitSayisi() == 0 || islemNo == 0)
+        return;
+    if (pui::messageBox(SilmeSorusuMetni(), SilmeSorusuBasligi(),
+                        pui::MbYesNo | pui::MbIconQuestion | pui::MbDefButton2, this)
+        != pui::IdYes)
+        return;
+    CariHareketSil(m_ana.SqlTemp(), islemNo);
+    CariHareketListesi();
+}
+
+// The account statement and the day's list are printed by the report engine's screens,
+// which arrive later; until then these buttons do nothing.
+void TfrmCariIslem::btnCariKartiClick() {}
+void TfrmCariIslem::btnCariYazdirClick() {}
+
+void TfrmCariIslem::ComboUrunListesiChange()
+{
+    const QVariant kod = m_comboUrunListesi->currentData();
+    if (!kod.isValid())
+        return;
+    const TUrunBilgisi urun = UrunBilgisi(m_ana.QryTemp(), kod.toInt());
+    m_labBirimi->setText(urun.birimi);
+    m_cBoxFiyatlar->clear();
+    for (double fiyat : urun.fiyatlar)
+        m_cBoxFiyatlar->addItem(Bicimlendir(fiyat));
+    m_labUrunKodu->setText(QString::number(urun.urunKodu));
+    m_cBoxFiyatlar->setCurrentIndex(BayiFiyatiIndeksi);
+    CBoxFiyatlarChange();
+}
+
+void TfrmCariIslem::CBoxFiyatlarChange()
+{
+    const QString metin = m_cBoxFiyatlar->currentText();
+    const int giris = m_cBoxFiyatlar->findText(metin);
+    if (giris >= 0 && giris < FiyatTipleri().size())
+        m_labFiyatTipi->setText(FiyatTipleri().at(giris));
+    m_birimFiyat = SayiDegeri(metin);
+    UrunTutariniHesapla();
+}
+
+void TfrmCariIslem::CBoxFiyatlarExit()
+{
+    if (m_cBoxFiyatlar->currentText().trimmed().isEmpty())
+        m_cBoxFiyatlar->setEditText(QStringLiteral("0"));
+    m_birimFiyat = SayiDegeri(m_cBoxFiyatlar->currentText());
+    const TIndirimTeklifi teklif = IndirimTeklifi(m_edUcretBirimi->text(), m_edBilgiBirimUcreti->text(), m_birimFiyat);
+    if (teklif.sorulacak
+        && pui::messageBox(teklif.metin, teklif.baslik, pui::MbYesNo | pui::MbIconQuestion, this) == pui::IdYes)
+        m_birimFiyat = teklif.yeniFiyat;
+    m_cBoxFiyatlar->setEditText(Bicimlendir(m_birimFiyat));
+    UrunTutariniHesapla();
+}
+
+void TfrmCariIslem::edCariMiktariChange()
+{
+    m_miktar = MiktarDegeri(m_edCariMiktari->text());
+    UrunTutariniHesapla();
+}
+
+void TfrmCariIslem::edCariMiktariExit()
+{
+    if (m_edCariMiktari->text().trimmed().isEmpty())
+        m_edCariMiktari->setText(QStringLiteral("0"));
+    m_miktar = MiktarDegeri(m_edCariMiktari->text());
+    m_edCariMiktari->setText(Bicimlendir(m_miktar));
+    m_edCariAciklama->setText(MiktarAciklamasi(IslemTipi(), m_edCariMiktari->text(), m_labBirimi->text(),
+                                               m_comboUrunListesi->currentText(), m_cBoxFiyatlar->currentText(),
+                                               m_edCariTutari->text()));
+    UrunTutariniHesapla();
+}
+
+void TfrmCariIslem::edCariTutariExit()
+{
+    if (m_edCariTutari->text().trimmed().isEmpty())
+        m_edCariTutari->setText(QStringLiteral("0"));
+    m_tutar = SayiDegeri(m_edCariTutari->text());
+    m_edCariTutari->setText(Bicimlendir(m_tutar));
+    const QString aciklama = TutarAciklamasi(IslemTipi(), m_edCariTutari->text());
+    if (!aciklama.isEmpty())
+        m_edCariAciklama->setText(aciklama);
+}
+
+void TfrmCariIslem::edCariAciklamaExit()
+{
+    if (IslemTipi() != itUrunSatisi) {
+        m_btnCariKaydet->setFocus();
+        return;
+    }
+    m_edIrsaliyeNo->setText(IrsaliyeNoOnerisi(KullanilanIrsaliyeNolari(m_ana.QryDegisken())));
+}
+
+void TfrmCariIslem::edIrsaliyeNoExit()
+{
+    if (m_cBoxPlakaNo->currentIndex() < 0 && m_cBoxPlakaNo->count() > 0)
+        m_cBoxPlakaNo->setCurrentIndex(0);
+}
+
+// ---- methods
+
+void TfrmCariIslem::CariKutulariBosalt()
+{
+    m_labCariKisiNo->setText(QStringLiteral("0"));
+    for (QLineEdit *e : {m_edCariUnvani, m_edCariAdi, m_edCariSoyadi, m_edCariBabaAdi, m_edCariDogTar,
+                         m_edCariTCKimlikNo, m_edCariVergiDairesi, m_edCariVergiNo, m_edUcretBirimi})
+        e->clear();
+    m_edBilgiBirimUcreti->setText(QStringLiteral("0"));
+    m_comboUrunListesi->clear();
+    m_cBoxFiyatlar->clear();
+    m_cBoxFiyatlar->setEditText(QStringLiteral("0"));
+    m_labFiyatTipi->clear();
+    m_edCariMiktari->setText(QStringLiteral("0"));
+    m_edCariTutari->setText(QStringLiteral("0"));
+    m_edCariAciklama->clear();
+    m_islemTipleri->setExclusive(false);
+    if (QAbstractButton *b = m_islemTipleri->checkedButton())
+        b->setChecked(false);
+    m_islemTipleri->setExclusive(true);
+    m_cariHareketTuru.clear();
+    m_birimFiyat = 0;
+    m_miktar = 0;
+    m_tutar = 0;
+    for (QLineEdit *e : {m_edCariTopAlacak, m_edCariTopBorc, m_edCariTopKalan})
+        e->clear();
+    QPalette p = m_edCariTopKalan->palette();
+    p.setColor(QPalette::Base, Qt::white);
+    p.setColor(QPalette::Text, Qt::black);
+    m_edCariTopKalan->setPalette(p);
+    m_labUrunKodu->setText(QStringLiteral("0"));
+    m_edIrsaliyeNo->clear();
+    m_cBoxPlakaNo->setCurrentIndex(-1);
+    m_cBoxPlakaNo->setEditText(QString());
+}
+
+void TfrmCariIslem::CariHareketListesi()
+{
+    m_liste->Listele(m_dtpCariTarih->date());
+    m_labCariKaySay->setText(TCariHareketListesi::KayitSayisiMetni(m_liste->KayitSayisi()));
+}
+
+void TfrmCariIslem::ToplamCariBakiyeHesapla()
+{
+    const TCariBakiye bakiye = ::ToplamCariBakiyeHesapla(m_ana.SqlTemp(), kisiNo(), m_dtpCariTarih->date());
+    const std::array<QString, 3> etiketler = BakiyeEtiketleri(bakiye.kasa);
+    m_labTopAlacak->setText(etiketler[0]);
+    m_labTopBorc->setText(etiketler[1]);
+    m_labTopKalan->setText(etiketler[2]);
+    m_edCariTopAlacak->setText(Bicimlendir(bakiye.alacak));
+    m_edCariTopBorc->setText(Bicimlendir(bakiye.borc));
+    m_edCariTopKalan->setText(Bicimlendir(bakiye.kalan));
+    QPalette p = m_edCariTopKalan->palette();
+    const bool eksi = bakiye.kalan < 0;
+    p.setColor(QPalette::Base, eksi ? Qt::red : Qt::white);
+    p.setColor(QPalette::Text, eksi ? Qt::white : Qt::black);
+    m_edCariTopKalan->setPalette(p);
+}
+
+void TfrmCariIslem::UrunTutariniHesapla()
+{
+    m_tutar = m_birimFiyat * m_miktar;
+    m_edCariTutari->setText(Bicimlendir(m_tutar));
+}
+
+// ---- the menu command
+
+void GunlukHareketlerClick(TfrmAnaForm &anaForm)
+{
+    TfrmKisiAraBul arama(anaForm, &anaForm);
+    TKisiAraBulSecici secici(arama);
+    TfrmCariIslem pencere(anaForm, secici, &anaForm);
+    pencere.exec();
+}
+
+void GunlukHareketKomutunuBagla(TfrmAnaForm &anaForm)
+{
+    if (QAction *komut = anaForm.Komut(QStringLiteral("Günlük Hareketler")))
+        QObject::connect(komut, &QAction::triggered, &anaForm,
+                         [&anaForm] { pui::guarded([&] { GunlukHareketlerClick(anaForm); }, &anaForm); });
+}

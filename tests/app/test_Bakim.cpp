@@ -1,0 +1,302 @@
+#include "ShellFixture.h"
+
+#include "app/Bakim.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "platform/sys/Process.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QUuid>
+
+namespace {
+
+QStringList dataFiles()
+{
+    return QDir(platform::sys::dataFolder()).entryList(QDir::Files, QDir::Name);
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}  // namespace
+
+TEST_F(ShellTest, CompactionLeavesOneValidKeyedFile)
+{
+    // Rows added and removed leave free pages behind for the compaction to drop.
+    for (int i = 1; i <= 20; ++i)
+        m_db.execute(QStringLiteral("INSERT INTO KISI (KISI_NO, ACIKLAMA) VALUES (:NO, :NOT)"),
+                     {i, QString(8000, u'x')});
+    m_db.execute(QStringLiteral("DELETE FROM KISI"));
+    m_db.close();
+    const qint64 before = QFileInfo(platform::sys::databaseFile()).size();
+
+    login(QStringLiteral("yonetici"), platform::sys::defaultAdminPassword());
+    m_dialogs.messages.clear();
+    m_ana->VeritabaniBakimiYap1Click();
+    ASSERT_EQ(m_dialogs.messages.size(), 1u);
+    EXPECT_EQ(m_dialogs.lastMessage().title, u"Bakım"_qs) << m_dialogs.lastMessage().text.toStdString();
+    EXPECT_EQ(m_dialogs.lastMessage().text, u" Veri Tabanı Bakım İşlemi Başarılı Olarak Tamamlanmıştır. "_qs);
+    EXPECT_TRUE(m_ana->ConnKorvadenMdb().isConnected());   // opened again
+
+    EXPECT_EQ(dataFiles(), QStringList{u"KORVADEN.MDB"_qs});
+    EXPECT_LT(QFileInfo(platform::sys::databaseFile()).size(), before);
+    m_db.open(dbParams());
+    EXPECT_EQ(m_db.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), u"ok"_qs);
+    EXPECT_EQ(m_db.scalar(QStringLiteral("SELECT KUL_ADI FROM YETKI")).toString(), u"yonetici"_qs);
+    m_db.close();
+
+    // The file is still keyed: without the key it does not open.
+    platform::db::ConnectionParams wrong = dbParams();
+    wrong.password = QStringLiteral("baska");
+    platform::db::Connection other;
+    EXPECT_THROW(other.open(wrong), platform::db::DbError);
+}
+
+TEST_F(ShellTest, FailedCompactionKeepsTheOriginalAndReportsIt)
+{
+    m_db.close();
+    login(QStringLiteral("yonetici"), platform::sys::defaultAdminPassword());
+    struct Case
+    {
+        const char *name;
+        QString key;
+    };
+    // A wrong key (the file cannot be read) and a stale copy from an earlier interrupted run.
+    const Case cases[] = {{"wrong key", QStringLiteral("yanlis")}, {"stale copy", QString()}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray original = fileBytes(platform::sys::databaseFile());
+        if (c.key.isEmpty()) {
+            QFile stale(platform::sys::databaseFile() + QStringLiteral("x"));
+            ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+            stale.write("eski yarım kopya");
+            stale.close();
+            EXPECT_TRUE(funcVTBakimi(platform::sys::databaseFile(), platform::sys::databasePassword()).basarili);
+        } else {
+            const TBakimSonucu sonuc = funcVTBakimi(platform::sys::databaseFile(), c.key);
+            EXPECT_FALSE(sonuc.basarili);
+            EXPECT_FALSE(sonuc.hata.isEmpty());
+            EXPECT_EQ(fileBytes(platform::sys::databaseFile()), original);
+        }
+        EXPECT_EQ(dataFiles(), QStringList{u"KORVADEN.MDB"_qs});
+    }
+
+    // Through the menu: a file that is not a database gives the error box, never "Bakım".
+    QFile bad(platform::sys::databaseFile());
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    bad.write(QByteArray(4096, 'z'));
+    bad.close();
+    m_dialogs.messages.clear();
+    m_ana->VeritabaniBakimiYap1Click();
+    ASSERT_EQ(m_dialogs.messages.size(), 1u);
+    EXPECT_EQ(m_dialogs.lastMessage().title, u"Hata"_qs);
+    EXPECT_EQ(m_dialogs.lastMessage().flags, 16);
+    EXPECT_TRUE(m_dialogs.lastMessage().text.startsWith(u"Lütfen Dikkat! Hata. Veri Tabanı Bakımı Yapılamadı."));
+    EXPECT_EQ(fileBytes(platform::sys::databaseFile()), QByteArray(4096, 'z'));
+    EXPECT_EQ(dataFiles(), QStringList{u"KORVADEN.MDB"_qs});
+}
+
+TEST_F(ShellTest, BackupOnTheEmbeddedDatabaseOnlyShowsTheNotice)
+{
+    login(QStringLiteral("yonetici"), platform::sys::defaultAdminPassword());
+    m_dialogs.messages.clear();
+    m_ana->YedeklemeYap1Click();
+    ASSERT_EQ(m_dialogs.messages.size(), 1u);
+    EXPECT_EQ(m_dialogs.lastMessage().title, u"CD Yazıcı ile Yedek Alınız."_qs);
+    EXPECT_EQ(m_dialogs.lastMessage().flags, 64);
+    EXPECT_TRUE(m_dialogs.startedProcesses.empty());
+    EXPECT_FALSE(QFileInfo::exists(platform::sys::backupFolder()));
+}
+
+TEST(Yedek, NamesThatCouldBeOptionsAreRefused)
+{
+    struct Case
+    {
+        const char *name;
+        bool server;
+        bool database;
+    };
+    const Case cases[] = {
+        {"KORVADEN", true, true},
+        {"db.example.com", true, true},
+        {"127.0.0.1", true, true},
+        {"-oProxyCommand", false, false},
+        {"--file=/etc/passwd", false, false},
+        {"host=evil dbname=x", false, false},
+        {"a b", false, false},
+        {"postgresql://x", false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SunucuAdiGecerli(QString::fromUtf8(c.name)), c.server);
+        EXPECT_EQ(VeritabaniAdiGecerli(QString::fromUtf8(c.name)), c.database);
+    }
+    TYedekAyarlari ayarlar;
+    ayarlar.veritabani = QStringLiteral("-x");
+    QTemporaryDir dir;
+    ayarlar.klasor = dir.path();
+    const TBakimSonucu sonuc = SunucuYedekle(ayarlar);
+    EXPECT_FALSE(sonuc.basarili);
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+}
+
+TEST(Yedek, MissingFolderThatCannotBeMadeRaisesTheMessage)
+{
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath(QStringLiteral("YEDEK")));   // a file where the folder should be
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    TYedekAyarlari ayarlar;
+    ayarlar.veritabani = QStringLiteral("KORVADEN");
+    ayarlar.klasor = dir.filePath(QStringLiteral("YEDEK"));
+    try {
+        SunucuYedekle(ayarlar);
+        FAIL() << "no error";
+    } catch (const std::runtime_error &e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()),
+                  QDir::toNativeSeparators(ayarlar.klasor) + u"  Klasörünü Kendiniz Oluşturunuz."_qs);
+    }
+}
+
+// Against the test cluster: a real dump that pg_restore reads back, and a failure that
+// keeps the previous backup and reports the client's message.
+TEST(Yedek, ServerDumpIsReadableByTheRestoreClient)
+{
+    const QString host = qEnvironmentVariable("KORVADEN_TEST_PGHOST");
+    if (host.isEmpty()) {
+        if (qEnvironmentVariable("KORVADEN_REQUIRE_PG") == u"1")
+            FAIL() << "KORVADEN_TEST_PGHOST is not set";
+        GTEST_SKIP() << "no PostgreSQL test cluster";
+    }
+    platform::db::ConnectionParams admin;
+    admin.provider = platform::db::Provider::PostgreSQL;
+    admin.host = host;
+    admin.port = qEnvironmentVariableIntValue("KORVADEN_TEST_PGPORT");
+    admin.user = qEnvironmentVariable("KORVADEN_TEST_PGUSER");
+    admin.password = qEnvironmentVariable("KORVADEN_TEST_PGPASSWORD");
+    admin.database = QStringLiteral("postgres");
+    const QString name = QStringLiteral("korvaden_yedek_")
+                         + QUuid::createUuid().toString(QUuid::Id128).left(12);
+
+    platform::db::Connection server;
+    server.open(admin);
+    server.execute(QStringLiteral("CREATE DATABASE ") + name);
+    {
+        platform::db::ConnectionParams p = admin;
+        p.database = name;
+        platform::db::Connection db;
+        db.open(p);
+        db.executeScript(schemaScript(QStringLiteral("postgresql.sql")));
+        db.execute(QStringLiteral("INSERT INTO YETKI (ISLEM_NO, KUL_ADI, SIFRE, YETKI) VALUES (1, 'yonetici', 'x', 'y')"));
+    }
+
+    QTemporaryDir dir;
+    TYedekAyarlari ayarlar;
+    ayarlar.sunucu = admin.host;
+    ayarlar.port = admin.port;
+    ayarlar.kullanici = admin.user;
+    ayarlar.sifre = admin.password;
+    ayarlar.veritabani = name;
+    ayarlar.klasor = dir.filePath(QStringLiteral("YEDEK"));
+    const QString pgBin = qEnvironmentVariable("KORVADEN_PGBIN");
+    if (!pgBin.isEmpty())
+        ayarlar.program = QDir(pgBin).filePath(QStringLiteral("pg_dump"));
+
+    const TBakimSonucu sonuc = SunucuYedekle(ayarlar);
+    EXPECT_TRUE(sonuc.basarili) << sonuc.hata.toStdString();
+    const QString file = YedekDosyasi(ayarlar);
+    EXPECT_TRUE(file.endsWith(name + u".BAK"_qs));
+    const QString restore = pgBin.isEmpty() ? QStringLiteral("pg_restore")
+                                            : QDir(pgBin).filePath(QStringLiteral("pg_restore"));
+    const platform::sys::ProcessResult list =
+        platform::sys::runProcess(restore, {QStringLiteral("--list"), file});
+    EXPECT_TRUE(list.ok()) << list.standardError.toStdString();
+    EXPECT_TRUE(list.standardOutput.toLower().contains("table data public yetki"))
+        << list.standardOutput.toStdString();
+
+    // A wrong password: the client's message comes back and the good backup stays.
+    const QByteArray good = fileBytes(file);
+    ayarlar.sifre = QStringLiteral("yanlis-sifre");
+    const TBakimSonucu failed = SunucuYedekle(ayarlar);
+    EXPECT_FALSE(failed.basarili);
+    EXPECT_TRUE(failed.hata.contains(u"password", Qt::CaseInsensitive)) << failed.hata.toStdString();
+    EXPECT_FALSE(failed.hata.contains(u"yanlis-sifre"));
+    EXPECT_EQ(fileBytes(file), good);
+    EXPECT_EQ(QDir(ayarlar.klasor).entryList(QDir::Files), QStringList{name + u".BAK"_qs});
+
+    server.execute(QStringLiteral("DROP DATABASE ") + name);
+}
+
+// "Yedekleme Yap" on the server profile, through the menu handler: the server named in
+// SERVER.TXT, the fixed login with the password from its setting, the notice only after a
+// good dump, and the error box with the client's message after a failed one.
+TEST_F(ShellTest, ServerBackupFromTheMenu)
+{
+    const QString host = qEnvironmentVariable("KORVADEN_TEST_PGHOST");
+    if (host.isEmpty()) {
+        if (qEnvironmentVariable("KORVADEN_REQUIRE_PG") == u"1")
+            FAIL() << "KORVADEN_TEST_PGHOST is not set";
+        GTEST_SKIP() << "no PostgreSQL test cluster";
+    }
+    platform::db::ConnectionParams admin;
+    admin.provider = platform::db::Provider::PostgreSQL;
+    admin.host = host;
+    admin.port = qEnvironmentVariableIntValue("KORVADEN_TEST_PGPORT");
+    admin.user = qEnvironmentVariable("KORVADEN_TEST_PGUSER");
+    admin.password = qEnvironmentVariable("KORVADEN_TEST_PGPASSWORD");
+    admin.database = QStringLiteral("postgres");
+    platform::db::Connection server;
+    server.open(admin);
+    try {
+        server.execute(QStringLiteral("CREATE ROLE \"SA\" LOGIN SUPERUSER PASSWORD 'sa-test-sifresi'"));
+    } catch (const platform::db::DbError &) {
+        server.execute(QStringLiteral("ALTER ROLE \"SA\" LOGIN SUPERUSER PASSWORD 'sa-test-sifresi'"));
+    }
+    server.execute(QStringLiteral("DROP DATABASE IF EXISTS \"KORVADEN\""));
+    server.execute(QStringLiteral("CREATE DATABASE \"KORVADEN\""));
+
+    struct PasswordSetting
+    {
+        QByteArray old = qgetenv("KORVADEN_SERVER_PASSWORD");
+        ~PasswordSetting()
+        {
+            if (old.isNull())
+                qunsetenv("KORVADEN_SERVER_PASSWORD");
+            else
+                qputenv("KORVADEN_SERVER_PASSWORD", old);
+        }
+    } restore;
+    qputenv("KORVADEN_SERVER_PASSWORD", "sa-test-sifresi");
+    QFile serverTxt(platform::sys::serverNameFile());
+    ASSERT_TRUE(serverTxt.open(QIODevice::WriteOnly));
+    serverTxt.write((QStringLiteral("  %1,%2  \nikinci satır\n").arg(host).arg(admin.port)).toUtf8());
+    serverTxt.close();
+
+    TfrmAnaForm ana(QStringLiteral("SUNUCU"));
+    ASSERT_EQ(ana.Profil().VeritabaniTuru, u"SQLSERVER"_qs);
+    ana.BilgisayarAdiniBul();
+    ana.YedeklemeYap1Click();
+    ASSERT_EQ(m_dialogs.messages.size(), 1u);
+    EXPECT_EQ(m_dialogs.lastMessage().title, u"CD Yazıcı ile Yedek Alınız."_qs) << m_dialogs.lastMessage().text.toStdString();
+    EXPECT_TRUE(m_dialogs.lastMessage().text.contains(u"KORVADEN.BAK"));
+    const QString file = QDir(platform::sys::backupFolder()).filePath(QStringLiteral("KORVADEN.BAK"));
+    const platform::sys::ProcessResult list =
+        platform::sys::runProcess(QStringLiteral("pg_restore"), {QStringLiteral("--list"), file});
+    EXPECT_TRUE(list.ok()) << list.standardError.toStdString();
+
+    qputenv("KORVADEN_SERVER_PASSWORD", "yanlis");
+    m_dialogs.messages.clear();
+    ana.YedeklemeYap1Click();
+    ASSERT_EQ(m_dialogs.messages.size(), 1u);
+    EXPECT_EQ(m_dialogs.lastMessage().title, u"Hata"_qs);
+    EXPECT_EQ(m_dialogs.lastMessage().flags, 16);
+    EXPECT_TRUE(m_dialogs.lastMessage().text.contains(u"password", Qt::CaseInsensitive));
+    EXPECT_TRUE(QFileInfo::exists(file));
+
+    server.execute(QStringLiteral("DROP DATABASE \"KORVADEN\""));
+    server.execute(QStringLiteral("DROP ROLE \"SA\""));
+}

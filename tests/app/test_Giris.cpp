@@ -1,0 +1,377 @@
+#include "ShellFixture.h"
+
+#include "app/Giris.h"
+#include "app/Yetkiler.h"
+#include "platform/db/Query.h"
+#include "platform/db/Table.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DBNavigator.h"
+#include "platform/ui/DataControls.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+using platform::ui::DBNavigator;
+
+namespace {
+
+QStringList enabledCommands(const TfrmAnaForm &ana)
+{
+    QStringList result;
+    for (const QAction *a : ana.MenuKomutlari())
+        if (a->isEnabled())
+            result << a->text();
+    return result;
+}
+
+}  // namespace
+
+TEST(Sifre, HashesAreSaltedAndCheckedWithClearRowsFlagged)
+{
+    const QString a = SifreOzeti(QStringLiteral("gizli şifre"));
+    const QString b = SifreOzeti(QStringLiteral("gizli şifre"));
+    EXPECT_TRUE(a.startsWith(u"$y$"));
+    EXPECT_NE(a, b);   // a fresh salt each time
+    EXPECT_EQ(SifreKontrol(QStringLiteral("gizli şifre"), a), TSifreKontrol::Dogru);
+    EXPECT_EQ(SifreKontrol(QStringLiteral("gizli sifre"), a), TSifreKontrol::Yanlis);
+    EXPECT_EQ(SifreKontrol(QStringLiteral("1234"), QStringLiteral("1234")), TSifreKontrol::DogruAmaAcik);
+    EXPECT_EQ(SifreKontrol(QString(), QString()), TSifreKontrol::Yanlis);
+    EXPECT_EQ(SifreKontrol(QStringLiteral("x"), QStringLiteral("$y$bozuk")), TSifreKontrol::Yanlis);
+}
+
+TEST(Yetkiler, PermissionStrings)
+{
+    EXPECT_EQ(YetkiDizisi({true, false, true}), u"101"_qs + QString(47, u'0'));
+    EXPECT_EQ(YetkiDizisi({}).size(), 50);
+    EXPECT_TRUE(YetkiVar(QStringLiteral("01"), 2));
+    EXPECT_FALSE(YetkiVar(QStringLiteral("01"), 3));   // beyond a short string: refused
+    EXPECT_FALSE(YetkiVar(QStringLiteral("01"), 0));
+    EXPECT_EQ(GecerliYetkiler(QStringLiteral("yonetici"), QString()), QString(50, u'1'));
+    EXPECT_EQ(GecerliYetkiler(QStringLiteral("ali"), QStringLiteral("10")), u"10"_qs);
+    EXPECT_THROW(CalismaYiliSayisi(QStringLiteral("20a7")), std::runtime_error);
+}
+
+TEST_F(ShellTest, LoginAsAdministratorShowsTheMainWindowWithEveryCommand)
+{
+    m_kutu->show();
+    EXPECT_EQ(m_kutu->windowTitle(), u"Yetki Kontrolu"_qs);
+    EXPECT_EQ(m_kutu->size(), QSize(358, 266));
+    EXPECT_EQ(m_kutu->edCalismaYili()->text(), currentYear());
+    EXPECT_EQ(m_kutu->CmBxFirinAdi()->count(), 1);
+    EXPECT_EQ(m_kutu->CmBxFirinAdi()->itemText(0), m_ana->Profil().FirmaAdi.left(20));
+
+    login(QStringLiteral("yonetici"), platform::sys::defaultAdminPassword());
+    EXPECT_TRUE(m_ana->isVisible());
+    EXPECT_FALSE(m_kutu->isVisible());
+    EXPECT_EQ(m_ana->KullaniciAdi(), u"yonetici"_qs);
+    EXPECT_EQ(m_ana->CalismaYili(), currentYear());
+    EXPECT_EQ(m_ana->MenuKomutlari().size(), 18);
+    EXPECT_EQ(enabledCommands(*m_ana).size(), 18);
+    EXPECT_TRUE(m_ana->CikisKomutu()->isEnabled());
+    EXPECT_EQ(m_kutu->KalanHak(), 3);
+}
+
+TEST_F(ShellTest, EnterMovesOnAndConfirmsFromThePassword)
+{
+    m_kutu->show();
+    QApplication::setActiveWindow(m_kutu.get());
+    m_kutu->edKul_Adi()->setFocus();
+    QTest::keyClick(m_kutu->edKul_Adi(), Qt::Key_Return);
+    EXPECT_TRUE(m_kutu->edSifre()->hasFocus());
+    QTest::keyClicks(m_kutu->edSifre(), platform::sys::defaultAdminPassword());
+    QTest::keyClick(m_kutu->edSifre(), Qt::Key_Return);
+    EXPECT_TRUE(m_ana->isVisible());
+    EXPECT_FALSE(m_kutu->isVisible());
+}
+
+TEST_F(ShellTest, ThreeFailuresEndTheRunEvenAcrossReLogins)
+{
+    login(QStringLiteral("yonetici"), QStringLiteral("yanlis"));
+    EXPECT_EQ(m_kutu->LabKalanHak()->text(), u"Kalan Hakkınız = 2"_qs);
+    EXPECT_TRUE(m_kutu->isVisible());
+    EXPECT_TRUE(m_dialogs.messages.empty() || m_dialogs.lastMessage().title == u"Bilgi"_qs);
+
+    login(QStringLiteral("yonetici"), platform::sys::defaultAdminPassword());
+    ASSERT_TRUE(m_ana->isVisible());
+
+    m_ana->KullaniciDegistir1Click();
+    EXPECT_TRUE(m_kutu->isVisible());
+    EXPECT_EQ(m_kutu->Kapanis(), TfrmGirdiKutusu::TKapanis::Gizle);
+    EXPECT_EQ(m_kutu->size(), QSize(305, 225));
+    EXPECT_EQ(m_kutu->edKul_Adi()->text(), u"yonetici"_qs);
+    EXPECT_TRUE(m_kutu->edSifre()->text().isEmpty());
+
+    login(QStringLiteral("yonetici"), QStringLiteral("yanlis"));
+    EXPECT_EQ(m_kutu->KalanHak(), 1);
+    EXPECT_FALSE(m_kutu->ProgramBitti());
+    login(QStringLiteral("kimse"), QStringLiteral("yok"));
+    EXPECT_EQ(m_kutu->KalanHak(), 0);
+    EXPECT_TRUE(m_kutu->ProgramBitti());
+}
+
+TEST_F(ShellTest, CancelEndsTheProgramAtStartButOnlyHidesOnReLogin)
+{
+    login(QStringLiteral("yonetici"), platform::sys::defaultAdminPassword());
+    m_ana->CalismaYiliDegistirClick();
+    m_kutu->btnVazgecClick();
+    EXPECT_FALSE(m_kutu->isVisible());
+    EXPECT_FALSE(m_kutu->ProgramBitti());
+
+    TfrmGirdiKutusu ilk(*m_ana);
+    ilk.show();
+    ilk.btnVazgecClick();
+    EXPECT_TRUE(ilk.ProgramBitti());
+}
+
+TEST_F(ShellTest, ConnectionFailureIsShownAndCostsNoTry)
+{
+    m_db.close();
+    ASSERT_TRUE(QFile::rename(platform::sys::databaseFile(), platform::sys::databaseFile() + u".yedek"_qs));
+    login(QStringLiteral("yonetici"), platform::sys::defaultAdminPassword());
+    EXPECT_EQ(m_dialogs.lastMessage().flags, 16);
+    EXPECT_FALSE(m_dialogs.lastMessage().text.isEmpty());
+    EXPECT_EQ(m_kutu->KalanHak(), 3);
+    EXPECT_TRUE(m_kutu->isVisible());
+    EXPECT_FALSE(m_ana->isVisible());
+
+    // The user may try again once the database is back.
+    ASSERT_TRUE(QFile::rename(platform::sys::databaseFile() + u".yedek"_qs, platform::sys::databaseFile()));
+    login(QStringLiteral("yonetici"), platform::sys::defaultAdminPassword());
+    EXPECT_TRUE(m_ana->isVisible());
+}
+
+TEST_F(ShellTest, InjectedTextNeverLogsIn)
+{
+    const char *attempts[][2] = {
+        {"yonetici", "' OR '1'='1"},
+        {"' OR '1'='1", "' OR '1'='1"},
+        {"yonetici' --", "x"},
+        {"yonetici", ""},
+    };
+    m_ana->DBBaglantisi();
+    for (const auto &a : attempts) {
+        SCOPED_TRACE(a[0]);
+        TGirisSonucu sonuc = KullaniciGirisi(m_ana->SqlTemp(), QString::fromUtf8(a[0]), QString::fromUtf8(a[1]));
+        EXPECT_FALSE(sonuc.basarili);
+    }
+    login(QStringLiteral("yonetici"), QStringLiteral("' OR '1'='1"));
+    EXPECT_FALSE(m_ana->isVisible());
+    EXPECT_EQ(m_kutu->KalanHak(), 2);
+}
+
+TEST_F(ShellTest, ClearPasswordIsAcceptedOnceAndRehashed)
+{
+    addUser(2, QStringLiteral("ali"), QStringLiteral("1234"), QStringLiteral("1111"));
+    m_ana->DBBaglantisi();
+    TGirisSonucu sonuc = KullaniciGirisi(m_ana->SqlTemp(), QStringLiteral("ali"), QStringLiteral("1234"));
+    ASSERT_TRUE(sonuc.basarili);
+    EXPECT_EQ(sonuc.kullaniciAdi, u"ali"_qs);
+    const QString stored = storedPassword(QStringLiteral("ali"));
+    EXPECT_TRUE(stored.startsWith(u"$y$"));
+    EXPECT_EQ(SifreKontrol(QStringLiteral("1234"), stored), TSifreKontrol::Dogru);
+    EXPECT_TRUE(KullaniciGirisi(m_ana->SqlTemp(), QStringLiteral("ali"), QStringLiteral("1234")).basarili);
+    EXPECT_FALSE(KullaniciGirisi(m_ana->SqlTemp(), QStringLiteral("ali"), QStringLiteral("12345")).basarili);
+    // The comparison of names is the database's: case matters.
+    EXPECT_FALSE(KullaniciGirisi(m_ana->SqlTemp(), QStringLiteral("ALI"), QStringLiteral("1234")).basarili);
+}
+
+TEST_F(ShellTest, WorkingYearBounds)
+{
+    struct Case
+    {
+        const char *name;
+        QString year;
+        bool accepted;
+    };
+    const int now = QDate::currentDate().year();
+    const Case cases[] = {
+        {"2006 refused", QStringLiteral("2006"), false},
+        {"2007 accepted", QStringLiteral("2007"), true},
+        {"current year accepted", QString::number(now), true},
+        {"next year refused", QString::number(now + 1), false},
+    };
+    m_kutu->show();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_dialogs.messages.clear();
+        m_kutu->edCalismaYili()->setText(c.year);
+        platform::ui::guarded([&] { m_kutu->edCalismaYiliExit(); });
+        if (c.accepted) {
+            EXPECT_TRUE(m_dialogs.messages.empty());
+            EXPECT_EQ(m_kutu->edCalismaYili()->text(), c.year);
+        } else {
+            ASSERT_EQ(m_dialogs.messages.size(), 1u);
+            EXPECT_EQ(m_dialogs.lastMessage().title, u"Hatalı Çalışma Yılı"_qs);
+            EXPECT_EQ(m_dialogs.lastMessage().flags, 16);
+            EXPECT_EQ(m_dialogs.lastMessage().text,
+                      u"Lütfen Dikkat! Hatalı Çalışma Yılı Girildi. Çalışma Yılı 2007 Yılından Küçük "
+                      "Olamaz veya "_qs + currentYear() + u" Yılından Büyük Olamaz."_qs);
+            EXPECT_EQ(m_kutu->edCalismaYili()->text(), currentYear());
+        }
+    }
+    // Not a number: a conversion error in the default error box; nothing else changes.
+    m_dialogs.messages.clear();
+    m_kutu->edCalismaYili()->setText(QStringLiteral("20x6"));
+    platform::ui::guarded([&] { m_kutu->edCalismaYiliExit(); });
+    ASSERT_EQ(m_dialogs.messages.size(), 1u);
+    EXPECT_EQ(m_dialogs.lastMessage().title, platform::ui::errorBoxTitle());
+    EXPECT_TRUE(m_dialogs.lastMessage().text.contains(u"20x6"));
+
+    // The year of a successful login is the box's.
+    m_kutu->edCalismaYili()->setText(QStringLiteral("2010"));
+    login(QStringLiteral("yonetici"), platform::sys::defaultAdminPassword());
+    EXPECT_EQ(m_ana->CalismaYili(), u"2010"_qs);
+    // The first login shows the main window, whose own caption then holds.
+    EXPECT_EQ(m_ana->windowTitle(), u"Kuv Fırın Programı v2.1 - Çalışma Yılı : 2010"_qs);
+}
+
+TEST_F(ShellTest, PermissionStringsEnableExactlyTheirCommands)
+{
+    struct Case
+    {
+        const char *name;
+        QString user;
+        QString rights;
+        QStringList enabled;
+    };
+    const QStringList masterData = {QStringLiteral("Cari Hesap Tanıtımı"), QStringLiteral("Ürün Tanıtımı"),
+                                    QStringLiteral("Araç Tanıtımı"), QStringLiteral("Fırın Tanıtımı")};
+    const Case cases[] = {
+        {"four ones", QStringLiteral("ali"), QStringLiteral("1111") + QString(46, u'0'), masterData},
+        {"short string counts as zero", QStringLiteral("veli"), QStringLiteral("11"),
+         {masterData[0], masterData[1]}},
+        {"position 18 is the last command", QStringLiteral("ayse"), QString(17, u'0') + QStringLiteral("1"),
+         {QStringLiteral("Hakkinda")}},
+    };
+    int no = 2;
+    for (const Case &c : cases)
+        addUser(no++, c.user, SifreOzeti(QStringLiteral("s")), c.rights);
+    m_db.execute(QStringLiteral("UPDATE YETKI SET YETKI = :Y WHERE KUL_ADI = 'yonetici'"), {QString(50, u'0')});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        login(c.user, QStringLiteral("s"));
+        ASSERT_EQ(m_ana->KullaniciAdi(), c.user);
+        EXPECT_EQ(enabledCommands(*m_ana), c.enabled);
+        m_ana->KullaniciDegistir1Click();
+    }
+    login(QStringLiteral("yonetici"), platform::sys::defaultAdminPassword());
+    EXPECT_EQ(enabledCommands(*m_ana).size(), 18);   // whatever its row holds
+}
+
+TEST_F(ShellTest, FirstRunNoticeOnlyWhileTheDefaultPasswordHolds)
+{
+    ASSERT_EQ(m_ana->Profil().IlkKurulum, u"EVET"_qs);
+    m_kutu->show();
+    ASSERT_EQ(m_dialogs.messages.size(), 1u);
+    EXPECT_TRUE(m_dialogs.lastMessage().text.contains(platform::sys::defaultAdminPassword()));
+    EXPECT_EQ(m_dialogs.lastMessage().flags, 64);
+    m_kutu->hide();
+
+    m_db.execute(QStringLiteral("UPDATE YETKI SET SIFRE = :S WHERE KUL_ADI = 'yonetici'"),
+                 {SifreOzeti(QStringLiteral("yeni-sifre"))});
+    m_dialogs.messages.clear();
+    m_kutu->show();
+    EXPECT_TRUE(m_dialogs.messages.empty());
+}
+
+TEST_F(ShellTest, OnlyTheAdministratorOpensUserAdministration)
+{
+    addUser(2, QStringLiteral("ali"), SifreOzeti(QStringLiteral("s")), QString(50, u'1'));
+    login(QStringLiteral("ali"), QStringLiteral("s"));
+    m_ana->KullaniciYetkilendirme1Click();
+    EXPECT_EQ(m_dialogs.lastMessage().title, u"Yetkisiz Kullanıcı"_qs);
+    EXPECT_EQ(m_dialogs.lastMessage().flags, 16);
+    EXPECT_FALSE(m_kutu->isVisible());
+}
+
+TEST_F(ShellTest, UserAdministrationSavesHashesAndProtectsTheAdministrator)
+{
+    login(QStringLiteral("yonetici"), platform::sys::defaultAdminPassword());
+    m_ana->KullaniciYetkilendirme1Click();
+    ASSERT_TRUE(m_kutu->YonetimPaneliAcik());
+    EXPECT_EQ(m_kutu->Kapanis(), TfrmGirdiKutusu::TKapanis::Kapat);
+    auto *nav = m_kutu->DBNavKullanici();
+    auto &tbl = m_kutu->tblKullanici();
+    EXPECT_FALSE(m_kutu->edYetkiSifre()->isEnabled());
+    EXPECT_TRUE(m_kutu->edYetkiSifre()->text().isEmpty());   // never the stored value
+    EXPECT_EQ(m_kutu->ChkLstMenuItems()->count(), 18);
+
+    // A new user: key from the table, name, password, two commands ticked.
+    nav->click(DBNavigator::Insert);
+    ASSERT_EQ(tbl.state(), platform::db::DataSet::State::Insert);
+    EXPECT_EQ(tbl.fieldByName(QStringLiteral("ISLEM_NO")).asInteger(), 2);
+    EXPECT_TRUE(m_kutu->edYetkiSifre()->isEnabled());
+    EXPECT_EQ(m_kutu->edYetkiSifre()->echoMode(), QLineEdit::Normal);
+    m_kutu->edYetkiKulAdi()->link().write(QStringLiteral("kasiyer"));
+    m_kutu->ChkLstMenuItems()->setChecked(0, true);
+    m_kutu->ChkLstMenuItems()->setChecked(4, true);
+
+    // Without a password the new row is refused with a message and stays in insert.
+    nav->click(DBNavigator::Post);
+    EXPECT_EQ(tbl.state(), platform::db::DataSet::State::Insert);
+    EXPECT_TRUE(m_dialogs.lastMessage().text.contains(u"Şifre"));
+
+    m_kutu->edYetkiSifre()->setText(QStringLiteral("kasa-2024"));
+    nav->click(DBNavigator::Post);
+    ASSERT_EQ(tbl.state(), platform::db::DataSet::State::Browse);
+    const QString hash = storedPassword(QStringLiteral("kasiyer"));
+    EXPECT_EQ(SifreKontrol(QStringLiteral("kasa-2024"), hash), TSifreKontrol::Dogru);
+    EXPECT_EQ(m_db.scalar(QStringLiteral("SELECT YETKI FROM YETKI WHERE KUL_ADI = 'kasiyer'")).toString().toStdString(),
+              (u"10001"_qs + QString(45, u'0')).toStdString());
+    EXPECT_TRUE(m_kutu->edYetkiSifre()->text().isEmpty());
+
+    // Editing with an empty password box keeps the hash.
+    nav->click(DBNavigator::Edit);
+    m_kutu->ChkLstMenuItems()->setChecked(1, true);
+    nav->click(DBNavigator::Post);
+    EXPECT_EQ(storedPassword(QStringLiteral("kasiyer")), hash);
+    EXPECT_EQ(m_db.scalar(QStringLiteral("SELECT YETKI FROM YETKI WHERE KUL_ADI = 'kasiyer'")).toString(),
+              u"11001"_qs + QString(45, u'0'));
+
+    // Clicking a row shows that user's permissions, locked until edit.
+    auto *grid = m_kutu->KullaniciDBGrid();
+    const auto clickUser = [&](const QString &name) {
+        for (int row = 0; row < grid->model()->rowCount(); ++row) {
+            const QModelIndex index = grid->model()->index(row, 1);
+            if (index.data().toString() == name)
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
+        }
+    };
+    clickUser(QStringLiteral("yonetici"));
+    EXPECT_EQ(tbl.fieldByName(QStringLiteral("KUL_ADI")).asString(), u"yonetici"_qs);
+    EXPECT_EQ(m_kutu->ChkLstMenuItems()->checkedList(), QList<bool>(18, true));
+    clickUser(QStringLiteral("kasiyer"));
+    EXPECT_EQ(tbl.fieldByName(QStringLiteral("KUL_ADI")).asString(), u"kasiyer"_qs);
+    EXPECT_EQ(m_kutu->ChkLstMenuItems()->checkedList().count(true), 3);
+    EXPECT_FALSE(m_kutu->ChkLstMenuItems()->isEnabled());
+
+    // A second row may not take an existing name.
+    nav->click(DBNavigator::Edit);
+    m_kutu->edYetkiKulAdi()->link().write(QStringLiteral("yonetici"));
+    nav->click(DBNavigator::Post);
+    EXPECT_EQ(tbl.state(), platform::db::DataSet::State::Edit);
+    nav->click(DBNavigator::Cancel);
+
+    // The administrator: name and permissions locked while editing, row never deleted.
+    ASSERT_TRUE(tbl.locate(QStringLiteral("KUL_ADI"), QStringLiteral("yonetici")));
+    nav->click(DBNavigator::Edit);
+    EXPECT_FALSE(m_kutu->edYetkiKulAdi()->isEnabled());
+    EXPECT_FALSE(m_kutu->ChkLstMenuItems()->isEnabled());
+    EXPECT_TRUE(m_kutu->edYetkiSifre()->isEnabled());
+    nav->click(DBNavigator::Cancel);
+    m_dialogs.messageAnswers = {platform::ui::IdOk};
+    nav->click(DBNavigator::Delete);
+    EXPECT_EQ(m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM YETKI WHERE KUL_ADI = 'yonetici'")).toInt(), 1);
+
+    m_kutu->btnYetkiCikisClick();
+    EXPECT_FALSE(m_kutu->isVisible());
+
+    // The new user logs in with the new password.
+    m_ana->KullaniciDegistir1Click();
+    login(QStringLiteral("kasiyer"), QStringLiteral("kasa-2024"));
+    EXPECT_EQ(m_ana->KullaniciAdi(), u"kasiyer"_qs);
+    EXPECT_EQ(enabledCommands(*m_ana).size(), 3);
+}

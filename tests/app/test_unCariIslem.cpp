@@ -1,0 +1,812 @@
+// The daily movements screen on both databases: what each operation kind writes, refused
+// and failed saves, balances, deleting, discounts, delivery-note proposals, sequential entry
+// and the main window's command.
+#include "app/CariHareketListesi.h"
+#include "app/CariIslemKayit.h"
+#include "app/unCariIslem.h"
+#include "app/unKisiAraBul.h"
+#include "platform/db/Query.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/ErrorBox.h"
+#include "tests/app/TanitimFixture.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+
+#include <deque>
+#include <iostream>
+
+using namespace platform::db;
+
+namespace {
+
+// The real picker window, with the user's pick scripted: Sec() runs the picker's search and
+// leaves its data set on the account queued (0: the user cancels).
+class ScriptedPicker : public TCariHesapSecici
+{
+public:
+    explicit ScriptedPicker(TfrmKisiAraBul &window) : m_window(window) {}
+
+    void setKisiTipi(int index) override
+    {
+        lastKind = index;
+        m_window.setKisiTipi(index < 0 ? 8 : index);
+    }
+    bool Sec(QWidget *) override
+    {
+        ++shown;
+        m_window.Yenile();
+        if (picks.empty())
+            return false;
+        const int no = picks.front();
+        picks.pop_front();
+        return no != 0 && m_window.QryKisiTemp().locate(QStringLiteral("KISI_NO"), no);
+    }
+    DataSet &VeriKumesi() override { return m_window.QryKisiTemp(); }
+
+    std::deque<int> picks;
+    int lastKind = -2;
+    int shown = 0;
+
+private:
+    TfrmKisiAraBul &m_window;
+};
+
+QString t(const char16_t *s) { return QString::fromUtf16(s); }
+
+}  // namespace
+
+class CariIslemTest : public TanitimTest
+{
+protected:
+    void SetUp() override
+    {
+        TanitimTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        seed();
+        m_arama = std::make_unique<TfrmKisiAraBul>(*m_ana);
+        m_picker = std::make_unique<ScriptedPicker>(*m_arama);
+        m_form = std::make_unique<TfrmCariIslem>(*m_ana, *m_picker);
+        m_form->show();
+    }
+
+    void TearDown() override
+    {
+        m_form.reset();
+        m_picker.reset();
+        m_arama.reset();
+        TanitimTest::TearDown();
+    }
+
+    void seed()
+    {
+        const struct
+        {
+            int no;
+            const char16_t *tipi, *adi, *soyadi, *unvani, *birim;
+            double deger;
+        } accounts[] = {
+            {1, u"Kendisi", u"KENDİ FIRINIMIZ", u"100-KASA HESABI", u"Kuv Fırın", nullptr, 0},
+            {2, u"Alıcı, Müşteri, Bayi", u"Ali", u"Yılmaz", u"Yılmaz Market", u"İSKONTO ORANI", 10},
+            {3, u"Alıcı, Müşteri, Bayi", u"Veli", u"Kaya", u"Kaya Büfe", u"İNDİRİM TUTARI", 2},
+            {4, u"Üretim ve İmalat Personeli", u"Ayşe", u"Demir", u"Usta", nullptr, 0},
+            {5, u"Satıcı, Toptancı, Tedarikçi", u"Hasan", u"Un", u"Un Deposu", nullptr, 0},
+            {6, u"Alıcı, Müşteri, Bayi", u"Can", u"Öz", u"Öz Fırın", nullptr, 0},
+        };
+        for (const auto &a : accounts)
+            conn().execute(QStringLiteral("INSERT INTO KISI (KISI_NO,TIPI,ADI,SOYADI,UNVANI,UCRET_BIRIMI,BIRIM_UCRETI) "
+                                          "VALUES (:NO,:TIPI,:ADI,:SOYADI,:UNVANI,:BIRIM,:DEGER)"),
+                           {a.no, t(a.tipi), t(a.adi), t(a.soyadi), t(a.unvani),
+                            a.birim ? QVariant(t(a.birim)) : QVariant(), a.deger});
+        const struct
+        {
+            int kod;
+            const char16_t *adi, *birimi, *turu;
+            double f[4];
+        } products[] = {
+            {1, u"Ekmek", u"ADET", u"Cikti", {1.00, 1.25, 1.50, 1.75}},
+            {2, u"Simit", u"ADET", u"Cikti", {0.50, 0.60, 0.40, 0.45}},
+            {3, u"Un", u"KİLO", u"Girdi", {10, 11, 12, 13}},
+            {4, u"Maya", u"PAKET", u"Girdi", {2, 3, 4, 5}},
+        };
+        for (const auto &p : products)
+            conn().execute(QStringLiteral("INSERT INTO URUN (URUN_KODU,URUN_ADI,BIRIMI,BIRIM_FIYATI,TEZGAH_FIYATI,"
+                                          "BAYI_FIYATI,OZEL_FIYAT,KDV_ORANI,TURU) "
+                                          "VALUES (:K,:A,:B,:F1,:F2,:F3,:F4,8,:T)"),
+                           {p.kod, t(p.adi), t(p.birimi), p.f[0], p.f[1], p.f[2], p.f[3], t(p.turu)});
+        conn().execute(QStringLiteral("INSERT INTO ARABA (ARAC_NO,PLAKA_NO) VALUES (1,'34 ABC 12')"));
+    }
+
+    QLineEdit *box(const char *name) const { return m_form->Kutu(QString::fromLatin1(name)); }
+    QLabel *label(const char *name) const { return m_form->Etiket(QString::fromLatin1(name)); }
+
+    struct Entry
+    {
+        int kind;
+        int account;      // picked in the search window (not used by kind 6)
+        int product = 0;  // product code for kinds 0, 5, 6
+        const char *quantity = "";
+        const char *amount = "";  // kinds 1 to 4
+    };
+
+    // Enters one movement as the user would and presses "&Kaydet" (errors reach the box).
+    bool enter(const Entry &e)
+    {
+        m_form->btnCariEkleClick();
+        if (e.kind != itUretimMalzemesi)
+            m_picker->picks.push_back(e.account);
+        m_form->setIslemTipi(e.kind);
+        if (UrunluIslem(e.kind)) {
+            chooseProduct(e.product);
+            m_form->CBoxFiyatlarExit();
+            box("edCariMiktari")->clear();
+            typeInto(box("edCariMiktari"), QString::fromLatin1(e.quantity));
+            m_form->edCariMiktariExit();
+        } else {
+            box("edCariTutari")->clear();
+            typeInto(box("edCariTutari"), QString::fromLatin1(e.amount));
+            m_form->edCariTutariExit();
+        }
+        return save();
+    }
+
+    // Presses "&Kaydet"; false when an error reached the default error box.
+    bool save()
+    {
+        const bool ok = platform::ui::guarded([&] { m_form->btnCariKaydetClick(); });
+        if (!ok)
+            std::cerr << "save failed: " << m_dialogs.lastMessage().text.toStdString() << '\n';
+        return ok;
+    }
+
+    void chooseProduct(int code)
+    {
+        QComboBox *combo = m_form->ComboUrunListesi();
+        combo->setCurrentIndex(combo->findData(code));
+        m_form->ComboUrunListesiChange();
+    }
+
+    int rows(const QString &table) { return count(table); }
+    int maxKey(const QString &table)
+    {
+        return conn().scalar(QStringLiteral("SELECT MAX(ISLEM_NO) FROM ") + table).toInt();
+    }
+
+    // One row of a statement as a list of values.
+    QVariantList row(const QString &sql, const QVariantList &params = {})
+    {
+        Query q(conn());
+        q.setSql(sql);
+        for (int i = 0; i < params.size(); ++i)
+            q.parameters()[i].setValue(params.at(i));
+        q.open();
+        QVariantList values;
+        if (!q.isEmpty()) {
+            for (int i = 0; i < q.fieldCount(); ++i)
+                values.append(q.field(i)->value());
+        }
+        return values;
+    }
+
+    std::unique_ptr<TfrmKisiAraBul> m_arama;
+    std::unique_ptr<ScriptedPicker> m_picker;
+    std::unique_ptr<TfrmCariIslem> m_form;
+};
+
+TEST_P(CariIslemTest, EachKindWritesItsRows)
+{
+    struct Case
+    {
+        const char *name;
+        Entry entry;
+        int account;            // KISI_NO of the movement
+        const char16_t *turu;
+        int miktar;
+        double ucret;
+        double tutar;
+        const char16_t *aciklama;
+        const char16_t *till;   // TURU of the till's mirror row; null: none
+        const char16_t *tillText;
+        const char16_t *productTuru;  // null: no product line
+        double fiyati;
+        bool notes;             // product line carries the delivery-note flags
+    };
+    const Case cases[] = {
+        {"sale", {0, 6, 1, "4"}, 6, u"Borç", 4, 1.5, 6, u"4 ADET Ekmek x 1,50 = 6 Ytl", nullptr, nullptr, u"Cikti",
+         1.5, true},
+        {"customer payment", {1, 6, 0, "", "150,5"}, 6, u"Alacak", 0, 0, 150.5, u"150,50 Ytl Nakit Ödeme Yapıldı",
+         u"Borç", u"150,5 Ytl Müşteri Ödeme Yaptı.(Öz Fırın)", nullptr, 0, false},
+        {"personnel payment", {2, 4, 0, "", "75"}, 4, u"Borç", 0, 0, 75, u"75 Ytl Nakit Ödeme Yapıldı", u"Alacak",
+         u"75 Ytl Personele Ödeme Yapıldı.(Ayşe Demir)", nullptr, 0, false},
+        {"personnel wages", {3, 4, 0, "", "1200"}, 4, u"Alacak", 0, 0, 1200, u"1200 Ytl Maaş veya Yevmiye Hakedişi",
+         nullptr, nullptr, nullptr, 0, false},
+        {"payment to a wholesaler", {4, 5, 0, "", "300"}, 5, u"Borç", 0, 0, 300, u"300 Ytl Nakit Ödeme Yapıldı",
+         u"Alacak", u"300 Ytl Toptancıya Ödeme Yapıldı.(Un Deposu)", nullptr, 0, false},
+        {"purchase from a wholesaler", {5, 5, 3, "10"}, 5, u"Alacak", 10, 12, 120, u"10 KİLO Un x 12 = 120 Ytl",
+         nullptr, nullptr, u"Girdi", 12, false},
+        {"production material", {6, 0, 3, "2"}, 1, u"", 2, 12, 24, u"2 KİLO Un İmalatta Kullanıldı.", nullptr,
+         nullptr, u"Cikti", 12, false},
+    };
+    const QDate today = m_form->dtpCariTarih()->date();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = maxKey(QStringLiteral("KISI_HAREKET"));
+        const int productsBefore = rows(QStringLiteral("URUN_HAREKET"));
+        ASSERT_TRUE(enter(c.entry));
+        EXPECT_EQ(m_form->KayitDurumu(), QStringLiteral("Gozat"));
+
+        const QVariantList m = row(QStringLiteral("SELECT ISLEM_NO,TARIH,TURU,KISI_NO,MIKTAR,UCRET,TUTAR,ACIKLAMA "
+                                                  "FROM KISI_HAREKET WHERE ISLEM_NO = :N"),
+                                   {before + 1});
+        ASSERT_EQ(m.size(), 8);
+        EXPECT_EQ(m[1].toDate(), today);
+        EXPECT_EQ(m[2].toString(), t(c.turu));
+        EXPECT_FALSE(m[2].isNull());
+        EXPECT_EQ(m[3].toInt(), c.account);
+        EXPECT_EQ(m[4].toInt(), c.miktar);
+        EXPECT_DOUBLE_EQ(m[5].toDouble(), c.ucret);
+        EXPECT_DOUBLE_EQ(m[6].toDouble(), c.tutar);
+        EXPECT_EQ(m[7].toString(), t(c.aciklama));
+
+        const QVariantList till = row(QStringLiteral("SELECT TURU,KISI_NO,TUTAR,ACIKLAMA,TARIH FROM KISI_HAREKET "
+                                                     "WHERE ISLEM_NO = :N"),
+                                      {before + 2});
+        if (c.till) {
+            ASSERT_EQ(till.size(), 5);
+            EXPECT_EQ(till[0].toString(), t(c.till));
+            EXPECT_EQ(till[1].toInt(), 1);
+            EXPECT_DOUBLE_EQ(till[2].toDouble(), c.tutar);
+            EXPECT_EQ(till[3].toString(), t(c.tillText));
+            EXPECT_EQ(till[4].toDate(), today);
+        } else {
+            EXPECT_TRUE(till.isEmpty());
+        }
+
+        const QVariantList p = row(QStringLiteral("SELECT KISI_NO,URUN_KODU,FIYATI,MIKTARI,TUTARI,TURU,KH_ISLEM_NO,"
+                                                  "IRSALIYE,FATURA,IRSALIYE_NO,PLAKA_NO,TARIH FROM URUN_HAREKET "
+                                                  "WHERE KH_ISLEM_NO = :N"),
+                                   {before + 1});
+        if (!c.productTuru) {
+            EXPECT_TRUE(p.isEmpty());
+            EXPECT_EQ(rows(QStringLiteral("URUN_HAREKET")), productsBefore);
+            continue;
+        }
+        ASSERT_EQ(p.size(), 12);
+        EXPECT_EQ(rows(QStringLiteral("URUN_HAREKET")), productsBefore + 1);
+        EXPECT_EQ(p[0].toInt(), c.account);
+        EXPECT_EQ(p[1].toInt(), c.entry.product);
+        EXPECT_DOUBLE_EQ(p[2].toDouble(), c.fiyati);
+        EXPECT_EQ(p[3].toInt(), c.miktar);
+        EXPECT_DOUBLE_EQ(p[4].toDouble(), c.tutar);
+        EXPECT_EQ(p[5].toString(), t(c.productTuru));
+        EXPECT_EQ(p[6].toInt(), before + 1);
+        EXPECT_EQ(p[11].toDate(), today);
+        if (c.notes) {
+            EXPECT_EQ(p[7].toString(), QStringLiteral("Yok"));
+            EXPECT_EQ(p[8].toString(), QStringLiteral("Yok"));
+        } else {
+            EXPECT_TRUE(p[7].isNull());
+            EXPECT_TRUE(p[8].isNull());
+        }
+        // Nothing typed in the number and plate fields: no number, no plate.
+        EXPECT_TRUE(p[9].isNull());
+        EXPECT_TRUE(p[10].isNull());
+    }
+    // The production material did not ask for an account.
+    EXPECT_EQ(m_picker->shown, 6);
+}
+
+TEST_P(CariIslemTest, SaleWithDeliveryNoteAndPlate)
+{
+    m_form->btnCariEkleClick();
+    m_picker->picks.push_back(2);
+    m_form->setIslemTipi(0);
+    EXPECT_EQ(m_picker->lastKind, 4);
+    chooseProduct(2);
+    m_dialogs.messageAnswers.push_back(platform::ui::IdNo);  // no İskonto
+    m_form->CBoxFiyatlarExit();
+    typeInto(box("edCariMiktari"), QStringLiteral("3"));
+    m_form->edCariMiktariExit();
+    m_form->edCariAciklamaExit();
+    EXPECT_EQ(box("edIrsaliyeNo")->text(), QStringLiteral("A-000001"));
+    m_form->edIrsaliyeNoExit();
+    EXPECT_EQ(m_form->CBoxPlakaNo()->currentText(), QStringLiteral("34 ABC 12"));
+    ASSERT_TRUE(save());
+    const QVariantList p = row(QStringLiteral("SELECT IRSALIYE_NO,PLAKA_NO,KH_ISLEM_NO FROM URUN_HAREKET"));
+    ASSERT_EQ(p.size(), 3);
+    EXPECT_EQ(p[0].toString(), QStringLiteral("A-000001"));
+    EXPECT_EQ(p[1].toString(), QStringLiteral("34 ABC 12"));
+    EXPECT_EQ(p[2].toInt(), 1);
+}
+
+TEST_P(CariIslemTest, ProductLineBelongsToTheMovementJustWritten)
+{
+    // Later movements of the same day exist with higher keys than the list's newest row
+    // would suggest if the list were read instead of the key just issued.
+    conn().execute(QStringLiteral("INSERT INTO KISI_HAREKET (ISLEM_NO,TARIH,TURU,KISI_NO,TUTAR) VALUES (7,:D,:T,3,5)"),
+                   {m_form->dtpCariTarih()->date().addDays(1), t(u"Borç")});
+    ASSERT_TRUE(enter({0, 6, 1, "2"}));
+    EXPECT_EQ(row(QStringLiteral("SELECT KH_ISLEM_NO FROM URUN_HAREKET")).value(0).toInt(), 8);
+    EXPECT_EQ(row(QStringLiteral("SELECT KISI_NO FROM KISI_HAREKET WHERE ISLEM_NO = 8")).value(0).toInt(), 6);
+}
+
+TEST_P(CariIslemTest, IncompleteEntriesWriteNothing)
+{
+    struct Case
+    {
+        const char *name;
+        Entry entry;
+    };
+    const Case cases[] = {
+        {"no account picked", {1, 0, 0, "", "100"}},
+        {"zero amount", {1, 6, 0, "", "0"}},
+        {"sale of no quantity", {0, 6, 1, "0"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_dialogs.messages.clear();
+        EXPECT_TRUE(enter(c.entry));
+        ASSERT_FALSE(m_dialogs.messages.empty());
+        EXPECT_EQ(m_dialogs.lastMessage().title, QStringLiteral("Eksik Bilgi Var"));
+        EXPECT_EQ(m_dialogs.lastMessage().text, t(u"Lütfen Dikkat!  Eksik Bigi (ler) Var.  Lütfen Tamamlayınız...."));
+        EXPECT_EQ(m_dialogs.lastMessage().flags, platform::ui::MbIconStop);
+        EXPECT_EQ(rows(QStringLiteral("KISI_HAREKET")), 0);
+        EXPECT_EQ(rows(QStringLiteral("URUN_HAREKET")), 0);
+        EXPECT_EQ(m_form->KayitDurumu(), QStringLiteral("Ekle"));
+        m_form->btnCariVazgecClick();
+    }
+    // No kind chosen at all.
+    m_form->btnCariEkleClick();
+    EXPECT_TRUE(save());
+    EXPECT_EQ(m_dialogs.lastMessage().title, QStringLiteral("Eksik Bilgi Var"));
+    EXPECT_EQ(rows(QStringLiteral("KISI_HAREKET")), 0);
+}
+
+TEST_P(CariIslemTest, QuantityTakesWholeUnitsOnly)
+{
+    m_form->btnCariEkleClick();
+    m_picker->picks.push_back(6);
+    m_form->setIslemTipi(0);
+    chooseProduct(1);
+    m_form->CBoxFiyatlarExit();
+    box("edCariMiktari")->clear();
+    typeInto(box("edCariMiktari"), QStringLiteral("1,5a."));
+    EXPECT_EQ(box("edCariMiktari")->text(), QStringLiteral("15"));
+    EXPECT_DOUBLE_EQ(m_form->Tutar(), 22.5);
+
+    // A value that arrives without the keyboard (pasted) does not convert: nothing is written
+    // and the entry stays as typed.
+    box("edCariMiktari")->setText(QStringLiteral("1,5"));
+    m_dialogs.messages.clear();
+    EXPECT_FALSE(save());
+    EXPECT_EQ(m_dialogs.lastMessage().text, QStringLiteral("'1,5' is not a valid integer value"));
+    EXPECT_EQ(rows(QStringLiteral("KISI_HAREKET")), 0);
+    EXPECT_EQ(rows(QStringLiteral("URUN_HAREKET")), 0);
+    EXPECT_EQ(box("edCariMiktari")->text(), QStringLiteral("1,5"));
+    EXPECT_EQ(m_form->KayitDurumu(), QStringLiteral("Ekle"));
+}
+
+TEST_P(CariIslemTest, FailingProductLineLeavesNoMovementBehind)
+{
+    m_form->btnCariEkleClick();
+    m_picker->picks.push_back(6);
+    m_form->setIslemTipi(0);
+    chooseProduct(1);
+    m_form->CBoxFiyatlarExit();
+    typeInto(box("edCariMiktari"), QStringLiteral("4"));
+    m_form->edCariMiktariExit();
+    // The product lines' table is gone: the product statement fails after the movement.
+    conn().executeScript(QStringLiteral("ALTER TABLE URUN_HAREKET RENAME TO URUN_HAREKET_YEDEK"));
+    m_dialogs.messages.clear();
+    EXPECT_FALSE(save());
+    EXPECT_EQ(m_dialogs.lastMessage().title, platform::ui::errorBoxTitle());
+    EXPECT_EQ(rows(QStringLiteral("KISI_HAREKET")), 0);
+    // The entry is kept for another try.
+    EXPECT_EQ(m_form->KayitDurumu(), QStringLiteral("Ekle"));
+    EXPECT_EQ(box("edCariUnvani")->text(), t(u"Öz Fırın"));
+    EXPECT_DOUBLE_EQ(m_form->Tutar(), 6);
+    conn().executeScript(QStringLiteral("ALTER TABLE URUN_HAREKET_YEDEK RENAME TO URUN_HAREKET"));
+    EXPECT_TRUE(save());
+    EXPECT_EQ(rows(QStringLiteral("KISI_HAREKET")), 1);
+    EXPECT_EQ(rows(QStringLiteral("URUN_HAREKET")), 1);
+}
+
+TEST_P(CariIslemTest, FailingStatementRollsBackTheWholeSave)
+{
+    // The logic on its own: a plate too wide for its column fails the product INSERT itself.
+    TCariIslemGirdisi girdi;
+    girdi.islemTipi = itUrunSatisi;
+    girdi.tarih = QDate(2026, 3, 14);
+    girdi.hesap.kisiNo = 6;
+    girdi.hesap.unvani = girdi.hesap.adi = girdi.hesap.soyadi = QStringLiteral("X");
+    girdi.miktarMetni = QStringLiteral("2");
+    girdi.miktar = 2;
+    girdi.birimFiyat = 1.5;
+    girdi.tutar = 3;
+    girdi.urunKodu = 1;
+    girdi.plakaNo = QStringLiteral("34 ABC 123456");
+    Query sqlTemp(conn());
+    EXPECT_THROW(CariIslemKaydet(sqlTemp, girdi), DbError);
+    EXPECT_EQ(rows(QStringLiteral("KISI_HAREKET")), 0);
+    EXPECT_EQ(rows(QStringLiteral("URUN_HAREKET")), 0);
+    EXPECT_FALSE(conn().inTransaction());
+    // Quotes in typed texts are data, not SQL.
+    girdi.plakaNo = QStringLiteral("34'X");
+    girdi.irsaliyeNo = QStringLiteral("A-000001");
+    girdi.aciklama = QStringLiteral("O'Brien'); DROP TABLE KISI; --");
+    const TCariKayitSonucu sonuc = CariIslemKaydet(sqlTemp, girdi);
+    EXPECT_EQ(sonuc.islemNo, 1);
+    EXPECT_EQ(sonuc.urunIslemNo, 1);
+    EXPECT_EQ(row(QStringLiteral("SELECT ACIKLAMA FROM KISI_HAREKET")).value(0).toString(), girdi.aciklama);
+    EXPECT_EQ(row(QStringLiteral("SELECT PLAKA_NO FROM URUN_HAREKET")).value(0).toString(), girdi.plakaNo);
+}
+
+TEST_P(CariIslemTest, ListShowsTheDayWithProductColumns)
+{
+    ASSERT_TRUE(enter({0, 6, 1, "4"}));
+    ASSERT_TRUE(enter({1, 6, 0, "", "150,5"}));
+    ASSERT_TRUE(enter({6, 0, 3, "2"}));
+    // Another day's movement is not listed.
+    conn().execute(QStringLiteral("INSERT INTO KISI_HAREKET (ISLEM_NO,TARIH,TURU,KISI_NO,TUTAR) VALUES (50,:D,:T,6,9)"),
+                   {m_form->dtpCariTarih()->date().addDays(-1), t(u"Borç")});
+    m_form->btnCariTazeleClick();
+
+    Query &list = m_form->Liste().QryCariHarListesi();
+    ASSERT_EQ(list.recordCount(), 4);  // sale, payment, its till row, production material
+    EXPECT_EQ(label("LabCariKaySay")->text(), t(u" Listelenen Kayıt Sayısı :  4"));
+    const DataSetModel *model = m_form->CariHarDBGrid()->dataSetModel();
+    ASSERT_EQ(model->columnCount(), 22);
+    for (int hidden : {0, 3, 12})
+        EXPECT_TRUE(model->isColumnHidden(hidden)) << hidden;
+    EXPECT_EQ(model->headerData(7, Qt::Horizontal).toString(), t(u"Ürün Adı"));
+    EXPECT_EQ(model->headerData(21, Qt::Horizontal).toString(), t(u"Ürün Kodu"));
+
+    struct Expected
+    {
+        int islemNo;
+        const char16_t *urunAdi;
+        int urunKodu;
+        const char16_t *tutar;
+    };
+    const Expected expected[] = {
+        {4, u"Un", 3, u"24,00"},  // newest first
+        {3, u"", 0, u"150,50"},
+        {2, u"", 0, u"150,50"},
+        {1, u"Ekmek", 1, u"6,00"},
+    };
+    for (int r = 0; r < 4; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(model->data(model->index(r, 0)).toInt(), expected[r].islemNo);
+        EXPECT_EQ(model->data(model->index(r, 7)).toString(), t(expected[r].urunAdi));
+        EXPECT_EQ(list.valueAt(r, list.fieldByName(QStringLiteral("Urun_Kodu")).index()).toInt(),
+                  expected[r].urunKodu);
+        EXPECT_EQ(model->data(model->index(r, 10)).toString(), t(expected[r].tutar));
+    }
+    EXPECT_EQ(model->data(model->index(3, 4)).toString(), t(u"Öz Fırın"));
+    EXPECT_EQ(model->data(model->index(3, 2)).toString(), t(u"Borç"));
+
+    // The till's balance: the payment went in; the sale and the production material did not move it.
+    m_form->btnCariEkleClick();
+    m_form->setIslemTipi(itUretimMalzemesi);
+    EXPECT_EQ(box("edCariUnvani")->text(), t(u"Kuv Fırın"));
+    EXPECT_EQ(label("LabCariTopKalan")->text(), t(u"Kasada Kalan"));
+    EXPECT_EQ(box("edCariTopBorc")->text(), QStringLiteral("      150,50"));
+    EXPECT_EQ(box("edCariTopAlacak")->text(), QStringLiteral("           0"));
+    EXPECT_EQ(box("edCariTopKalan")->text(), QStringLiteral("      150,50"));
+}
+
+TEST_P(CariIslemTest, BalancesUpToThePickedDate)
+{
+    ASSERT_TRUE(enter({0, 6, 1, "4"}));          // customer owes 6
+    ASSERT_TRUE(enter({1, 6, 0, "", "150,5"}));  // pays 150,5: till +150,5
+    ASSERT_TRUE(enter({2, 4, 0, "", "75"}));     // till −75
+    ASSERT_TRUE(enter({4, 5, 0, "", "300"}));    // till −300
+    ASSERT_TRUE(enter({6, 0, 3, "2"}));          // no effect on the till
+    // Movements of other days: yesterday's counts, tomorrow's does not.
+    conn().execute(QStringLiteral("INSERT INTO KISI_HAREKET (ISLEM_NO,TARIH,TURU,KISI_NO,TUTAR) VALUES (90,:D,:T,6,10)"),
+                   {m_form->dtpCariTarih()->date().addDays(-1), t(u"Borç")});
+    conn().execute(QStringLiteral("INSERT INTO KISI_HAREKET (ISLEM_NO,TARIH,TURU,KISI_NO,TUTAR) VALUES (91,:D,:T,6,1000)"),
+                   {m_form->dtpCariTarih()->date().addDays(1), t(u"Borç")});
+
+    struct Case
+    {
+        const char *name;
+        Entry choose;  // the entry whose account is shown (not saved)
+        const char16_t *labels[3];
+        const char16_t *values[3];
+        bool red;
+    };
+    const Case cases[] = {
+        {"till", {6, 0, 3, "1"}, {u"Kasadan Çıkan", u"Kasaya Giren", u"Kasada Kalan"},
+         {u"         375", u"      150,50", u"     -224,50"}, true},
+        {"customer", {1, 6}, {u"Toplam Alacak", u"Toplam Borç", u"Toplam Kalan"},
+         {u"      150,50", u"          16", u"      134,50"}, false},
+        {"personnel", {3, 4}, {u"Toplam Alacak", u"Toplam Borç", u"Toplam Kalan"},
+         {u"           0", u"          75", u"         -75"}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_form->btnCariEkleClick();
+        if (c.choose.kind != itUretimMalzemesi)
+            m_picker->picks.push_back(c.choose.account);
+        m_form->setIslemTipi(c.choose.kind);
+        const char *labels[] = {"LabCariTopAlacak", "LabCariTopBorc", "LabCariTopKalan"};
+        const char *boxes[] = {"edCariTopAlacak", "edCariTopBorc", "edCariTopKalan"};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(label(labels[i])->text(), t(c.labels[i]));
+            EXPECT_EQ(box(boxes[i])->text(), t(c.values[i]));
+        }
+        const QPalette p = box("edCariTopKalan")->palette();
+        EXPECT_EQ(p.color(QPalette::Base), c.red ? QColor(Qt::red) : QColor(Qt::white));
+        EXPECT_EQ(p.color(QPalette::Text), c.red ? QColor(Qt::white) : QColor(Qt::black));
+        m_form->btnCariVazgecClick();
+        EXPECT_EQ(box("edCariTopKalan")->palette().color(QPalette::Base), QColor(Qt::white));
+    }
+    // With all movements (the reports window's call) tomorrow's counts too.
+    Query sqlTemp(conn());
+    EXPECT_DOUBLE_EQ(ToplamCariBakiyeHesapla(sqlTemp, 6, std::nullopt).kalan, 150.5 - 1016);
+    EXPECT_DOUBLE_EQ(ToplamCariBakiyeHesapla(sqlTemp, 6, m_form->dtpCariTarih()->date().addDays(-1)).kalan, -10);
+}
+
+TEST_P(CariIslemTest, DeletingRemovesTheMovementAndItsProductLine)
+{
+    ASSERT_TRUE(enter({0, 6, 1, "4"}));          // 1 + product line
+    ASSERT_TRUE(enter({1, 6, 0, "", "150,5"}));  // 2 + till row 3
+    Query &list = m_form->Liste().QryCariHarListesi();
+
+    struct Case
+    {
+        const char *name;
+        int key;
+        int answer;
+        int movementsLeft;
+        int productLinesLeft;
+    };
+    const Case cases[] = {
+        {"answered no", 1, platform::ui::IdNo, 3, 1},
+        {"sale", 1, platform::ui::IdYes, 2, 0},
+        {"payment keeps its till row", 2, platform::ui::IdYes, 1, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(list.locate(QStringLiteral("ISLEM_NO"), c.key));
+        m_dialogs.messageAnswers.push_back(c.answer);
+        EXPECT_TRUE(platform::ui::guarded([&] { m_form->btnCariSilClick(); }));
+        EXPECT_EQ(m_dialogs.lastMessage().title, t(u"Silme Öncesi Sorgu"));
+        EXPECT_EQ(m_dialogs.lastMessage().flags, 292);
+        EXPECT_EQ(rows(QStringLiteral("KISI_HAREKET")), c.movementsLeft);
+        EXPECT_EQ(rows(QStringLiteral("URUN_HAREKET")), c.productLinesLeft);
+        EXPECT_EQ(list.recordCount(), c.movementsLeft);
+    }
+    EXPECT_EQ(row(QStringLiteral("SELECT KISI_NO FROM KISI_HAREKET")).value(0).toInt(), 1);
+
+    // An empty day: nothing is asked.
+    m_form->dtpCariTarih()->setDate(m_form->dtpCariTarih()->date().addDays(-3));
+    ASSERT_EQ(list.recordCount(), 0);
+    m_dialogs.messages.clear();
+    m_form->btnCariSilClick();
+    EXPECT_TRUE(m_dialogs.messages.empty());
+}
+
+TEST_P(CariIslemTest, PriceListAndDiscounts)
+{
+    struct Case
+    {
+        const char *name;
+        int account;
+        int answer;        // 0: no question expected
+        const char16_t *title;
+        double price;
+        const char16_t *priceText;
+    };
+    const Case cases[] = {
+        {"iskonto accepted", 2, platform::ui::IdYes, u"İskonto Yapılsın mı?", 1.35, u"        1,35"},
+        {"iskonto refused", 2, platform::ui::IdNo, u"İskonto Yapılsın mı?", 1.50, u"        1,50"},
+        {"indirim above the price", 3, 0, nullptr, 1.50, u"        1,50"},
+        {"no rule", 6, 0, nullptr, 1.50, u"        1,50"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_form->btnCariEkleClick();
+        m_picker->picks.push_back(c.account);
+        m_form->setIslemTipi(0);
+        chooseProduct(1);
+        // The four prices, the dealer price chosen.
+        QComboBox *prices = m_form->CBoxFiyatlar();
+        ASSERT_EQ(prices->count(), 4);
+        EXPECT_EQ(prices->itemText(0), QStringLiteral("           1"));
+        EXPECT_EQ(prices->itemText(1), QStringLiteral("        1,25"));
+        EXPECT_EQ(prices->currentIndex(), 2);
+        EXPECT_EQ(label("LabFiyatTipi")->text(), t(u"Bayi Fiyatı"));
+        EXPECT_EQ(label("LabBirimi")->text(), QStringLiteral("ADET"));
+        EXPECT_DOUBLE_EQ(m_form->BirimFiyat(), 1.5);
+
+        m_dialogs.messages.clear();
+        if (c.answer)
+            m_dialogs.messageAnswers.push_back(c.answer);
+        m_form->CBoxFiyatlarExit();
+        if (c.title) {
+            ASSERT_EQ(m_dialogs.messages.size(), 1u);
+            EXPECT_EQ(m_dialogs.messages[0].title, t(c.title));
+            EXPECT_TRUE(m_dialogs.messages[0].text.contains(QStringLiteral("0,15  Ytl")));
+            EXPECT_EQ(m_dialogs.messages[0].flags, 36);
+        } else {
+            EXPECT_TRUE(m_dialogs.messages.empty());
+        }
+        EXPECT_DOUBLE_EQ(m_form->BirimFiyat(), c.price);
+        EXPECT_EQ(prices->currentText(), t(c.priceText));
+        m_form->btnCariVazgecClick();
+    }
+
+    // Another entry of the list, and a typed price that is no entry.
+    m_form->btnCariEkleClick();
+    m_picker->picks.push_back(6);
+    m_form->setIslemTipi(0);
+    chooseProduct(1);
+    typeInto(box("edCariMiktari"), QStringLiteral("3"));
+    QComboBox *prices = m_form->CBoxFiyatlar();
+    prices->setCurrentIndex(3);
+    m_form->CBoxFiyatlarChange();
+    EXPECT_EQ(label("LabFiyatTipi")->text(), t(u"Özel Fiyat"));
+    EXPECT_DOUBLE_EQ(m_form->Tutar(), 3 * 1.75);
+    EXPECT_EQ(box("edCariTutari")->text(), QStringLiteral("        5,25"));
+    prices->lineEdit()->clear();
+    typeInto(prices->lineEdit(), QStringLiteral("2.a,5"));  // the full stop and letters are dropped
+    EXPECT_EQ(prices->currentText(), QStringLiteral("2,5"));
+    EXPECT_EQ(label("LabFiyatTipi")->text(), t(u"Özel Fiyat"));
+    EXPECT_DOUBLE_EQ(m_form->BirimFiyat(), 2.5);
+    EXPECT_DOUBLE_EQ(m_form->Tutar(), 7.5);
+}
+
+TEST_P(CariIslemTest, DeliveryNumberProposals)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList stored;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"none", {}, "A-000001"},
+        {"A-000099", {QStringLiteral("A-000099")}, "A-000100"},
+        {"B-999999", {QStringLiteral("B-999999")}, "B-1000000"},
+        {"A-1000000 after A-999999", {QStringLiteral("A-999999"), QStringLiteral("A-1000000")}, "A-1000001"},
+    };
+    int key = 100;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        conn().executeScript(QStringLiteral("DELETE FROM URUN_HAREKET"));
+        for (const QString &no : c.stored)
+            conn().execute(QStringLiteral("INSERT INTO URUN_HAREKET (ISLEM_NO,KISI_NO,URUN_KODU,IRSALIYE_NO) "
+                                          "VALUES (:K,6,1,:N)"),
+                           {++key, no});
+        m_form->btnCariEkleClick();
+        m_picker->picks.push_back(6);
+        m_form->setIslemTipi(0);
+        m_form->edCariAciklamaExit();
+        EXPECT_EQ(box("edIrsaliyeNo")->text(), QString::fromLatin1(c.expected));
+        m_form->btnCariVazgecClick();
+    }
+    // Other kinds propose nothing.
+    m_form->btnCariEkleClick();
+    m_picker->picks.push_back(6);
+    m_form->setIslemTipi(1);
+    m_form->edCariAciklamaExit();
+    EXPECT_TRUE(box("edIrsaliyeNo")->text().isEmpty());
+    // The field takes a series letter, a dash and up to seven digits.
+    m_form->btnCariVazgecClick();
+    typeInto(box("edIrsaliyeNo"), QStringLiteral("b-12345678x"));
+    EXPECT_EQ(box("edIrsaliyeNo")->text(), QStringLiteral("B-1234567"));
+}
+
+TEST_P(CariIslemTest, SequentialEntryWalksThePickersList)
+{
+    // Customers in the picker: 2, 3, 6.
+    ASSERT_TRUE(enter({0, 3, 1, "1"}));
+    // The first saved sale asked whether to continue; the default answer is "No".
+    EXPECT_EQ(m_form->SiraylaDevam(), QStringLiteral("Hayir"));
+
+    // Start again with the answer "Yes".
+    m_form->close();
+    m_form->show();
+    EXPECT_TRUE(m_form->SiraylaDevam().isEmpty());
+    m_dialogs.messages.clear();
+    m_dialogs.messageAnswers.push_back(platform::ui::IdNo);   // İskonto on account 2: no
+    m_picker->picks.push_back(2);
+    m_form->btnCariEkleClick();
+    m_form->setIslemTipi(0);
+    chooseProduct(1);
+    m_form->CBoxFiyatlarExit();
+    box("edCariMiktari")->clear();
+    typeInto(box("edCariMiktari"), QStringLiteral("2"));
+    m_form->edCariMiktariExit();
+    m_dialogs.messageAnswers.push_back(platform::ui::IdYes);  // continue in sequence
+    ASSERT_TRUE(save());
+    EXPECT_EQ(m_dialogs.lastMessage().title, t(u"Sırayla Devam Etmek İstiyor musunuz?"));
+    EXPECT_EQ(m_dialogs.lastMessage().flags, 292);
+    EXPECT_EQ(m_form->SiraylaDevam(), QStringLiteral("Evet"));
+    // The next customer is on screen, adding, with the same kind and no search shown.
+    EXPECT_EQ(m_form->KayitDurumu(), QStringLiteral("Ekle"));
+    EXPECT_EQ(m_form->IslemTipi(), 0);
+    EXPECT_EQ(box("edCariUnvani")->text(), QStringLiteral("Kaya Büfe"));
+    EXPECT_EQ(box("edUcretBirimi")->text(), t(u"İNDİRİM TUTARI"));
+    EXPECT_EQ(box("edBilgiBirimUcreti")->text(), QStringLiteral("2"));
+    const int shown = m_picker->shown;
+    m_form->CBoxFiyatlarExit();
+    box("edCariMiktari")->clear();
+    typeInto(box("edCariMiktari"), QStringLiteral("1"));
+    m_form->edCariMiktariExit();
+    ASSERT_TRUE(save());
+    EXPECT_EQ(box("edCariUnvani")->text(), t(u"Öz Fırın"));  // the last customer
+    EXPECT_EQ(m_form->SiraylaDevam(), QStringLiteral("Hayir"));
+    m_form->CBoxFiyatlarExit();
+    box("edCariMiktari")->clear();
+    typeInto(box("edCariMiktari"), QStringLiteral("1"));
+    m_form->edCariMiktariExit();
+    ASSERT_TRUE(save());
+    // After the list's last customer the entry stops.
+    EXPECT_EQ(m_form->KayitDurumu(), QStringLiteral("Gozat"));
+    EXPECT_EQ(m_picker->shown, shown);
+    EXPECT_EQ(row(QStringLiteral("SELECT COUNT(DISTINCT KISI_NO) FROM KISI_HAREKET WHERE ISLEM_NO > 1")).value(0).toInt(),
+              3);
+    EXPECT_EQ(rows(QStringLiteral("KISI_HAREKET")), 4);
+}
+
+TEST_P(CariIslemTest, ShowingCancellingAndChangingTheDate)
+{
+    EXPECT_EQ(m_form->windowTitle(), t(u"Günlük İşlemler"));
+    EXPECT_EQ(m_dialogs.messages.front().title, t(u" Sağ Tıklayınız "));
+    EXPECT_EQ(m_dialogs.messages.front().flags, 64);
+    EXPECT_EQ(m_form->KayitDurumu(), QStringLiteral("Gozat"));
+    EXPECT_EQ(m_form->dtpCariTarih()->date(), QDate::currentDate());
+    EXPECT_EQ(m_form->CBoxPlakaNo()->count(), 1);
+    EXPECT_EQ(m_form->CmBxGunSayisi()->currentText(), QStringLiteral("1"));
+    EXPECT_EQ(m_form->IrsaliyeFatura()->actions().size(), 13);  // six commands, separators, "Vazgeç"
+    EXPECT_FALSE(m_form->Dugme(QStringLiteral("btnCariKaydet"))->isEnabled());
+
+    m_form->btnCariEkleClick();
+    EXPECT_EQ(m_form->KayitDurumu(), QStringLiteral("Ekle"));
+    EXPECT_TRUE(m_form->Dugme(QStringLiteral("btnCariKaydet"))->isEnabled());
+    EXPECT_FALSE(m_form->Dugme(QStringLiteral("btnCariEkle"))->isEnabled());
+    m_picker->picks.push_back(0);  // the user closes the search
+    m_form->setIslemTipi(1);
+    EXPECT_EQ(m_form->CariHareketTuru(), QStringLiteral("Alacak"));
+    EXPECT_TRUE(box("edCariUnvani")->text().isEmpty());
+
+    m_form->dtpCariTarih()->setDate(m_form->dtpCariTarih()->date().addDays(-1));
+    EXPECT_TRUE(m_form->KayitDurumu().isEmpty());
+    EXPECT_EQ(m_form->SiraylaDevam(), QStringLiteral("Hayir"));
+    EXPECT_EQ(m_form->IslemTipi(), -1);
+    EXPECT_FALSE(m_form->Dugme(QStringLiteral("btnCariKaydet"))->isEnabled());
+    // Outside adding, choosing a kind opens no search.
+    const int shown = m_picker->shown;
+    m_form->setIslemTipi(1);
+    EXPECT_EQ(m_picker->shown, shown);
+}
+
+TEST_P(CariIslemTest, MenuCommandOpensTheScreen)
+{
+    m_form.reset();
+    QAction *command = m_ana->Komut(t(u"Günlük Hareketler"));
+    ASSERT_NE(command, nullptr);
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *screen = qobject_cast<TfrmCariIslem *>(w); screen && screen->isVisible()) {
+                opened = true;
+                screen->reject();
+            }
+        }
+    });
+    command->trigger();
+    EXPECT_TRUE(opened);
+}
+
+KORVADEN_BOTH_DATABASES(CariIslemTest);
