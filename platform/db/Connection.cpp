@@ -163,24 +163,12 @@ Driver &Connection::requireDriver() const
 
 int Connection::execute(const QString &sql, const QVariantList &params)
 {
-    Driver &driver = requireDriver();
-    const ParsedSql parsed = parseSql(sql, driver.provider() == Provider::PostgreSQL ? u'$' : u'?');
-    if (params.size() != parsed.names.size())
-        throw DbError(QStringLiteral("Komutun %1 parametresi var, %2 değer verildi.")
-                          .arg(parsed.names.size())
-                          .arg(params.size()));
-    return driver.run(parsed.text, params).rowsAffected;
+    return requireDriver().runNamed(sql, params).rowsAffected;
 }
 
 QVariant Connection::scalar(const QString &sql, const QVariantList &params)
 {
-    Driver &driver = requireDriver();
-    const ParsedSql parsed = parseSql(sql, driver.provider() == Provider::PostgreSQL ? u'$' : u'?');
-    if (params.size() != parsed.names.size())
-        throw DbError(QStringLiteral("Komutun %1 parametresi var, %2 değer verildi.")
-                          .arg(parsed.names.size())
-                          .arg(params.size()));
-    const ResultSet result = driver.run(parsed.text, params);
+    const ResultSet result = requireDriver().runNamed(sql, params);
     if (result.rows.empty() || result.rows.front().empty())
         return {};
     return result.rows.front().front();

@@ -585,17 +585,23 @@ void DataSet::cancel()
     m_modified = false;
     setState(State::Browse);
     if (inserting) {
-        m_rows.erase(m_rows.begin() + m_current);
-        if (m_current >= recordCount())
-            m_current = recordCount() - 1;
-        m_bof = m_current <= 0;
-        m_eof = m_rows.empty();
-        emitReset();
-        emitCurrent();
+        dropCurrentRow();
     } else {
         emitRow(m_current);
     }
     runHandler(m_events.afterCancel);
+}
+
+// Takes the current row out of the buffer and moves to its neighbour.
+void DataSet::dropCurrentRow()
+{
+    m_rows.erase(m_rows.begin() + m_current);
+    if (m_current >= recordCount())
+        m_current = recordCount() - 1;
+    m_bof = m_current <= 0;
+    m_eof = m_rows.empty();
+    emitReset();
+    emitCurrent();
 }
 
 bool DataSet::remove()
@@ -624,13 +630,7 @@ bool DataSet::remove()
     m_connection.execute(QStringLiteral("DELETE FROM ") + m_updateTable + QStringLiteral(" WHERE ")
                              + where.join(QStringLiteral(" AND ")),
                          params);
-    m_rows.erase(m_rows.begin() + m_current);
-    if (m_current >= recordCount())
-        m_current = recordCount() - 1;
-    m_bof = m_current <= 0;
-    m_eof = m_rows.empty();
-    emitReset();
-    emitCurrent();
+    dropCurrentRow();
     runHandler(m_events.afterDelete);
     runHandler(m_events.afterScroll);
     return true;
@@ -701,13 +701,12 @@ void DataSet::rereadRow(int row)
         where.append(k + QStringLiteral(" = :K") + QString::number(params.size()));
         params.append(m_rows[row][f->index()]);
     }
-    const Driver *driver = m_connection.driver();
+    Driver *driver = m_connection.driver();
     if (!driver || where.isEmpty())
         return;
-    const ParsedSql parsed = parseSql(QStringLiteral("SELECT * FROM ") + m_updateTable + QStringLiteral(" WHERE ")
-                                          + where.join(QStringLiteral(" AND ")),
-                                      driver->provider() == Provider::PostgreSQL ? u'$' : u'?');
-    const ResultSet fresh = m_connection.driver()->run(parsed.text, params);
+    const ResultSet fresh = driver->runNamed(QStringLiteral("SELECT * FROM ") + m_updateTable
+                                                 + QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")),
+                                             params);
     if (fresh.rows.size() != 1)
         return;
     for (size_t c = 0; c < fresh.columns.size(); ++c) {

@@ -146,6 +146,7 @@ private:
     QVariant currentValue(int fieldIndex) const;
     void setCurrentValue(Field &field, const QVariant &value);
     void emitReset();
+    void dropCurrentRow();
     void emitRow(int row);
     void emitCurrent();
 

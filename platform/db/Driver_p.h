@@ -37,6 +37,9 @@ public:
     virtual ResultSet run(const QString &sql, const QVariantList &values) = 0;
     virtual void runScript(const QString &script) = 0;
     virtual QStringList primaryKey(const QString &table) = 0;
+
+    // Runs text with ":NAME" parameters, given their values in order of first appearance.
+    ResultSet runNamed(const QString &sql, const QVariantList &values);
 };
 
 std::unique_ptr<Driver> openSqlite(const ConnectionParams &params);

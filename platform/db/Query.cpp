@@ -125,8 +125,7 @@ ResultSet Query::fetch()
     Driver *driver = connection().driver();
     if (!driver)
         throw DbError(QStringLiteral("Veritabanı bağlantısı açık değil."));
-    const ParsedSql parsed = parseSql(m_sql, driver->provider() == Provider::PostgreSQL ? u'$' : u'?');
-    return driver->run(parsed.text, m_parameters.values());
+    return driver->runNamed(m_sql, m_parameters.values());
 }
 
 int Query::execSql()
@@ -135,8 +134,7 @@ int Query::execSql()
     Driver *driver = connection().driver();
     if (!driver)
         throw DbError(QStringLiteral("Veritabanı bağlantısı açık değil."));
-    const ParsedSql parsed = parseSql(m_sql, driver->provider() == Provider::PostgreSQL ? u'$' : u'?');
-    m_rowsAffected = driver->run(parsed.text, m_parameters.values()).rowsAffected;
+    m_rowsAffected = driver->runNamed(m_sql, m_parameters.values()).rowsAffected;
     return m_rowsAffected;
 }
 

@@ -1,5 +1,8 @@
 #include "platform/db/SqlText_p.h"
 
+#include "platform/db/DbError.h"
+#include "platform/db/Driver_p.h"
+
 #include "platform/text/TurkishCase.h"
 
 namespace platform::db {
@@ -90,6 +93,16 @@ bool isPlainIdentifier(const QString &name)
             return false;
     }
     return true;
+}
+
+ResultSet Driver::runNamed(const QString &sql, const QVariantList &values)
+{
+    const ParsedSql parsed = parseSql(sql, provider() == Provider::PostgreSQL ? u'$' : u'?');
+    if (values.size() != parsed.names.size())
+        throw DbError(QStringLiteral("Komutun %1 parametresi var, %2 değer verildi.")
+                          .arg(parsed.names.size())
+                          .arg(values.size()));
+    return run(parsed.text, values);
 }
 
 }  // namespace platform::db

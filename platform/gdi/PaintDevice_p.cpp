@@ -385,12 +385,18 @@ void PaintDevice::textOut(int x, int y, quint32 options, const Rect *clip, QStri
     }
     if (m_state.bkMode == BkMode::Opaque)
         m_painter.fillRect(QRectF(left, baseline - ascent, double(width), ascent + descent), toQColor(m_state.bkColor));
-    // Glyphs far larger than any page, or squeezed out of all proportion, are not drawn:
-    // the glyph rasterizer cannot hold them.
+    // Glyphs far larger than any page, or squeezed or sheared out of all proportion, are not
+    // drawn: the glyph rasterizer cannot hold them. The singular values of the transform
+    // scaled to the em size are the glyph's largest and smallest stretch.
     const QTransform &t = m_painter.transform();
-    const double emX = std::hypot(t.m11(), t.m12()) * qf.pixelSize();
-    const double emY = std::hypot(t.m21(), t.m22()) * qf.pixelSize();
-    if (!(emX < 4096 && emY < 4096 && emX * 32 > emY && emY * 32 > emX)) {
+    const double em = qf.pixelSize();
+    const double a = t.m11() * em, b = t.m12() * em, c = t.m21() * em, d = t.m22() * em;
+    const double sum = a * a + b * b + c * c + d * d;
+    const double det = a * d - b * c;
+    const double root = std::sqrt(std::max(0.0, sum * sum - 4 * det * det));
+    const double largest = std::sqrt((sum + root) / 2);
+    const double smallest = std::sqrt(std::max(0.0, (sum - root) / 2));
+    if (!(largest < 4096 && smallest * 32 > largest)) {
         m_painter.restore();
         return;
     }

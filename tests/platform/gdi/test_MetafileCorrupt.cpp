@@ -321,3 +321,18 @@ TEST(MetafileCorrupt, MappingModesTransformsAndPolygonsOfOtherWriters)
         EXPECT_EQ(p.image.pixel(px.x, px.y), px.expected);
     }
 }
+
+// Pages that once crashed the player; each must play without harm.
+TEST(MetafileCorrupt, FormerCrashesPlaySafely)
+{
+    const QDir dir(QStringLiteral(KORVADEN_FIXTURES "/emf-crashes"));
+    const QStringList files = dir.entryList({QStringLiteral("*.emf")}, QDir::Files);
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString &name : files) {
+        SCOPED_TRACE(name.toStdString());
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray page = f.readAll();
+        fuzzMetafile(reinterpret_cast<const std::uint8_t *>(page.constData()), std::size_t(page.size()));
+    }
+}
