@@ -1,0 +1,300 @@
+#include "report_output/BRExport.h"
+
+#include "platform/text/Cp1254.h"
+#include "report/BRError.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+// ---- TBRFileExportFilter
+
+TBRFileExportFilter::TBRFileExportFilter(const QString &fileName)
+    : TBRExportFilter(fileName)
+{
+}
+
+TBRFileExportFilter::~TBRFileExportFilter() = default;
+
+TBRExportReportInfo TBRFileExportFilter::ReportInfo() const
+{
+    if (m_reportInfo)
+        return *m_reportInfo;
+    return BRExportReportInfoOf(Owner());
+}
+
+void TBRFileExportFilter::CreateFile(const QString &fileName)
+{
+    m_file.reset();
+    auto file = std::make_unique<QFile>(fileName);
+    if (fileName.isEmpty() || !file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        throw EBRError(QStringLiteral("Cannot create file \"%1\". %2")
+                           .arg(QDir::toNativeSeparators(fileName),
+                                fileName.isEmpty() ? QStringLiteral("No file name given.")
+                                                   : file->errorString()));
+    }
+    m_file = std::move(file);
+}
+
+bool TBRFileExportFilter::FileOpen() const
+{
+    return m_file && m_file->isOpen();
+}
+
+void TBRFileExportFilter::WriteBytes(const QByteArray &bytes)
+{
+    if (!FileOpen())
+        throw EBRError(QStringLiteral("The export file \"%1\" is not open.").arg(FileName()));
+    if (m_file->write(bytes) != bytes.size()) {
+        throw EBRError(QStringLiteral("Cannot write to file \"%1\". %2")
+                           .arg(QDir::toNativeSeparators(m_file->fileName()), m_file->errorString()));
+    }
+}
+
+void TBRFileExportFilter::WriteLine(const QString &text)
+{
+    WriteBytes(platform::text::toCp1254(text) + QByteArrayLiteral("\r\n"));
+}
+
+void TBRFileExportFilter::CloseFile()
+{
+    if (!m_file)
+        return;
+    const std::unique_ptr<QFile> file = std::move(m_file);
+    const bool flushed = file->flush();
+    const QString error = file->errorString();
+    file->close();
+    if (!flushed) {
+        throw EBRError(QStringLiteral("Cannot write to file \"%1\". %2")
+                           .arg(QDir::toNativeSeparators(file->fileName()), error));
+    }
+}
+
+// ---- TBRPositions
+
+void TBRPositions::Add(long double value)
+{
+    if (!Accepting)
+        return;
+    const long double rounded = std::nearbyint(value);
+    for (TBRPositionEntry &entry : m_entries) {
+        if (std::nearbyint(entry.Value) == rounded) {
+            ++entry.Count;
+            return;
+        }
+    }
+    TBRPositionEntry entry;
+    entry.Value = value;
+    m_entries.push_back(entry);
+}
+
+void TBRPositions::Number()
+{
+    Accepting = false;
+    // Every entry is numbered, also those at or left of (above) the page origin, so that no
+    // text falls out of the grid; among positive positions this is the left-to-right order.
+    std::vector<std::size_t> order(m_entries.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) {
+        return m_entries[a].Value < m_entries[b].Value;
+    });
+    int number = 0;
+    for (const std::size_t index : order) {
+        m_entries[index].Number = ++number;
+        m_entries[index].Numbered = true;
+    }
+}
+
+int TBRPositions::FindNumber(long double value) const
+{
+    for (const TBRPositionEntry &entry : m_entries) {
+        if (std::fabs(entry.Value - value) <= Tolerance)
+            return entry.Number;
+    }
+    return 0;
+}
+
+// ---- TBRAbstractExportFilter
+
+namespace {
+
+quint64 cellKey(int column, int row)
+{
+    return (quint64(quint32(column)) << 32) | quint32(row);
+}
+
+// A font size in points as 0.1 mm; a size below one point counts as one point.
+long double pointsToNative(int size)
+{
+    return std::max(size, 1) * 254.0L / 72.0L;
+}
+
+} // namespace
+
+TBRAbstractExportFilter::TBRAbstractExportFilter(const QString &fileName)
+    : TBRFileExportFilter(fileName)
+{
+}
+
+TBRAbstractExportFilter::~TBRAbstractExportFilter() = default;
+
+QString TBRAbstractExportFilter::Description() const { return {}; }
+QString TBRAbstractExportFilter::FileExtension() const { return {}; }
+QString TBRAbstractExportFilter::FilterName() const { return QStringLiteral("BRAbstract"); }
+
+void TBRAbstractExportFilter::Start(int paperWidth, int paperHeight, const platform::gdi::Font &font)
+{
+    OpenStream(FileName());
+    m_texts.clear();
+    m_cells.clear();
+    m_reportFont = font;
+    m_lineHeight = pointsToNative(font.size);
+    m_charWidth = m_lineHeight;
+    m_paperWidth = paperWidth;
+    m_paperHeight = paperHeight;
+    m_lineCount = int(std::nearbyint(m_paperHeight / m_lineHeight));
+    m_columnCount = 0;
+    m_pageProcessed = false;
+    TBRFileExportFilter::Start(paperWidth, paperHeight, font);
+}
+
+void TBRAbstractExportFilter::TextOut(long double x, long double y, const platform::gdi::Font &font,
+                                      platform::gdi::ColorRef, TAlignment alignment,
+                                      const QString &text)
+{
+    m_texts.push_back(TTextEntry{text, x, y, alignment, font});
+}
+
+void TBRAbstractExportFilter::NewPage()
+{
+    m_texts.clear();
+    m_cells.clear();
+    m_pageProcessed = false;
+    TBRFileExportFilter::NewPage();
+}
+
+void TBRAbstractExportFilter::EndPage()
+{
+    ProcessPage();
+    m_texts.clear();
+    m_cells.clear();
+    TBRFileExportFilter::EndPage();
+}
+
+void TBRAbstractExportFilter::Finish()
+{
+    m_texts.clear();
+    m_cells.clear();
+    TBRFileExportFilter::Finish();
+    CloseStream();
+}
+
+const TTextEntry *TBRAbstractExportFilter::Cell(int column, int row) const
+{
+    const auto it = m_cells.constFind(cellKey(column, row));
+    return it == m_cells.constEnd() ? nullptr : &m_texts[std::size_t(*it)];
+}
+
+void TBRAbstractExportFilter::OpenStream(const QString &fileName)
+{
+    CreateFile(fileName);
+}
+
+void TBRAbstractExportFilter::CloseStream()
+{
+    CloseFile();
+}
+
+void TBRAbstractExportFilter::ProcessPage()
+{
+    m_pageProcessed = true;
+
+    TBRPositions columns;
+    columns.Tolerance = m_columnTolerance;
+    columns.Accepting = true;
+    for (const TTextEntry &entry : m_texts)
+        columns.Add(entry.X);
+    columns.Number();
+    m_columnCount = 0;
+    for (TTextEntry &entry : m_texts) {
+        entry.X = columns.FindNumber(entry.X);
+        m_columnCount = std::max(m_columnCount, int(entry.X));
+    }
+
+    TBRPositions rows;
+    rows.Accepting = true;
+    for (const TTextEntry &entry : m_texts)
+        rows.Add(entry.Y);
+    rows.Number();
+    m_lineCount = 0;
+    for (TTextEntry &entry : m_texts) {
+        entry.Y = rows.FindNumber(entry.Y);
+        m_lineCount = std::max(m_lineCount, int(entry.Y));
+    }
+
+    m_cells.clear();
+    for (std::size_t i = 0; i < m_texts.size(); ++i) {
+        const quint64 key = cellKey(int(m_texts[i].X), int(m_texts[i].Y));
+        if (!m_cells.contains(key))
+            m_cells.insert(key, int(i));
+    }
+
+    WritePage();
+}
+
+void TBRAbstractExportFilter::WritePage() {}
+
+// ---- registration
+
+TBRExportFilterClass BRXLSFilterClass()
+{
+    return BRExportFilterClassOf<TBRXLSFilter>(QStringLiteral("TBRXLSFilter"));
+}
+
+TBRExportFilterClass BRRTFFilterClass()
+{
+    return BRExportFilterClassOf<TBRRTFExportFilter>(QStringLiteral("TBRRTFExportFilter"));
+}
+
+TBRExportFilterClass BRTextFilterClass()
+{
+    return BRExportFilterClassOf<TBRAsciiExportFilter>(QStringLiteral("TBRAsciiExportFilter"));
+}
+
+TBRFilterRegistration::TBRFilterRegistration(TBRExportFilterClass filterClass,
+                                             TBRExportFilterLibrary &library)
+    : m_class(std::move(filterClass))
+    , m_library(library)
+{
+    m_library.AddFilter(m_class);
+}
+
+TBRFilterRegistration::~TBRFilterRegistration()
+{
+    m_library.RemoveFilter(m_class);
+}
+
+TBRExcelFilter::TBRExcelFilter(TBRExportFilterLibrary &library)
+    : TBRFilterRegistration(BRXLSFilterClass(), library)
+{
+}
+
+TBRRTFFilter::TBRRTFFilter(TBRExportFilterLibrary &library)
+    : TBRFilterRegistration(BRRTFFilterClass(), library)
+{
+}
+
+TBRTextFilter::TBRTextFilter(TBRExportFilterLibrary &library)
+    : TBRFilterRegistration(BRTextFilterClass(), library)
+{
+}
+
+void BRRegisterTextExportFilters(TBRExportFilterLibrary &library)
+{
+    library.AddFilter(BRXLSFilterClass());
+    library.AddFilter(BRRTFFilterClass());
+    library.AddFilter(BRTextFilterClass());
+}

@@ -1,0 +1,210 @@
+// The spreadsheet filter: BIFF records written straight into the file (no container).
+#include "report_output/BRExport.h"
+
+#include "platform/text/Cp1254.h"
+#include "platform/text/Format.h"
+#include "report/BRError.h"
+#include "report/BRExprEnv.h"
+#include "report_output/BRPrgres.h"
+
+#include <QApplication>
+#include <QThread>
+#include <QWidget>
+#include <QtEndian>
+
+#include <cmath>
+#include <cstring>
+#include <exception>
+
+namespace {
+
+constexpr quint16 kBof = 0x0809;
+constexpr quint16 kCodePage = 0x0042;
+constexpr quint16 kDimensions = 0x0200;
+constexpr quint16 kNumber = 0x0003;
+constexpr quint16 kLabel = 0x0004;
+constexpr quint16 kEof = 0x000A;
+constexpr int kMaxCellIndex = 0xFFFF;
+constexpr int kMaxLabelLength = 255;
+
+const QString &globRowName()
+{
+    static const QString name = QStringLiteral("___XLGlobRow");
+    return name;
+}
+
+void appendWord(QByteArray &data, int value)
+{
+    const quint16 word = qToLittleEndian(quint16(value));
+    data.append(reinterpret_cast<const char *>(&word), 2);
+}
+
+// The text as a number in the settings, or nothing; infinities and NaN stay text.
+std::optional<double> numberOf(const QString &text, const platform::text::Regional &regional)
+{
+    const std::optional<double> value = platform::text::textToFloat(text, regional);
+    if (!value || !std::isfinite(*value))
+        return std::nullopt;
+    return value;
+}
+
+bool onGuiThread()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+// The engine's progress window, searched from the last top-level window to the first.
+TBRProgressForm *progressForm()
+{
+    if (!onGuiThread() || !qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return nullptr;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
+        if (auto *form = dynamic_cast<TBRProgressForm *>(*it))
+            return form;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TBRXLSFilter::TBRXLSFilter(const QString &fileName)
+    : TBRAbstractExportFilter(fileName)
+{
+    SetColumnTolerance(1.0);
+}
+
+QString TBRXLSFilter::Description() const { return QStringLiteral("Excel Dosya Biçimi"); }
+QString TBRXLSFilter::FileExtension() const { return QStringLiteral("XLS"); }
+QString TBRXLSFilter::FilterName() const { return QStringLiteral("Excel Çalışma Tablosu"); }
+bool TBRXLSFilter::FullPageHeight() const { return true; }
+
+void TBRXLSFilter::writeRecord(quint16 id, const QByteArray &data)
+{
+    QByteArray record;
+    record.reserve(4 + data.size());
+    appendWord(record, id);
+    appendWord(record, int(data.size()));
+    record.append(data);
+    WriteBytes(record);
+}
+
+void TBRXLSFilter::OpenStream(const QString &fileName)
+{
+    TBRAbstractExportFilter::OpenStream(fileName);
+    m_nextRow = 0;
+
+    QByteArray bof;
+    appendWord(bof, 0);      // version
+    appendWord(bof, 0x0010); // worksheet
+    appendWord(bof, 0);
+    writeRecord(kBof, bof);
+
+    // The labels' code page, so that readers do not fall back to a Western one.
+    QByteArray codePage;
+    appendWord(codePage, 1254);
+    writeRecord(kCodePage, codePage);
+
+    // The counts are not known yet when the stream opens; readers take the cells as they come.
+    QByteArray dimensions;
+    appendWord(dimensions, 0);
+    appendWord(dimensions, 0);
+    appendWord(dimensions, 0);
+    appendWord(dimensions, 0);
+    appendWord(dimensions, 0);
+    writeRecord(kDimensions, dimensions);
+
+    if (TBREvEnvironment *env = ReportInfo().Functions) {
+        if (TBREvElement *constant = env->GetConstant(globRowName()))
+            TBREvEnvironment::SetIntegerConstant(constant, 0);
+        else
+            env->AddFunction(globRowName(), QStringLiteral("0"));
+    }
+}
+
+void TBRXLSFilter::CloseStream()
+{
+    if (FileOpen())
+        writeRecord(kEof, QByteArray());
+    TBRAbstractExportFilter::CloseStream();
+}
+
+void TBRXLSFilter::WriteCell(int kind, int row, int column, const QString &text)
+{
+    if (kind != kBRXLSNumberCell && kind != kBRXLSLabelCell)
+        return;
+    if (row < 0 || row > kMaxCellIndex || column < 0 || column > kMaxCellIndex) {
+        throw EBRError(QStringLiteral("The worksheet cannot hold a cell at row %1, column %2 "
+                                      "(at most 65536 rows and columns).")
+                           .arg(row + 1)
+                           .arg(column + 1));
+    }
+    QByteArray data;
+    appendWord(data, row);
+    appendWord(data, column);
+    data.append(3, '\0'); // cell attributes
+    if (kind == kBRXLSNumberCell) {
+        const double value = platform::text::strToFloat(text, m_regional);
+        quint64 bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        bits = qToLittleEndian(bits);
+        data.append(reinterpret_cast<const char *>(&bits), sizeof bits);
+        writeRecord(kNumber, data);
+    } else {
+        const QByteArray bytes = platform::text::toCp1254(text).left(kMaxLabelLength);
+        data.append(char(quint8(bytes.size())));
+        data.append(bytes);
+        writeRecord(kLabel, data);
+    }
+}
+
+void TBRXLSFilter::WritePage()
+{
+    int rowOffset = m_nextRow;
+    TBREvEnvironment *env = ReportInfo().Functions;
+    if (env) {
+        try {
+            const TBREvResult value = env->GetValue(globRowName());
+            if (value.kind == TBREvKind::Integer)
+                rowOffset = value.intValue;
+            else if (value.kind == TBREvKind::Float)
+                rowOffset = int(value.floatValue);
+        } catch (const std::exception &) {
+            // An environment that cannot answer leaves the page at the filter's own next row.
+        }
+    }
+    const bool hasGlobalRow = rowOffset > 0;
+    TBRPrinter *printer = Printer();
+
+    if (!hasGlobalRow && LineCount() > 0) {
+        if (TBRProgressForm *form = progressForm())
+            form->setWindowTitle(QStringLiteral("Writing XLS file..."));
+    }
+
+    for (int r = 0; r < LineCount(); ++r) {
+        if (printer && !hasGlobalRow) {
+            printer->SetProgress(r * 100 / LineCount());
+            if (onGuiThread())
+                QCoreApplication::processEvents();
+        }
+        for (int c = 0; c < ColumnCount(); ++c) {
+            const TTextEntry *cell = Cell(c + 1, r + 1);
+            if (!cell || cell->Text.isEmpty())
+                continue;
+            QString stripped = cell->Text;
+            stripped.remove(m_regional.thousandSeparator);
+            if (numberOf(stripped, m_regional))
+                WriteCell(kBRXLSNumberCell, rowOffset, c, stripped);
+            else
+                WriteCell(kBRXLSLabelCell, rowOffset, c, cell->Text);
+        }
+        ++rowOffset;
+    }
+
+    m_nextRow = rowOffset;
+    if (env) {
+        if (TBREvElement *constant = env->GetConstant(globRowName()))
+            TBREvEnvironment::SetIntegerConstant(constant, rowOffset);
+    }
+}

@@ -1,0 +1,485 @@
+#include "report_output/BRPDFFilt.h"
+
+#include "platform/gdi/Fonts.h"
+#include "platform/text/Format.h"
+#include "platform/text/Rounding.h"
+#include "report/BRError.h"
+#include "report/BRPrntr.h"
+#include "report/BandRpt.h"
+#include "report_output/BRPDFFonts.h"
+#include "report_output/LZW.h"
+
+#include <QBuffer>
+#include <QFile>
+
+namespace {
+
+constexpr long double kMmToPoint = 72.0L / 25.4L;
+// Output pixels per 0.1 mm of the 96-dpi reference screen (no printer object).
+constexpr long double kReferenceFactor = 96.0L / 254.0L;
+
+QByteArray number(long long n)
+{
+    return QByteArray::number(n);
+}
+
+} // namespace
+
+// ---- TBRPAbstractExportFilter
+
+TBRPAbstractExportFilter::TBRPAbstractExportFilter(const QString &fileName)
+    : TBRExportFilter(fileName)
+{
+}
+
+TBRPAbstractExportFilter::~TBRPAbstractExportFilter() = default;
+
+QString TBRPAbstractExportFilter::FilterName() const
+{
+    return QStringLiteral("BRAbstract");
+}
+
+void TBRPAbstractExportFilter::OpenOutput()
+{
+    auto file = std::make_unique<QFile>(FileName());
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw EBRError(QStringLiteral("\"%1\" dosyası oluşturulamadı (%2)").arg(FileName(), file->errorString()));
+    m_output = std::move(file);
+}
+
+void TBRPAbstractExportFilter::CloseOutput()
+{
+    if (!m_output)
+        return;
+    auto *file = qobject_cast<QFile *>(m_output.get());
+    const bool flushed = !file || file->flush();
+    const QString error = m_output->errorString();
+    m_output->close();
+    m_output.reset();
+    if (!flushed)
+        throw EBRError(QStringLiteral("\"%1\" dosyasına yazılamadı (%2)").arg(FileName(), error));
+}
+
+void TBRPAbstractExportFilter::Write(const QByteArray &bytes)
+{
+    if (!m_output)
+        throw EBRError(QStringLiteral("\"%1\" dosyası açık değil").arg(FileName()));
+    if (m_output->write(bytes) != bytes.size())
+        throw EBRError(
+            QStringLiteral("\"%1\" dosyasına yazılamadı (%2)").arg(FileName(), m_output->errorString()));
+}
+
+void TBRPAbstractExportFilter::SetOutput(std::unique_ptr<QIODevice> output)
+{
+    m_output = std::move(output);
+}
+
+// ---- TBRPDFDocumentFilter
+
+TBRPDFDocumentFilter::TBRPDFDocumentFilter(const QString &fileName)
+    : TBRPAbstractExportFilter(fileName)
+    , m_fontLibrary(&platform::gdi::FontLibrary::system())
+{
+    SetDocumentInfo(QStringLiteral("BandReports"), QString(), QString(), QString());
+}
+
+TBRPDFDocumentFilter::~TBRPDFDocumentFilter() = default;
+
+QString TBRPDFDocumentFilter::FilterName() const
+{
+    return QStringLiteral("PDF document");
+}
+
+QString TBRPDFDocumentFilter::Description() const
+{
+    return QStringLiteral("PDF document filter");
+}
+
+void TBRPDFDocumentFilter::SetDocumentInfo(const QString &creator, const QString &author, const QString &title,
+                                           const QString &subject)
+{
+    m_creator = creator;
+    m_author = author;
+    m_title = title;
+    m_subject = subject;
+}
+
+void TBRPDFDocumentFilter::SetOffsets(int horizontal, int vertical)
+{
+    m_horizontalOffset = horizontal;
+    m_verticalOffset = vertical;
+}
+
+void TBRPDFDocumentFilter::SetFontLibrary(platform::gdi::FontLibrary *library)
+{
+    m_fontLibrary = library ? library : &platform::gdi::FontLibrary::system();
+}
+
+void TBRPDFDocumentFilter::Start(int paperWidth, int paperHeight, const platform::gdi::Font &font)
+{
+    // Page sizes come from the report's page at every page start, not from these.
+    TBRPAbstractExportFilter::Start(paperWidth, paperHeight, font);
+    if (FileName().isEmpty()) {
+        auto buffer = std::make_unique<QBuffer>();
+        buffer->open(QIODevice::WriteOnly);
+        SetOutput(std::move(buffer));
+    } else {
+        OpenOutput();
+    }
+}
+
+void TBRPDFDocumentFilter::NewPage()
+{
+    if (m_firstPage) {
+        m_firstPage = false;
+        return;
+    }
+    TPDFItemRec item;
+    item.ItemType = itPageBreak;
+    addItem(item);
+}
+
+TBRPDFPageSetup TBRPDFDocumentFilter::currentPageSetup() const
+{
+    if (m_pageSetup)
+        return *m_pageSetup;
+    if (auto *report = Owner()) {
+        const TBRPage &page = report->Page();
+        return {page.NativeValue(TBRPage::TopMarginIndex), page.NativeValue(TBRPage::WidthIndex),
+                page.NativeValue(TBRPage::LengthIndex)};
+    }
+    if (auto *printer = Printer())
+        return {0, static_cast<long double>(printer->PaperWidthValue()), static_cast<long double>(printer->PaperLengthValue())};
+    return {};
+}
+
+long double TBRPDFDocumentFilter::xFactor() const
+{
+    return Printer() ? Printer()->XFactor() : kReferenceFactor;
+}
+
+long double TBRPDFDocumentFilter::yFactor() const
+{
+    return Printer() ? Printer()->YFactor() : kReferenceFactor;
+}
+
+int TBRPDFDocumentFilter::xPos(long double x) const
+{
+    return Printer() ? Printer()->XPos(x) : int(platform::text::roundEven(x * kReferenceFactor));
+}
+
+int TBRPDFDocumentFilter::yPos(long double y) const
+{
+    return Printer() ? Printer()->YPos(y) : int(platform::text::roundEven(y * kReferenceFactor));
+}
+
+void TBRPDFDocumentFilter::startPage()
+{
+    m_pixelToPointX = 1.0L / (xFactor() * 10) * kMmToPoint;
+    m_pixelToPointY = 1.0L / (yFactor() * 10) * kMmToPoint;
+    const TBRPDFPageSetup setup = currentPageSetup();
+    m_topMargin = setup.TopMargin * 0.1L * kMmToPoint;
+    m_pageWidth = static_cast<long double>(platform::text::roundEven(setup.Width)) * 0.1L * kMmToPoint;
+    m_pageHeight = static_cast<long double>(platform::text::roundEven(setup.Length)) * 0.1L * kMmToPoint;
+    m_offsetX = m_horizontalOffset;
+    m_offsetY = m_verticalOffset;
+    Page page;
+    page.Width = m_pageWidth;
+    page.Height = m_pageHeight;
+    m_pages.push_back(std::move(page));
+    m_pageOpen = true;
+}
+
+void TBRPDFDocumentFilter::endPage()
+{
+    if (!m_pageOpen)
+        return;
+    m_pages.back().Text.Add(QByteArrayLiteral("ET"));
+    m_pageOpen = false;
+}
+
+void TBRPDFDocumentFilter::addItem(TPDFItemRec item)
+{
+    if (!m_pageOpen)
+        startPage();
+    item.X += m_offsetX;
+    item.Y += m_topMargin + m_offsetY;
+    render(item);
+}
+
+int TBRPDFDocumentFilter::fontIndex(const TPDFItemRec &item)
+{
+    TBRPDFFontKey key;
+    key.WindowsName = item.FontName.trimmed();
+    key.Bold = item.Bold;
+    key.Italic = item.Italic;
+    key.Charset = item.Charset;
+    const QString text = key.Key();
+    qsizetype index = m_fontKeys.indexOf(text);
+    if (index < 0) {
+        m_fontKeys.append(text);
+        index = m_fontKeys.size() - 1;
+    }
+    return int(index);
+}
+
+void TBRPDFDocumentFilter::render(const TPDFItemRec &item)
+{
+    Page &page = m_pages.back();
+    const TBRPDFPageGeometry geometry{page.Height, m_lift};
+    switch (item.ItemType) {
+    case itText: {
+        const int index = fontIndex(item);
+        const QByteArray bytes = BRPDFEncodeText(item.Text, BRPDFTextCodePage(item.Charset));
+        BRPDFRenderText(item, bytes, index, geometry, page.Text);
+        break;
+    }
+    case itPageBreak:
+        endPage();
+        startPage();
+        break;
+    case itShape:
+        BRPDFRenderShape(item, geometry, page.Graphics);
+        break;
+    case itImage:
+        BRPDFRenderImage(item, geometry, page.Graphics);
+        break;
+    default:
+        throw EBRError(QStringLiteral("Internal error: IT_INVALID"));
+    }
+}
+
+void TBRPDFDocumentFilter::TextOut(long double x, long double y, const platform::gdi::Font &font,
+                                   platform::gdi::ColorRef, TAlignment alignment, const QString &text)
+{
+    if (!m_pageOpen)
+        startPage();
+    int pixelX = xPos(x);
+    const int pixelY = yPos(y);
+    const int dpi = std::max(1, int(platform::text::roundEven(xFactor() * 254)));
+    const int width = platform::gdi::TextMeasurer(dpi, m_fontLibrary).textWidth(font, text);
+    if (alignment == taRightJustify)
+        pixelX -= width;
+    else if (alignment == taCenter)
+        pixelX -= width / 2;
+
+    TPDFItemRec item;
+    item.ItemType = itText;
+    item.X = pixelX * m_pixelToPointX;
+    item.Y = font.size + pixelY * m_pixelToPointY;
+    item.FontName = font.name;
+    item.Charset = font.charset;
+    item.FontSize = font.size;
+    item.Bold = font.bold;
+    item.Italic = font.italic;
+    item.BrushColor = TPDFRGB::fromColorRef(font.color);
+    item.Text = text;
+    addItem(item);
+}
+
+void TBRPDFDocumentFilter::AddShapeItem(long double pixelX, long double pixelY, int pixelWidth, int pixelHeight,
+                                        TPDFShapeKind kind, const platform::gdi::Pen &pen,
+                                        const platform::gdi::Brush &brush, bool filled)
+{
+    if (!m_pageOpen)
+        startPage();
+    TPDFItemRec item;
+    item.ItemType = itShape;
+    item.ShapeKind = kind;
+    item.Filled = filled;
+    item.X = pixelX * m_pixelToPointX;
+    item.Y = pixelY * m_pixelToPointY;
+    item.Width = pixelWidth * m_pixelToPointX;
+    item.Height = pixelHeight * m_pixelToPointX;
+    item.PenWidth = pen.width;
+    item.PenColor = TPDFRGB::fromColorRef(pen.color);
+    item.BrushColor = TPDFRGB::fromColorRef(brush.color);
+    addItem(item);
+}
+
+void TBRPDFDocumentFilter::AddImage(long double pixelX, long double pixelY, const QImage &bitmap, int drawnWidth,
+                                    int drawnHeight)
+{
+    if (bitmap.width() < 1 || bitmap.height() < 1)
+        return;
+    if (!m_pageOpen)
+        startPage();
+    const QImage rgb = bitmap.convertToFormat(QImage::Format_RGB888);
+    QByteArray pixels;
+    pixels.reserve(qsizetype(rgb.width()) * rgb.height() * 3);
+    for (int row = 0; row < rgb.height(); ++row)
+        pixels.append(reinterpret_cast<const char *>(rgb.constScanLine(row)), qsizetype(rgb.width()) * 3);
+
+    TPDFItemRec item;
+    item.ItemType = itImage;
+    if (m_compression) {
+        QByteArray packed;
+        LZWEncode(pixels, packed);
+        ASCII85Encode(packed, item.ImageData);
+        item.ImageFilters = QByteArrayLiteral("/ASCII85Decode /LZWDecode");
+    } else {
+        ASCII85Encode(pixels, item.ImageData);
+        item.ImageFilters = QByteArrayLiteral("/ASCII85Decode");
+    }
+    item.X = pixelX * m_pixelToPointX;
+    item.Y = (pixelY + drawnHeight) * m_pixelToPointY;
+    item.Width = rgb.width() * m_pixelToPointX;
+    item.Height = rgb.height() * m_pixelToPointX;
+    item.ScaleX = static_cast<long double>(drawnWidth) / rgb.width();
+    item.ScaleY = static_cast<long double>(drawnHeight) / rgb.height();
+    item.ImageWidth = rgb.width();
+    item.ImageHeight = rgb.height();
+    addItem(item);
+}
+
+void TBRPDFDocumentFilter::Finish()
+{
+    if (!m_pageOpen)
+        startPage();
+    const QByteArray document = buildDocument();
+    Write(document);
+    if (FileName().isEmpty()) {
+        m_memoryDocument = document;
+        SetOutput(nullptr);
+    } else {
+        CloseOutput();
+    }
+    TBRPAbstractExportFilter::Finish();
+}
+
+QByteArray TBRPDFDocumentFilter::buildDocument()
+{
+    endPage();
+    const int pages = int(m_pages.size());
+    const int fonts = int(m_fontKeys.size());
+    const int firstFontObject = 2 * pages + 4;
+    const int infoObject = firstFontObject + 2 * fonts;
+    const int procSetObject = infoObject + 1;
+
+    QByteArray out;
+    QList<qsizetype> offsets;
+    auto line = [&out](const QByteArray &text) {
+        out += text;
+        out += "\r\n";
+    };
+    auto object = [&](int objectNumber) {
+        offsets.append(out.size());
+        line(number(objectNumber) + " 0 obj");
+    };
+    auto lines = [&](const QList<QByteArray> &texts) {
+        for (const QByteArray &text : texts)
+            line(text);
+    };
+    auto infoText = [](const QString &text) {
+        return BRPDFEscapeText(BRPDFEncodeText(text, BRPDFCodePage(0)));
+    };
+
+    line(QByteArrayLiteral("%PDF-1.3"));
+    line(QByteArrayLiteral("%\xC5\xAD\x6F\x81"));
+
+    object(1);
+    lines({"<<", "/Type /Catalog", "/Pages 3 0 R", "/Outlines 2 0 R",
+           "/ViewerPreferences << /HideToolbar false /FitWindow true >>", ">>", "endobj"});
+    object(2);
+    lines({"<<", "/Type /Outlines", "/Count 0", ">>", "endobj"});
+
+    object(3);
+    lines({"<<", "/Type /Pages"});
+    line("/Count " + number(pages));
+    QByteArray kids = "/Kids [";
+    for (int i = 0; i < pages; ++i)
+        kids += number(4 + 2 * i) + " 0 R ";
+    if (kids.endsWith(' '))
+        kids.chop(1);
+    line(kids + "]");
+    line("/MediaBox [0 0 " + number(int(m_pages.front().Width)) + ' ' + number(int(m_pages.front().Height)) + ']');
+    line(QByteArrayLiteral("/Resources << "));
+    line(QByteArrayLiteral("/Font << "));
+    for (int k = 0; k < fonts; ++k)
+        line(QString::asprintf("  /F%-2.2d %d 0 R ", k, firstFontObject + 2 * k).toLatin1());
+    line(QByteArrayLiteral("  >>"));
+    line("/ProcSet " + number(procSetObject) + " 0 R");
+    lines({">>", ">>", "endobj"});
+
+    for (int i = 0; i < pages; ++i) {
+        const Page &page = m_pages[size_t(i)];
+        object(4 + 2 * i);
+        lines({"<<", "/Type /Page", "/Parent 3 0 R"});
+        line("/Contents " + number(5 + 2 * i) + " 0 R");
+        line("/MediaBox [0 0 " + number(int(page.Width)) + ' ' + number(int(page.Height)) + ']');
+        lines({">>", "endobj"});
+        object(5 + 2 * i);
+        line("<< /Length " + number(page.Text.Bytes + page.Graphics.Bytes + 4) + " >>");
+        line(QByteArrayLiteral("stream"));
+        lines(page.Graphics.Lines);
+        line(QByteArrayLiteral("BT"));
+        lines(page.Text.Lines);
+        lines({"endstream", "endobj"});
+    }
+
+    for (int k = 0; k < fonts; ++k) {
+        const QStringList fields = m_fontKeys.at(k).split(u'\t');
+        TBRPDFFontKey key;
+        key.WindowsName = fields.value(0);
+        key.Bold = fields.value(1).contains(u'B');
+        key.Italic = fields.value(1).contains(u'I');
+        key.Charset = quint8(fields.value(2).toInt());
+        const int fontObject = firstFontObject + 2 * k;
+        const TBRPDFFontObjects objects = BRPDFFontObjects(key, k, fontObject + 1, *m_fontLibrary);
+        object(fontObject);
+        lines(objects.Font);
+        line(QByteArrayLiteral("endobj"));
+        object(fontObject + 1);
+        lines(objects.Descriptor);
+        line(QByteArrayLiteral("endobj"));
+    }
+
+    const QDateTime now = m_clock ? m_clock() : QDateTime::currentDateTime();
+    const QString date = platform::text::dateToStr(now.date()) + u' ' + platform::text::timeToStr(now.time());
+    object(infoObject);
+    line(QByteArrayLiteral("<<"));
+    line("/CreationDate (" + infoText(date) + ")");
+    line(QByteArrayLiteral("/Producer (BandReports PDF Export)"));
+    line("/Subject (" + infoText(m_subject) + " )");
+    line("/Creator (" + infoText(m_creator) + ")");
+    line("/Title (" + infoText(m_title) + ")");
+    line("/Author (" + infoText(m_author) + ")");
+    lines({">>", "endobj"});
+
+    object(procSetObject);
+    lines({"[/PDF /Text]", "endobj"});
+
+    const qsizetype xref = out.size();
+    const int objects = int(offsets.size());
+    line(QByteArrayLiteral("xref"));
+    line("0 " + number(objects + 1));
+    line(QByteArrayLiteral("0000000000 65535 f"));
+    for (qsizetype offset : offsets)
+        line(QByteArray::number(offset).rightJustified(10, '0') + " 00000 n");
+    lines({"trailer", "<<"});
+    line("/Size " + number(objects + 1));
+    line(QByteArrayLiteral("/Root 1 0 R"));
+    line("/Info " + number(objects - 1) + " 0 R");
+    lines({">>", "startxref"});
+    line(number(xref));
+    line(QByteArrayLiteral("%%EOF"));
+    return out;
+}
+
+// ---- TBRPDFFilter
+
+TBRExportFilterClass TBRPDFFilter::FilterClass()
+{
+    return BRExportFilterClassOf<TBRPDFDocumentFilter>(QStringLiteral("TBRPDFDocumentFilter"));
+}
+
+TBRPDFFilter::TBRPDFFilter(TBRExportFilterLibrary &library)
+    : m_library(library)
+{
+    m_library.AddFilter(FilterClass());
+}
+
+TBRPDFFilter::~TBRPDFFilter()
+{
+    m_library.RemoveFilter(FilterClass());
+}

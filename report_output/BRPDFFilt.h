@@ -1,0 +1,187 @@
+#pragma once
+// PDF export. TBRPDFDocumentFilter turns the pages a report generates into one PDF 1.3
+// file: every text and graphic handed to it becomes a page item that is rendered at once
+// into content-stream lines kept in memory per page; Finish writes the whole document
+// (catalog, outlines, page tree, pages, fonts, information, cross-reference table) with CR
+// LF line ends. Fonts are described as TrueType fonts measured from the installed fonts;
+// the font files are not embedded. Text is written in each font's code page (Windows-1254
+// for ordinary fonts) with a glyph-name encoding, so Turkish letters show.
+// Units: TextOut positions in 0.1 mm, AcceptGraphic positions in output pixels, items in
+// points. TBRPDFFilter keeps the filter class registered in the export filter library while
+// it exists.
+#include "report/BRExportIntf.h"
+#include "report_output/BRPDFPage.h"
+#include "report_output/pdfconst.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QImage>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QIODevice;
+namespace platform::gdi {
+class FontLibrary;
+}
+
+// The base of the stream-writing filters of this family: owns the output stream.
+class TBRPAbstractExportFilter : public TBRExportFilter
+{
+public:
+    explicit TBRPAbstractExportFilter(const QString &fileName);
+    ~TBRPAbstractExportFilter() override;
+
+    QString Description() const override { return {}; }
+    QString FileExtension() const override { return {}; }
+    QString FilterName() const override;
+
+protected:
+    // Creates the output file (an existing one is overwritten); raises EBRError when it
+    // cannot be created.
+    virtual void OpenOutput();
+    // Flushes and closes the output; raises EBRError when the bytes could not be written.
+    virtual void CloseOutput();
+    virtual void PageDone() { m_pageDone = true; }
+    virtual void WritePage() { }
+
+    // Appends bytes to the output; raises EBRError when they cannot be written.
+    void Write(const QByteArray &bytes);
+    QIODevice *Output() const { return m_output.get(); }
+    void SetOutput(std::unique_ptr<QIODevice> output);
+    bool PageDoneFlag() const { return m_pageDone; }
+
+private:
+    std::unique_ptr<QIODevice> m_output;
+    bool m_pageDone = false;
+};
+
+// Page measures in 0.1 mm, as the report's page gives them.
+struct TBRPDFPageSetup {
+    long double TopMargin = 0;
+    long double Width = 2100;
+    long double Length = 2970;
+};
+
+class TBRPDFDocumentFilter : public TBRPAbstractExportFilter
+{
+public:
+    // An empty file name writes the document into memory (see Document()).
+    explicit TBRPDFDocumentFilter(const QString &fileName);
+    ~TBRPDFDocumentFilter() override;
+
+    QString FilterName() const override;  // "PDF document"
+    QString Description() const override; // "PDF document filter"
+    QString FileExtension() const override { return QStringLiteral("PDF"); }
+    bool FullPageHeight() const override { return false; }
+
+    void Start(int paperWidth, int paperHeight, const platform::gdi::Font &font) override;
+    void NewPage() override;
+    void EndPage() override { }
+    void Finish() override;
+    void TextOut(long double x, long double y, const platform::gdi::Font &font,
+                 platform::gdi::ColorRef backgroundColor, TAlignment alignment, const QString &text) override;
+    void AcceptGraphic(long double x, long double y, TBRPrintable *control) override;
+
+    void SetDocumentInfo(const QString &creator, const QString &author, const QString &title,
+                         const QString &subject);
+
+    // Images: LZW and ASCII85 (on, the default) or ASCII85 only.
+    bool Compression() const { return m_compression; }
+    void SetCompression(bool on) { m_compression = on; }
+    // Offsets in points added to every item (0 by default).
+    void SetOffsets(int horizontal, int vertical);
+    // Page measures to use instead of those of the owner report's page (or, without a report,
+    // of the printer object's paper).
+    void SetPageSetup(const TBRPDFPageSetup &setup) { m_pageSetup = setup; }
+    // The clock of the creation date (the system clock by default).
+    void SetClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+    // The font table fonts are measured with (the process's table by default).
+    void SetFontLibrary(platform::gdi::FontLibrary *library);
+
+    // Page content in the device pixels of the printer object, as AcceptGraphic builds it:
+    // one shape item (its pen width in pixels, not scaled), and an image item of a bitmap
+    // shown at the drawn size (nothing for a bitmap without pixels).
+    void AddShapeItem(long double pixelX, long double pixelY, int pixelWidth, int pixelHeight,
+                      TPDFShapeKind kind, const platform::gdi::Pen &pen, const platform::gdi::Brush &brush,
+                      bool filled);
+    void AddImage(long double pixelX, long double pixelY, const QImage &bitmap, int drawnWidth,
+                  int drawnHeight);
+
+    // The document written into memory (empty file name), after Finish.
+    QByteArray Document() const { return m_memoryDocument; }
+    int PageCount() const { return int(m_pages.size()); }
+    // The font list: one key per font used, in order of first use.
+    const QStringList &FontKeys() const { return m_fontKeys; }
+
+private:
+    struct Page {
+        long double Width = 595;  // points
+        long double Height = 840;
+        TBRPDFLines Text;
+        TBRPDFLines Graphics;
+    };
+
+    void startPage();
+    void endPage();
+    void addItem(TPDFItemRec item);
+    void render(const TPDFItemRec &item);
+    int fontIndex(const TPDFItemRec &item);
+    TBRPDFPageSetup currentPageSetup() const;
+    long double xFactor() const;
+    long double yFactor() const;
+    int xPos(long double x) const;
+    int yPos(long double y) const;
+    QByteArray buildDocument();
+
+    bool m_firstPage = true;
+    bool m_pageOpen = false;
+    int m_horizontalOffset = 0;
+    int m_verticalOffset = 0;
+    bool m_compression = true;
+    TDictionary m_customWidths;
+    TDictionary m_customEncodings;
+    std::vector<Page> m_pages;
+    QStringList m_fontKeys;
+    long double m_pageWidth = 595;
+    long double m_pageHeight = 840;
+    long double m_topMargin = 0;
+    long double m_offsetX = 0;
+    long double m_offsetY = 0;
+    // Device pixel to point, set at every page start.
+    long double m_pixelToPointX = 0;
+    long double m_pixelToPointY = 0;
+    QString m_subject;
+    QString m_creator;
+    QString m_title;
+    QString m_author;
+    int m_lift = 20;
+    std::optional<TBRPDFPageSetup> m_pageSetup;
+    std::function<QDateTime()> m_clock;
+    platform::gdi::FontLibrary *m_fontLibrary;
+    QByteArray m_memoryDocument;
+};
+
+// Keeps the PDF document filter registered in the process's export filter library while
+// it exists. CompressionOn is kept for stored layouts only: the document filter decides
+// compression by its own switch.
+class TBRPDFFilter
+{
+public:
+    explicit TBRPDFFilter(TBRExportFilterLibrary &library = BRExportFilterLibrary());
+    ~TBRPDFFilter();
+    TBRPDFFilter(const TBRPDFFilter &) = delete;
+    TBRPDFFilter &operator=(const TBRPDFFilter &) = delete;
+
+    bool CompressionOn() const { return m_compressionOn; }
+    void SetCompressionOn(bool value) { m_compressionOn = value; }
+
+    static TBRExportFilterClass FilterClass();
+
+private:
+    TBRExportFilterLibrary &m_library;
+    bool m_compressionOn = false;
+};

@@ -1,0 +1,341 @@
+// Text controls: word wrap, auto-size, alignment, printing on the page and into an export
+// filter, stretching across pages, OnPrint.
+#include "ControlsTestSupport.h"
+
+#include "platform/gdi/MetafileCanvas.h"
+
+#include <gtest/gtest.h>
+
+using namespace ctltest;
+namespace emr = platform::gdi::emr;
+
+namespace {
+
+class LabelTest : public ::testing::Test
+{
+protected:
+    printtest::ScopedPrintSystem system {printtest::ScopedPrintSystem::noPrinters()};
+    FakeReport report;
+    FakeBand band;
+
+    template <class T>
+    std::unique_ptr<T> make()
+    {
+        auto c = std::make_unique<T>();
+        c->SetParent(&report, &band);
+        return c;
+    }
+    int width(const QString &text) const { return report.PrinterTextWidth(platform::gdi::Font(), text); }
+    // The line height the labels print with, in 0.1 mm.
+    long double lineHeight() const
+    {
+        return report.measurer.textHeight(platform::gdi::Font()) / report.printer->YFactor();
+    }
+};
+
+} // namespace
+
+TEST_F(LabelTest, WordWrapWithoutAutoSize)
+{
+    struct Case {
+        const char *name;
+        QString text;
+        QString widthOf; // the control is exactly as wide as this text
+        int extra;       // pixels added to that width
+        bool wordWrap;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"delimiter stays with its word", u"Merhaba dünya"_qs, u"Merhaba "_qs, 0, true, {u"Merhaba "_qs, u"dünya"_qs}},
+        {"wraps after a hyphen", u"kara-kış"_qs, u"kara-"_qs, 0, true, {u"kara-"_qs, u"kış"_qs}},
+        {"line feed alone joins", u"bir\ngün"_qs, u"birgün ve"_qs, 0, true, {u"birgün"_qs}},
+        {"carriage return breaks", u"bir\r\ngün"_qs, u"birgün ve"_qs, 0, true, {u"bir"_qs, u"gün"_qs}},
+        // The characters that fit, the rest of the word lost, then the empty last line.
+        {"word twice as wide", u"WWWWWWWW"_qs, u"WWWW"_qs, 1, true, {u"WWWW"_qs, QString()}},
+        {"empty caption", QString(), u"abc"_qs, 0, true, {QString()}},
+        {"without word wrap the overflow is dropped", u"Merhaba dünya güzel"_qs, u"Merhaba "_qs, 0, false,
+         {u"Merhaba "_qs}},
+        {"fits on one line", u"a b c"_qs, u"a b c"_qs, 0, true, {u"a b c"_qs}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto label = make<TBRLabel>();
+        label->SetAutoSize(false);
+        label->SetWordWrap(c.wordWrap);
+        label->SetBounds(0, 0, width(c.widthOf) + c.extra, 20);
+        label->SetCaption(c.text);
+        EXPECT_EQ(label->FormattedLines(), c.expected);
+    }
+}
+
+TEST_F(LabelTest, AutoSizeFollowsTheLongestLineAndKeepsTheAlignedEdge)
+{
+    struct Case {
+        const char *name;
+        TAlignment alignment;
+        int expectedLeft; // for a 100 pixel label at 200 whose text needs w
+    };
+    const QString text = u"İki satır\rolan yazı"_qs;
+    const int w = std::max(width(u"İki satır"_qs), width(u"olan yazı"_qs));
+    const Case cases[] = {
+        {"left", taLeftJustify, 200},
+        {"right keeps the right edge", taRightJustify, 200 + 100 - w},
+        {"centre", taCenter, 200 + (100 - w) / 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto label = make<TBRLabel>();
+        label->SetAlignment(c.alignment);
+        label->SetBounds(200, 0, 100, 5);
+        label->SetCaption(text);
+        EXPECT_EQ(label->FormattedLines(), (QStringList {u"İki satır"_qs, u"olan yazı"_qs}));
+        EXPECT_EQ(label->PixelWidth(), w);
+        EXPECT_EQ(label->PixelLeft(), c.expectedLeft);
+        // At least one line high.
+        EXPECT_EQ(label->PixelHeight(), report.measurer.textHeight(platform::gdi::Font()) + 1);
+    }
+    // An empty caption still keeps one line's height.
+    auto empty = make<TBRLabel>();
+    empty->SetBounds(0, 0, 50, 3);
+    empty->SetCaption(QString());
+    EXPECT_EQ(empty->FormattedLines(), QStringList {QString()});
+    EXPECT_EQ(empty->PixelHeight(), report.measurer.textHeight(platform::gdi::Font()) + 1);
+}
+
+TEST_F(LabelTest, PrintsLinesAtTheirPositionsOnThePage)
+{
+    struct Case {
+        const char *name;
+        TAlignment alignment;
+        quint32 align; // text alignment flag of the page
+    };
+    const Case cases[] = {
+        {"left", taLeftJustify, platform::gdi::textalign::Left},
+        {"right", taRightJustify, platform::gdi::textalign::Right},
+        {"centre", taCenter, platform::gdi::textalign::Center},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeReport run;
+        auto label = std::make_unique<TBRLabel>();
+        label->SetParent(&run, &band);
+        label->SetAutoSize(false);
+        label->SetAlignment(c.alignment);
+        label->SetCaption(u"Satır bir\rSatır iki"_qs);
+        label->Size().SetLeft(100);
+        label->Size().SetTop(50);
+        label->Size().SetWidth(400);
+        label->Size().SetHeight(200);
+        label->Prepare();
+        label->Print(10, 300);
+        const auto ops = readOps(run.finish());
+        const auto texts = opsOfType(ops, emr::ExtTextOutW);
+        ASSERT_EQ(texts.size(), 2u);
+        const TBRPrinter &p = *run.printer;
+        long double x = 110;
+        if (c.alignment == taRightJustify)
+            x += 400;
+        else if (c.alignment == taCenter)
+            x += 200;
+        EXPECT_EQ(texts[0].text, u"Satır bir"_qs);
+        EXPECT_EQ(texts[0].args, (std::vector<int> {p.XPos(x), p.YPos(350)}));
+        EXPECT_EQ(texts[1].text, u"Satır iki"_qs);
+        EXPECT_EQ(texts[1].args, (std::vector<int> {p.XPos(x), p.YPos(350 + lineHeight())}));
+        const auto aligns = opsOfType(ops, emr::SetTextAlign);
+        // The page starts left-aligned: a left label needs no alignment record.
+        const quint32 last = aligns.empty() ? 0 : static_cast<quint32>(aligns.back().args[0]);
+        EXPECT_EQ(last & platform::gdi::textalign::HorizontalMask, c.align);
+        // The opaque white background is filled first.
+        const auto fills = opsOfType(ops, emr::BitBlt);
+        ASSERT_EQ(fills.size(), 1u);
+        EXPECT_EQ(fills[0].args, (std::vector<int> {p.XPos(110), p.YPos(350), p.XPos(510) - p.XPos(110),
+                                                    p.YPos(550) - p.YPos(350)}));
+        EXPECT_TRUE(label->PrintFinished());
+    }
+}
+
+TEST_F(LabelTest, ExportSendsEveryLineAndDrawsNoText)
+{
+    RecordingFilter filter;
+    report.filter = &filter;
+    report.normalEnd = false;
+    auto label = make<TBRLabel>();
+    label->SetAutoSize(false);
+    label->SetColor(platform::gdi::rgb(255, 255, 0));
+    label->SetBounds(0, 0, width(u"WWWW"_qs) + 1, 20);
+    label->SetCaption(u"WWWWWWWW"_qs); // one cut line and the empty one
+    label->Size().SetLeft(40);
+    label->Size().SetTop(60);
+    label->Size().SetHeight(300);
+    label->Prepare();
+    label->Print(0, 100);
+
+    ASSERT_EQ(filter.texts.size(), 2u);
+    EXPECT_EQ(filter.texts[0].text, u"WWWW"_qs);
+    EXPECT_EQ(filter.texts[1].text, QString());
+    EXPECT_DOUBLE_EQ(double(filter.texts[0].x), 40.0);
+    EXPECT_DOUBLE_EQ(double(filter.texts[0].y), 160.0);
+    EXPECT_DOUBLE_EQ(double(filter.texts[1].y - filter.texts[0].y), double(lineHeight()));
+    EXPECT_EQ(filter.texts[0].background, platform::gdi::rgb(255, 255, 0));
+    // A coloured opaque label sends its background as a filled rectangle in output pixels.
+    ASSERT_EQ(filter.graphics.size(), 1u);
+    const TBRPrinter &p = *report.printer;
+    EXPECT_EQ(filter.graphics[0].shape, brsRectangle);
+    EXPECT_EQ(filter.graphics[0].brush.color, platform::gdi::rgb(255, 255, 0));
+    EXPECT_DOUBLE_EQ(double(filter.graphics[0].x), p.XPos(40));
+    EXPECT_DOUBLE_EQ(double(filter.graphics[0].y), p.YPos(160));
+    EXPECT_DOUBLE_EQ(double(filter.graphics[0].height), p.YSize(300));
+
+    const auto ops = readOps(report.finish());
+    EXPECT_TRUE(pageTexts(ops).isEmpty());
+    EXPECT_TRUE(opsOfType(ops, emr::BitBlt).empty());
+}
+
+TEST_F(LabelTest, MemoStretchesAndContinuesOnTheNextPage)
+{
+    QStringList lines;
+    for (int i = 1; i <= 30; ++i)
+        lines << QStringLiteral("Satır %1").arg(i);
+    const long double lh = lineHeight();
+
+    struct Case {
+        const char *name;
+        bool autoStretch;
+        int growLines; // the page has room for this many more lines
+        int printed;
+        bool finished;
+    };
+    const Case cases[] = {
+        {"without stretch ten lines", false, 5, 10, true},
+        {"stretch while the page has room", true, 5, 15, false},
+        {"stretch to the end", true, 40, 30, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeBand memoBand;
+        memoBand.height = 10 * lh;
+        memoBand.availableSpace = std::floor(static_cast<double>(memoBand.height + (c.growLines + 0.5L) * lh));
+        RecordingFilter filter;
+        FakeReport run;
+        run.filter = &filter;
+        auto memo = std::make_unique<TBRMemo>();
+        memo->SetParent(&run, &memoBand);
+        memo->SetName(u"Memo1"_qs);
+        memo->SetLines(lines);
+        memo->SetAutoStretch(c.autoStretch);
+        memo->Prepare();
+        memo->Size().SetTop(0);
+        memo->Size().SetHeight(10 * lh);
+        memo->Print(0, 0);
+        EXPECT_EQ(static_cast<int>(filter.texts.size()), c.printed);
+        EXPECT_EQ(memo->PrintFinished(), c.finished);
+        EXPECT_EQ(memoBand.extraHeight > 0, c.printed > 10);
+        if (!c.finished) {
+            // The next page continues at the first line not yet printed.
+            filter.texts.clear();
+            memoBand.extraHeight = 0;
+            memo->Print(0, 0);
+            ASSERT_FALSE(filter.texts.empty());
+            EXPECT_EQ(filter.texts.front().text, lines.at(c.printed));
+            EXPECT_DOUBLE_EQ(double(filter.texts.front().y), 0.0);
+        }
+        // The page shows what was printed first, then the continuation.
+        const QStringList texts = pageTexts(readOps(run.finish()));
+        ASSERT_GE(texts.size(), c.printed);
+        EXPECT_EQ(texts.mid(0, c.printed), lines.mid(0, c.printed));
+    }
+}
+
+TEST_F(LabelTest, OnPrintChangesOnlyThatPrint)
+{
+    RecordingFilter filter;
+    report.filter = &filter;
+    auto label = make<TBRLabel>();
+    label->SetCaption(u"Toplam"_qs);
+    label->Prepare();
+    int calls = 0;
+    label->OnPrint = [&](TBRCustomLabel &, QString &value) {
+        if (++calls == 1)
+            value = u"Genel toplam"_qs;
+    };
+    label->Print(0, 0);
+    label->Print(0, 0);
+    ASSERT_EQ(filter.texts.size(), 2u);
+    EXPECT_EQ(filter.texts[0].text, u"Genel toplam"_qs);
+    EXPECT_EQ(filter.texts[1].text, u"Toplam"_qs);
+    EXPECT_EQ(label->PrintCaption(), u"Toplam"_qs);
+
+    // A handler that raises leaves the text alone.
+    label->OnPrint = [](TBRCustomLabel &, QString &value) {
+        value = u"x"_qs;
+        throw std::runtime_error("handler");
+    };
+    EXPECT_THROW(label->Print(0, 0), std::runtime_error);
+    EXPECT_EQ(label->PrintCaption(), u"Toplam"_qs);
+}
+
+TEST_F(LabelTest, FrameIsPaintedAlsoDuringAnExport)
+{
+    RecordingFilter filter;
+    report.filter = &filter;
+    report.normalEnd = false;
+    auto label = make<TBRLabel>();
+    label->SetCaption(u"Çerçeve"_qs);
+    label->Frame().DrawTop = true;
+    label->Frame().DrawBottom = true;
+    label->Frame().DrawLeft = true;
+    label->Frame().DrawRight = true;
+    label->Prepare();
+    label->Print(0, 0);
+    // The filter gets the opaque background and one unfilled rectangle for the four sides.
+    ASSERT_EQ(filter.graphics.size(), 2u);
+    EXPECT_EQ(filter.graphics[1].brush.style, platform::gdi::BrushStyle::Clear);
+    const auto ops = readOps(report.finish());
+    EXPECT_TRUE(pageTexts(ops).isEmpty());
+    // The frame's strips.
+    EXPECT_FALSE(opsOfType(ops, emr::BitBlt).empty() && opsOfType(ops, emr::Rectangle).empty());
+}
+
+TEST_F(LabelTest, ExpandedHeightCountsTheFormattedLines)
+{
+    const int lh = report.measurer.textHeight(platform::gdi::Font());
+    auto memo = make<TBRMemo>();
+    memo->SetLines({u"bir"_qs, u"iki"_qs, u"üç"_qs});
+    long double height = 0;
+    memo->GetExpandedHeight(height);
+    EXPECT_EQ(height, 3.0L * lh);
+
+    TBRMemoryDataSet data(u"Q"_qs, {{u"NOT"_qs, TBRFieldKind::Other}});
+    data.AppendRecord({u"a\r\nb\r\nc\r\nd"_qs});
+    data.First();
+    auto text = make<TBRDBText>();
+    text->SetDataSet(&data);
+    text->SetDataField(u"NOT"_qs);
+    text->Prepare();
+    EXPECT_TRUE(text->IsMemo());
+    text->GetExpandedHeight(height);
+    EXPECT_EQ(height, 4.0L * lh);
+}
+
+TEST_F(LabelTest, DesignViewShowsTextAndCornerMarks)
+{
+    platform::gdi::Metafile page = platform::gdi::Metafile::withPixelSize(200, 100);
+    auto label = make<TBRLabel>();
+    label->SetCaption(u"Etiket"_qs);
+    {
+        platform::gdi::MetafileCanvas canvas(page);
+        label->Paint(canvas);
+    }
+    const auto ops = readOps(page);
+    EXPECT_EQ(pageTexts(ops), QStringList {u"Etiket"_qs});
+    EXPECT_EQ(opsOfType(ops, emr::LineTo).size(), 8u); // two strokes at each corner
+
+    // While prepared for a run the design view paints nothing.
+    platform::gdi::Metafile empty = platform::gdi::Metafile::withPixelSize(200, 100);
+    label->Prepare();
+    {
+        platform::gdi::MetafileCanvas canvas(empty);
+        label->Paint(canvas);
+    }
+    EXPECT_TRUE(readOps(empty).empty());
+}

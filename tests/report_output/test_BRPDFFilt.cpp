@@ -1,0 +1,664 @@
+#include "report_output/BRPDFFilt.h"
+#include "report_output/BRPDFFonts.h"
+
+#include "PdfTools.h"
+#include "WidgetTestApp.h"
+
+#include "platform/gdi/Fonts.h"
+#include "platform/gdi/Picture.h"
+#include "report/BRCtrls.h"
+#include "report/BandRpt.h"
+#include "report/BRError.h"
+#include "report/grimgctrl.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <random>
+
+#include <gtest/gtest.h>
+
+namespace gdi = platform::gdi;
+
+namespace {
+
+QDateTime fixedClock()
+{
+    return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9));
+}
+
+// A filter writing into memory with an A4 page and a 10 mm top margin.
+std::unique_ptr<TBRPDFDocumentFilter> memoryFilter(long double topMargin = 100)
+{
+    auto f = std::make_unique<TBRPDFDocumentFilter>(QString());
+    f->SetPageSetup({topMargin, 2100, 2970});
+    f->SetClock(fixedClock);
+    f->Start(2100, 2970, gdi::Font{});
+    return f;
+}
+
+bool hasLine(const QByteArray &doc, const QByteArray &line)
+{
+    return doc.contains("\n" + line + "\r\n");
+}
+
+// Writes a document to dir and returns its path.
+QString save(const QTemporaryDir &dir, const QByteArray &doc, const QString &name = QStringLiteral("out.pdf"))
+{
+    const QString path = dir.filePath(name);
+    EXPECT_TRUE(pdftest::writeFile(path, doc));
+    return path;
+}
+
+void expectQpdfClean(const QString &path)
+{
+    const auto r = pdftest::run(QStringLiteral("qpdf"), {QStringLiteral("--check"), path});
+    EXPECT_EQ(r.exitCode, 0) << r.standardOutput.constData() << r.standardError.constData();
+    EXPECT_FALSE(r.standardError.contains("WARNING")) << r.standardError.constData();
+}
+
+QString pdfinfo(const QString &path)
+{
+    const auto r = pdftest::run(QStringLiteral("pdfinfo"), {path});
+    EXPECT_TRUE(r.ok()) << r.standardError.constData();
+    return QString::fromUtf8(r.standardOutput);
+}
+
+QString pageText(const QString &path, int page)
+{
+    const auto r = pdftest::run(QStringLiteral("pdftotext"),
+                                {QStringLiteral("-enc"), QStringLiteral("UTF-8"), QStringLiteral("-f"),
+                                 QString::number(page), QStringLiteral("-l"), QString::number(page), path,
+                                 QStringLiteral("-")});
+    EXPECT_TRUE(r.ok()) << r.standardError.constData();
+    return QString::fromUtf8(r.standardOutput);
+}
+
+gdi::Font font(const QString &name, int size, bool bold = false, bool italic = false,
+               quint8 charset = gdi::charset::Default, gdi::ColorRef color = gdi::kBlack)
+{
+    gdi::Font f;
+    f.name = name;
+    f.size = size;
+    f.bold = bold;
+    f.italic = italic;
+    f.charset = charset;
+    f.color = color;
+    return f;
+}
+
+} // namespace
+
+TEST(PDFDocument, EmptyDocumentHasOnePageAndFixedLayout)
+{
+    auto f = memoryFilter();
+    f->Finish();
+    const QByteArray doc = f->Document();
+    ASSERT_FALSE(doc.isEmpty());
+
+    EXPECT_TRUE(doc.startsWith("%PDF-1.3\r\n%\xC5\xAD\x6F\x81\r\n1 0 obj\r\n"));
+    EXPECT_EQ(doc.indexOf("1 0 obj"), 17);
+    EXPECT_EQ(doc.indexOf("2 0 obj"), 150);
+    EXPECT_EQ(doc.indexOf("3 0 obj"), 202);
+    EXPECT_TRUE(doc.contains("/Font << \r\n  >>\r\n/ProcSet 7 0 R\r\n"));
+    EXPECT_TRUE(doc.contains("/Kids [4 0 R]\r\n/MediaBox [0 0 595 841]\r\n"));
+    EXPECT_TRUE(doc.contains("5 0 obj\r\n<< /Length 8 >>\r\nstream\r\nBT\r\nET\r\nendstream\r\n"));
+    EXPECT_TRUE(doc.contains("6 0 obj\r\n<<\r\n/CreationDate (05.03.2024 14:07:09)\r\n"));
+    EXPECT_TRUE(doc.contains("/Subject ( )\r\n/Creator (BandReports)\r\n"));
+    EXPECT_TRUE(doc.contains("7 0 obj\r\n[/PDF /Text]\r\nendobj\r\n"));
+    EXPECT_TRUE(doc.contains("xref\r\n0 8\r\n0000000000 65535 f\r\n0000000017 00000 n\r\n0000000150 00000 n\r\n"
+                             "0000000202 00000 n\r\n"));
+    EXPECT_TRUE(doc.contains("trailer\r\n<<\r\n/Size 8\r\n/Root 1 0 R\r\n/Info 6 0 R\r\n>>\r\nstartxref\r\n"));
+    EXPECT_TRUE(doc.endsWith("%%EOF\r\n"));
+    // Every cross-reference offset points at its object's first line.
+    const qsizetype xref = doc.indexOf("\r\nxref\r\n") + 2;
+    EXPECT_TRUE(doc.contains("startxref\r\n" + QByteArray::number(xref) + "\r\n"));
+    const QList<QByteArray> entries = doc.mid(xref).split('\n').mid(3, 7);
+    for (int i = 0; i < entries.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        EXPECT_EQ(entries[i].size(), 19); // 18 characters and the CR
+        const qsizetype offset = entries[i].left(10).toLongLong();
+        EXPECT_TRUE(doc.mid(offset).startsWith(QByteArray::number(i + 1) + " 0 obj\r\n"));
+    }
+
+    QTemporaryDir dir;
+    const QString path = save(dir, doc);
+    expectQpdfClean(path);
+    const QString info = pdfinfo(path);
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+595 x 841 pts")))) << info.toStdString();
+}
+
+TEST(PDFDocument, NewPageCallsMakePages)
+{
+    struct Case {
+        int newPages;
+        bool withText;
+        int pages;
+    };
+    const Case cases[] = {{0, false, 1}, {1, false, 1}, {1, true, 1}, {3, true, 3}, {4, false, 4}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.newPages << " NewPage, text " << c.withText);
+        auto f = memoryFilter();
+        for (int i = 0; i < c.newPages; ++i) {
+            f->NewPage();
+            if (c.withText)
+                f->TextOut(200, 200, font(QStringLiteral("Arial"), 10), gdi::kWhite, taLeftJustify,
+                           QStringLiteral("Sayfa %1").arg(i + 1));
+        }
+        f->Finish();
+        EXPECT_EQ(f->PageCount(), c.pages);
+        const QByteArray doc = f->Document();
+        EXPECT_TRUE(doc.contains("/Count " + QByteArray::number(c.pages) + "\r\n"));
+        QTemporaryDir dir;
+        const QString path = save(dir, doc);
+        expectQpdfClean(path);
+        EXPECT_TRUE(pdfinfo(path).contains(
+            QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(c.pages))));
+    }
+}
+
+TEST(PDFDocument, TurkishTextsFontsAndPagesReadBackByPopplerAndQpdf)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("rapor.pdf"));
+    {
+        TBRPDFDocumentFilter f(path);
+        f.SetPageSetup({100, 2100, 2970});
+        f.SetClock(fixedClock);
+        f.SetDocumentInfo(QStringLiteral("Korvaden"), QStringLiteral("Fırın (Merkez)"), QStringLiteral("Cari Rapor"),
+                          QStringLiteral("Özet"));
+        f.Start(2100, 2970, gdi::Font{});
+        f.NewPage();
+        f.TextOut(150, 150, font(QStringLiteral("Arial"), 12, true), gdi::kWhite, taLeftJustify,
+                  QStringLiteral("ÇAĞRI ŞİŞLİ İĞDIR"));
+        f.TextOut(150, 300, font(QStringLiteral("Arial"), 10, false, false, gdi::charset::Turkish, gdi::rgb(255, 0, 0)),
+                  gdi::kWhite, taLeftJustify, QStringLiteral("çağrı şişli ığdır öğün üzüm"));
+        f.NewPage();
+        f.TextOut(150, 150, font(QStringLiteral("Times New Roman"), 11, false, true), gdi::kWhite, taLeftJustify,
+                  QStringLiteral("Toplam: 1.234,50 Ytl (KDV dahil) \\ son"));
+        f.NewPage();
+        f.TextOut(1000, 2000, font(QStringLiteral("Courier New"), 9), gdi::kWhite, taCenter,
+                  QStringLiteral("Sayfa 3"));
+        f.Finish();
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray doc = file.readAll();
+    EXPECT_TRUE(doc.contains("1.00 0.00 0.00 rg\r\n/F01 10 Tf\r\n"));
+    EXPECT_TRUE(doc.contains("/Author (F\xFDr\xFDn \\(Merkez\\))\r\n"));
+    EXPECT_TRUE(doc.contains("/BaseFont /TimesNewRoman,Italic\r\n"));
+    EXPECT_TRUE(doc.contains("(Toplam: 1.234,50 Ytl \\(KDV dahil\\) \\\\ son) Tj"));
+
+    expectQpdfClean(path);
+    const QString info = pdfinfo(path);
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n")))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Title:\\s+Cari Rapor")))) << info.toStdString();
+
+    const QString page1 = pageText(path, 1);
+    EXPECT_TRUE(page1.contains(QStringLiteral("ÇAĞRI ŞİŞLİ İĞDIR"))) << page1.toStdString();
+    EXPECT_TRUE(page1.contains(QStringLiteral("çağrı şişli ığdır öğün üzüm"))) << page1.toStdString();
+    EXPECT_TRUE(pageText(path, 2).contains(QStringLiteral("Toplam: 1.234,50 Ytl (KDV dahil) \\ son")));
+    EXPECT_TRUE(pageText(path, 3).contains(QStringLiteral("Sayfa 3")));
+
+    const auto fonts = pdftest::run(QStringLiteral("pdffonts"), {path});
+    ASSERT_TRUE(fonts.ok()) << fonts.standardError.constData();
+    const QString list = QString::fromUtf8(fonts.standardOutput);
+    for (const char *name : {"Arial,Bold", "Arial ", "TimesNewRoman,Italic", "CourierNew"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(list.contains(QRegularExpression(QLatin1String(name) + QStringLiteral("\\s*TrueType\\s+Custom\\s+no"))))
+            << list.toStdString();
+    }
+}
+
+TEST(PDFDocument, FontsShareEntriesByNameStyleAndCharset)
+{
+    auto f = memoryFilter();
+    const gdi::Font arial = font(QStringLiteral(" Arial "), 10);
+    f->TextOut(100, 100, arial, gdi::kWhite, taLeftJustify, QStringLiteral("bir"));
+    f->TextOut(100, 200, font(QStringLiteral("Arial"), 14), gdi::kWhite, taLeftJustify, QStringLiteral("iki"));
+    f->TextOut(100, 300, font(QStringLiteral("Arial"), 10, false, false, gdi::charset::Turkish), gdi::kWhite,
+               taLeftJustify, QStringLiteral("üç"));
+    f->TextOut(100, 400, font(QStringLiteral("Times New Roman"), 10, true, true), gdi::kWhite, taLeftJustify,
+               QStringLiteral("dört"));
+    f->Finish();
+    const QStringList expected = {QStringLiteral("Arial\t\t1\tArial"), QStringLiteral("Arial\t\t162\tArial"),
+                                  QStringLiteral("Times New Roman\tBI\t1\tTimesNewRoman,BoldItalic")};
+    EXPECT_EQ(f->FontKeys(), expected);
+    const QByteArray doc = f->Document();
+    EXPECT_TRUE(doc.contains("/F00 10 Tf"));
+    EXPECT_TRUE(doc.contains("/F00 14 Tf"));
+    EXPECT_TRUE(doc.contains("/F01 10 Tf"));
+    EXPECT_TRUE(doc.contains("/F02 10 Tf"));
+    // Two objects per font from 2P + 4, then information and procedure set.
+    EXPECT_TRUE(doc.contains("  /F00 6 0 R \r\n  /F01 8 0 R \r\n  /F02 10 0 R \r\n  >>\r\n/ProcSet 13 0 R\r\n"));
+    EXPECT_TRUE(doc.contains("10 0 obj\r\n<<\r\n/Type /Font\r\n/Subtype /TrueType\r\n/Name /F02\r\n"
+                             "/BaseFont /TimesNewRoman,BoldItalic\r\n/FirstChar 32\r\n/LastChar 255\r\n/Widths [ \r\n"));
+    EXPECT_TRUE(doc.contains("/FontDescriptor 11 0 R\r\n"));
+    EXPECT_TRUE(doc.contains("11 0 obj\r\n<<\r\n/Type /FontDescriptor\r\n"));
+    EXPECT_TRUE(doc.contains("/FontName /F02\r\n"));
+    EXPECT_FALSE(doc.contains("/FontFile"));
+    EXPECT_TRUE(doc.contains("/Size 14\r\n/Root 1 0 R\r\n/Info 12 0 R\r\n"));
+    QTemporaryDir dir;
+    expectQpdfClean(save(dir, doc));
+}
+
+TEST(PDFDocument, ResourceNamesGrowPastTwoDigits)
+{
+    auto f = memoryFilter();
+    // The same face in 101 character sets: 101 font entries.
+    for (int charset = 0; charset <= 100; ++charset)
+        f->TextOut(100, 100 + charset * 20, font(QStringLiteral("Arial"), 8, false, false, quint8(charset)),
+                   gdi::kWhite, taLeftJustify, QStringLiteral("x"));
+    f->Finish();
+    ASSERT_EQ(f->FontKeys().size(), 101);
+    const QByteArray doc = f->Document();
+    EXPECT_TRUE(doc.contains("/F05 8 Tf"));
+    EXPECT_TRUE(doc.contains("/F99 8 Tf"));
+    EXPECT_TRUE(doc.contains("/F100 8 Tf"));
+    EXPECT_TRUE(doc.contains("  /F100 206 0 R \r\n  >>\r\n"));
+    EXPECT_TRUE(doc.contains("/Name /F100\r\n"));
+    QTemporaryDir dir;
+    expectQpdfClean(save(dir, doc));
+}
+
+TEST(PDFDocument, TextPlacementAlignmentAndEscaping)
+{
+    // x = 1322.9 (0.1 mm) is pixel 500 at 96 dpi; y = 264.6 is pixel 100.
+    const long double x = 500 * 254.0L / 96.0L;
+    const long double y = 100 * 254.0L / 96.0L;
+    const gdi::Font f10 = font(QStringLiteral("Arial"), 10);
+    const QString text = QStringLiteral("a(b)c\\d");
+    const int width = gdi::TextMeasurer(96).textWidth(f10, text);
+    const long double pxToPt = 72.0L / 96.0L;
+    struct Case {
+        TAlignment alignment;
+        int startPixel;
+    };
+    const Case cases[] = {{taLeftJustify, 500}, {taRightJustify, 500 - width}, {taCenter, 500 - width / 2}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.alignment));
+        auto filter = memoryFilter(0);
+        filter->TextOut(x, y, f10, gdi::kWhite, c.alignment, text);
+        filter->Finish();
+        // Baseline one font size below the top; PDF y from the bottom plus the lift of 20.
+        const long double pageHeight = 2970 * 0.1L * 72.0L / 25.4L;
+        const int pdfY = int(pageHeight - (10 + 100 * pxToPt) + 20);
+        const QByteArray expected = QString::asprintf(" 1 0 0 1 %d %d Tm (a\\(b\\)c\\\\d) Tj",
+                                                      int(c.startPixel * pxToPt), pdfY).toLatin1();
+        EXPECT_TRUE(hasLine(filter->Document(), expected)) << expected.constData() << "\n"
+                                                           << filter->Document().left(1200).constData();
+    }
+}
+
+TEST(PDFDocument, ShapesByKindAndFillRules)
+{
+    ensureWidgetApp();
+    struct Case {
+        const char *name;
+        TBRShapeType type;
+        gdi::BrushStyle brush;
+        gdi::PenStyle pen;
+        std::vector<QByteArray> lines; // expected graphics lines, in order
+    };
+    // Box: pixel (96, 192), 96 x 48 pixels: 72 x 36 points at x 72; top at 144 + 20 lift.
+    // Page height 841.88: PDF top y = 841.88 - 144 + 20 = 717.88.
+    const Case cases[] = {
+        {"filled and outlined rectangle", brsRectangle, gdi::BrushStyle::Solid, gdi::PenStyle::Solid,
+         {"1.00 w", "0.00 1.00 0.00 rg", "72 681 72 36 re f", "1.00 w", "1.00 0.00 0.00 RG", "72 681 72 36 re s"}},
+        {"clear brush: two outlines", brsRectangle, gdi::BrushStyle::Clear, gdi::PenStyle::Solid,
+         {"1.00 w", "1.00 0.00 0.00 RG", "72 681 72 36 re s", "1.00 w", "1.00 0.00 0.00 RG", "72 681 72 36 re s"}},
+        {"clear pen: fill only", brsRectangle, gdi::BrushStyle::Solid, gdi::PenStyle::Clear,
+         {"1.00 w", "0.00 1.00 0.00 rg", "72 681 72 36 re f"}},
+        {"nothing to draw", brsRectangle, gdi::BrushStyle::Clear, gdi::PenStyle::Clear, {}},
+        {"horizontal line through the middle", brsHorLine, gdi::BrushStyle::Clear, gdi::PenStyle::Solid,
+         {" 1 w", "1.00 0.00 0.00 RG", "72 699 m 144 699 l s", " 1 w", "1.00 0.00 0.00 RG", "72 699 m 144 699 l s"}},
+        {"vertical line through the middle", brsVertLine, gdi::BrushStyle::Solid, gdi::PenStyle::Clear,
+         {" 1 w", "1.00 0.00 0.00 RG", "108 681 m 108 717 l s"}},
+        {"top and bottom", brsTopAndBottom, gdi::BrushStyle::Solid, gdi::PenStyle::Clear,
+         {" 1 w", "1.00 0.00 0.00 RG", "72 717 m 144 717 l s", "72 681 m 144 681 l s"}},
+        {"left and right", brsRightAndLeft, gdi::BrushStyle::Solid, gdi::PenStyle::Clear,
+         {" 1 w", "1.00 0.00 0.00 RG", "72 681 m 72 717 l s", "144 681 m 144 717 l s"}},
+        {"ellipse", brsCircle, gdi::BrushStyle::Solid, gdi::PenStyle::Clear,
+         {" 1 w", "1.00 0.00 0.00 RG", " 108.0  717.9 m", "127.9   717.9   144.0   709.8   144.0   699.9 c",
+          "144.0   689.9   127.9   681.9   108.0   681.9 c", "88.1   681.9    72.0   689.9    72.0   699.9 c",
+          "72.0   709.8    88.1   717.9   108.0   717.9 c", " s"}},
+        {"rounded rectangle as its rectangle", brsRoundRect, gdi::BrushStyle::Solid, gdi::PenStyle::Clear,
+         {"1.00 w", "0.00 1.00 0.00 rg", "72 681 72 36 re f"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto filter = memoryFilter(0);
+        TBRShape shape;
+        shape.SetBounds(0, 0, 96, 48);
+        shape.SetShape(c.type);
+        shape.SetBrush({c.brush, gdi::rgb(0, 255, 0)});
+        shape.SetPen({c.pen, 1, gdi::rgb(255, 0, 0)});
+        filter->AcceptGraphic(96, 192, &shape);
+        filter->Finish();
+        const QByteArray doc = filter->Document();
+        const qsizetype start = doc.indexOf("stream\r\n") + 8;
+        const qsizetype end = doc.indexOf("BT\r\n", start);
+        const QByteArray graphics = doc.mid(start, end - start);
+        QByteArray expected;
+        for (const QByteArray &l : c.lines)
+            expected += l + "\r\n";
+        EXPECT_EQ(graphics.toStdString(), expected.toStdString());
+        QTemporaryDir dir;
+        expectQpdfClean(save(dir, doc));
+    }
+}
+
+namespace {
+
+// A P6 image from pdftoppm: width, height and RGB bytes.
+struct Raster {
+    int width = 0;
+    int height = 0;
+    QByteArray rgb;
+    QRgb at(int x, int y) const
+    {
+        const qsizetype i = (qsizetype(y) * width + x) * 3;
+        return qRgb(static_cast<unsigned char>(rgb[i]), static_cast<unsigned char>(rgb[i + 1]),
+                    static_cast<unsigned char>(rgb[i + 2]));
+    }
+};
+
+Raster renderPage(const QString &pdf, const QString &dir)
+{
+    const QString prefix = dir + QStringLiteral("/page");
+    const auto r = pdftest::run(QStringLiteral("pdftoppm"),
+                                {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-singlefile"), pdf, prefix});
+    EXPECT_TRUE(r.ok()) << r.standardError.constData();
+    QFile file(prefix + QStringLiteral(".ppm"));
+    Raster out;
+    if (!file.open(QIODevice::ReadOnly))
+        return out;
+    const QByteArray bytes = file.readAll();
+    // "P6\n<w> <h>\n255\n" then the pixels.
+    const QList<QByteArray> head = bytes.left(64).split('\n');
+    if (head.size() < 4 || head[0] != "P6")
+        return out;
+    const QList<QByteArray> size = head[1].split(' ');
+    out.width = size.value(0).toInt();
+    out.height = size.value(1).toInt();
+    const qsizetype start = head[0].size() + head[1].size() + head[2].size() + 3;
+    out.rgb = bytes.mid(start);
+    return out;
+}
+
+// The bounding box of the pixels near colour c.
+QRect areaOf(const Raster &r, QRgb c)
+{
+    QRect box;
+    for (int y = 0; y < r.height; ++y)
+        for (int x = 0; x < r.width; ++x) {
+            const QRgb p = r.at(x, y);
+            if (std::abs(qRed(p) - qRed(c)) < 40 && std::abs(qGreen(p) - qGreen(c)) < 40
+                && std::abs(qBlue(p) - qBlue(c)) < 40)
+                box |= QRect(x, y, 1, 1);
+        }
+    return box;
+}
+
+} // namespace
+
+// Inline images through LZW and ASCII85 (or ASCII85 alone) as poppler draws them: the left
+// half red, the right half blue, where the picture was placed.
+TEST(PDFDocument, ImagesDecodeAndLandWhereTheyWerePlaced)
+{
+    ensureWidgetApp();
+    QImage picture(100, 100, QImage::Format_RGB32);
+    picture.fill(QColor(255, 0, 0));
+    for (int y = 0; y < 100; ++y)
+        for (int x = 50; x < 100; ++x)
+            picture.setPixel(x, y, qRgb(0, 0, 255));
+    for (bool compression : {true, false}) {
+        SCOPED_TRACE(compression ? "LZW and ASCII85" : "ASCII85");
+        auto filter = memoryFilter(0);
+        filter->SetCompression(compression);
+        TBRImage image;
+        image.SetBounds(0, 0, 100, 100);
+        image.SetPicture(gdi::Picture::fromImage(picture));
+        filter->AcceptGraphic(96, 192, &image);
+        TBRImage empty;
+        empty.SetBounds(0, 0, 0, 40); // no pixels across: no item
+        filter->AcceptGraphic(10, 10, &empty);
+        filter->Finish();
+        const QByteArray doc = filter->Document();
+        EXPECT_EQ(doc.count("\r\nBI\r\n"), 1);
+        EXPECT_TRUE(doc.contains(compression ? "/Filter [/ASCII85Decode /LZWDecode]\r\n"
+                                             : "/Filter [/ASCII85Decode]\r\n"));
+        // 75 points square at x 72; bottom edge at 144 + 75 points from the top, lifted 20.
+        EXPECT_TRUE(doc.contains("q 75 0 0 75 72 642 cm\r\nBI\r\n/Width 100\r\n/Height 100\r\n"));
+
+        QTemporaryDir dir;
+        const QString path = save(dir, doc);
+        expectQpdfClean(path);
+        const Raster page = renderPage(path, dir.path());
+        ASSERT_GT(page.width, 0);
+        const QRect red = areaOf(page, qRgb(255, 0, 0));
+        const QRect blue = areaOf(page, qRgb(0, 0, 255));
+        // PDF y 642..717 from the bottom of an 842-point page: rows 125..200.
+        EXPECT_NEAR(red.left(), 72, 1);
+        EXPECT_NEAR(red.right(), 72 + 37, 2);
+        EXPECT_NEAR(blue.left(), 72 + 38, 2);
+        EXPECT_NEAR(blue.right(), 72 + 74, 1);
+        EXPECT_NEAR(red.top(), 842 - 717, 2);
+        EXPECT_NEAR(red.bottom(), 842 - 643, 2);
+        EXPECT_EQ(blue.top(), red.top());
+    }
+}
+
+TEST(PDFFonts, EncodingNamesFollowTheCodePage)
+{
+    const QByteArray cp1252 = BRPDFEncodingText(32, 1252);
+    EXPECT_TRUE(cp1252.startsWith(" <</Type/Encoding /Differences [ 32 /space/exclam/quotedbl/numbersign"));
+    EXPECT_TRUE(cp1252.endsWith("/udieresis/yacute/thorn/ydieresis]>>"));
+    // 0x80 is the euro sign; 0x81 is undefined in 1252 and gets "space".
+    EXPECT_TRUE(cp1252.contains("/asciitilde/space/Euro/space/quotesinglbase/florin"));
+
+    const QByteArray cp1254 = BRPDFEncodingText(32, 1254);
+    const QList<QByteArray> names = cp1254.mid(cp1254.indexOf("32 ") + 4).chopped(3).split('/');
+    ASSERT_EQ(names.size(), 256 - 32);
+    struct Case {
+        int byte;
+        const char *name;
+    };
+    const Case cases[] = {{0xF0, "gbreve"}, {0xFD, "dotlessi"}, {0xFE, "scedilla"}, {0xD0, "Gbreve"},
+                          {0xDD, "Idotaccent"}, {0xDE, "Scedilla"}, {0xA0, "space"}, {0xAD, "hyphen"},
+                          {0xC7, "Ccedilla"}, {0x41, "A"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(names[c.byte - 32], QByteArray(c.name));
+    }
+    EXPECT_TRUE(BRPDFEncodingText(1, 1251).contains("/afii10017/afii10018"));
+    EXPECT_EQ(BRPDFEncodingText(32, 932), QByteArray(" <</BaseEncoding /WinAnsiEncoding>>"));
+
+    // Ordinary fonts write their text and names in the system code page.
+    EXPECT_EQ(BRPDFCodePage(gdi::charset::Default), 1254);
+    EXPECT_EQ(BRPDFEncodeText(QStringLiteral("ğüşiöçĞÜŞİÖÇı€"), 1254), QByteArray("\xF0\xFC\xFE" "i\xF6\xE7\xD0\xDC\xDE\xDD\xD6\xC7\xFD\x80"));
+    EXPECT_EQ(BRPDFEncodeText(QStringLiteral("ğ漢"), 1252), QByteArray("??"));
+}
+
+TEST(PDFFonts, FontFileTablesAreBoundsChecked)
+{
+    auto fileOf = [](const QString &face) {
+        gdi::Font f;
+        f.name = face;
+        return gdi::FontLibrary::system().fontFileData(f);
+    };
+    const QByteArray arial = fileOf(QStringLiteral("Arial"));
+    ASSERT_FALSE(arial.isEmpty());
+    TBRPDFFontTables tables;
+    ASSERT_TRUE(BRPDFReadFontTables(arial, 0, tables));
+    EXPECT_EQ(tables.unitsPerEm, 2048);
+    EXPECT_LT(tables.xMin, 0);
+    EXPECT_GT(tables.xMax, 2048);
+
+    QByteArray manyTables = arial.left(12);
+    manyTables[4] = char(0x7F); // claims 32 000 tables
+    QByteArray farTable = arial;
+    for (int i = 0; i < int(quint8(arial[5])); ++i) // every table offset beyond the end
+        for (int b = 0; b < 4; ++b)
+            farTable[12 + 16 * i + 8 + b] = char(0x7F);
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } broken[] = {{"empty", QByteArray()},
+                  {"short header", arial.left(6)},
+                  {"directory past the end", manyTables},
+                  {"tables past the end", farTable},
+                  {"collection without faces", QByteArray("ttcf\0\1\0\0\0\0\0\0", 12)}};
+    for (const auto &b : broken) {
+        SCOPED_TRACE(b.name);
+        TBRPDFFontTables t;
+        EXPECT_FALSE(BRPDFReadFontTables(b.bytes, 0, t));
+    }
+    // Damaged and cut copies of a real font: every offset is checked before it is read.
+    std::mt19937 rng(11);
+    for (int i = 0; i < 3000; ++i) {
+        QByteArray damaged = arial.left(qsizetype(rng() % 2048));
+        for (int k = 0; k < 8 && !damaged.isEmpty(); ++k)
+            damaged[qsizetype(rng() % quint32(damaged.size()))] = char(rng());
+        TBRPDFFontTables t;
+        BRPDFReadFontTables(damaged, int(rng() % 3), t);
+    }
+    const struct {
+        int familyClass, flags;
+    } flags[] = {{0, 4}, {8, 32}, {10, 40}, {12, 4}, {1, 34}, {3, 34}};
+    for (const auto &f : flags)
+        EXPECT_EQ(BRPDFFontFlags(f.familyClass), f.flags) << f.familyClass;
+}
+
+TEST(PDFDocument, OutputFileErrorsAndRegistration)
+{
+    TBRPDFDocumentFilter bad(QStringLiteral("/nonexistent-folder/x/rapor.pdf"));
+    try {
+        bad.Start(2100, 2970, gdi::Font{});
+        FAIL() << "no error";
+    } catch (const EBRError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("rapor.pdf"))) << e.message().toStdString();
+    }
+
+    TBRExportFilterLibrary library;
+    {
+        TBRPDFFilter component(library);
+        ASSERT_EQ(library.Filters().size(), 1u);
+        EXPECT_EQ(library.Filters()[0].FilterName, QStringLiteral("PDF document"));
+        EXPECT_EQ(library.Filters()[0].Extension, QStringLiteral("PDF"));
+        EXPECT_FALSE(component.CompressionOn());
+        auto created = library.Filters()[0].FilterClass.Create(QString());
+        EXPECT_EQ(created->Description(), QStringLiteral("PDF document filter"));
+        EXPECT_FALSE(created->FullPageHeight());
+    }
+    EXPECT_TRUE(library.Filters().empty());
+}
+
+// A whole report generated into the filter by the engine: every page, the title and each
+// record's field text come out of the PDF as poppler reads it.
+TEST(PDFDocument, ReportExportedThroughTheEngine)
+{
+    ensureWidgetApp();
+    TBRMemoryDataSet data(QStringLiteral("Satis"),
+                          {{QStringLiteral("N"), TBRFieldKind::Integer}, {QStringLiteral("URUN"), TBRFieldKind::String}});
+    for (int i = 1; i <= 120; ++i)
+        data.AppendRecord({i, QStringLiteral("Çörek %1 ığdır").arg(i)});
+    TBRDataSetOwner owner;
+    owner.AddDataSet(&data);
+
+    TBandRep report;
+    report.SetUnits(TBRUnit::Native);
+    report.SetDataSetOwner(&owner);
+    report.SetDataSet(&data);
+    TBRCustomBand *title = report.CreateBand(TBRBandType::rbTitle);
+    title->Size().SetUnits(TBRUnit::Native);
+    title->Size().SetHeight(200);
+    auto *caption = static_cast<TBRLabel *>(title->AddPrintable(std::make_unique<TBRLabel>()));
+    caption->SetCaption(QStringLiteral("Günlük Satış Listesi"));
+    caption->Size().SetLeft(100);
+    caption->Size().SetTop(50);
+    auto *frame = static_cast<TBRShape *>(title->AddPrintable(std::make_unique<TBRShape>()));
+    frame->SetBrush({gdi::BrushStyle::Clear, gdi::kWhite});
+    frame->Size().SetLeft(50);
+    frame->Size().SetTop(20);
+    frame->Size().SetWidth(1800);
+    frame->Size().SetHeight(150);
+
+    TBRCustomBand *detail = report.CreateBand(TBRBandType::rbDetail);
+    detail->Size().SetUnits(TBRUnit::Native);
+    detail->Size().SetHeight(100);
+    auto *field = static_cast<TBRDBText *>(detail->AddPrintable(std::make_unique<TBRDBText>()));
+    field->SetDataSet(&data);
+    field->SetDataField(QStringLiteral("URUN"));
+    field->Size().SetLeft(100);
+    field->Size().SetWidth(800);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("satis.pdf"));
+    TBRPDFDocumentFilter filter(path);
+    filter.SetClock(fixedClock);
+    report.ExportToFilter(filter);
+    EXPECT_FALSE(filter.Active());
+    ASSERT_GE(filter.PageCount(), 4);
+
+    expectQpdfClean(path);
+    const QString info = pdfinfo(path);
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(filter.PageCount()))))
+        << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+595 x 841 pts")))) << info.toStdString();
+    const QString first = pageText(path, 1);
+    EXPECT_TRUE(first.contains(QStringLiteral("Günlük Satış Listesi"))) << first.toStdString();
+    EXPECT_TRUE(first.contains(QStringLiteral("Çörek 1 ığdır"))) << first.toStdString();
+    const QString last = pageText(path, filter.PageCount());
+    EXPECT_TRUE(last.contains(QStringLiteral("Çörek 120 ığdır"))) << last.toStdString();
+    QString all;
+    for (int p = 1; p <= filter.PageCount(); ++p)
+        all += pageText(path, p);
+    for (int i = 1; i <= 120; ++i)
+        EXPECT_TRUE(all.contains(QStringLiteral("Çörek %1 ığdır\n").arg(i))) << i;
+}
+
+// The graphic controls of the layout designer: rules, PDF shapes and pictures.
+TEST(PDFDocument, GraphicControlsBecomeItems)
+{
+    ensureWidgetApp();
+    auto graphicsOf = [](TBRPrintable &control) {
+        auto filter = memoryFilter(0);
+        filter->AcceptGraphic(96, 192, &control);
+        filter->Finish();
+        const QByteArray doc = filter->Document();
+        const qsizetype start = doc.indexOf("stream\r\n") + 8;
+        return doc.mid(start, doc.indexOf("BT\r\n", start) - start);
+    };
+    TBRHRule rule;
+    rule.SetBounds(0, 0, 96, 8);
+    rule.SetPen({gdi::PenStyle::Solid, 2, gdi::rgb(0, 0, 255)});
+    EXPECT_EQ(graphicsOf(rule), QByteArray(" 2 w\r\n0.00 0.00 1.00 RG\r\n72 714 m 144 714 l s\r\n"));
+
+    TBRPDFShape pdfShape;
+    pdfShape.SetBounds(0, 0, 96, 48);
+    pdfShape.SetShapeType(brsRectangle);
+    pdfShape.SetBrush({gdi::BrushStyle::Solid, gdi::rgb(255, 255, 0)});
+    pdfShape.SetPen({gdi::PenStyle::Clear, 1, gdi::kBlack});
+    EXPECT_EQ(graphicsOf(pdfShape), QByteArray("1.00 w\r\n1.00 1.00 0.00 rg\r\n72 681 72 36 re f\r\n"));
+    pdfShape.SetShapeType(brsRoundRect);
+    EXPECT_EQ(graphicsOf(pdfShape), QByteArray());
+
+    QImage picture(20, 10, QImage::Format_RGB32);
+    picture.fill(QColor(0, 128, 0));
+    TBRGrImage grImage;
+    grImage.SetBounds(0, 0, 40, 40);
+    grImage.SetPicture(gdi::Picture::fromImage(picture));
+    for (bool clip : {false, true}) {
+        SCOPED_TRACE(clip);
+        grImage.SetClipImage(clip);
+        const QByteArray lines = graphicsOf(grImage);
+        // A 40 x 40 pixel bitmap either way: stretched, or the picture at its corner on white.
+        EXPECT_TRUE(lines.startsWith("q 30 0 0 30 72 687 cm\r\nBI\r\n/Width 40\r\n/Height 40\r\n")) << lines.left(80).constData();
+    }
+
+    TBRLabel label; // not a graphic: nothing
+    EXPECT_EQ(graphicsOf(label), QByteArray());
+}

@@ -1,0 +1,1005 @@
+#include "WidgetTestApp.h"
+
+#include "platform/gdi/Canvas.h"
+#include "platform/print/FakePrinter.h"
+#include "platform/ui/ScriptedDialogs.h"
+#include "report/BRExportIntf.h"
+#include "report/BRPrntr.h"
+#include "report_output/BRPrev.h"
+#include "report_output/BRSearchDlg.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace pp = platform::print;
+namespace gdi = platform::gdi;
+namespace ui = platform::ui;
+
+namespace {
+
+// Counts the run messages a report would receive as the printer object's client.
+class ClientRecorder : public TBRMessageReceiver
+{
+public:
+    ~ClientRecorder() override { DetachMessages(); }
+    void HandleBRMessage(const TBRMessage &message) override
+    {
+        if (message.Msg == BR_CLOSEPREVIEW)
+            ++closes;
+    }
+    int closes = 0;
+};
+
+// A report as the preview window sees it.
+class FakeReport : public TBRPrinterOwner, public TBRPreviewReport
+{
+public:
+    const TBRPrinterSettings &OwnerPrinterSettings() const override { return settings; }
+    bool OwnerShowProgress() const override { return false; }
+    bool OwnerExporting() const override { return false; }
+    void OwnerAfterPrint() override {}
+
+    TBRPreviewOptions PreviewOptions() const override { return options; }
+    void Print() override { ++prints; }
+    std::optional<TBRPrintSetupResult> PrinterSetup() override { return setup; }
+    TBRPrinterSettings &PrinterSettings() override { return settings; }
+
+    TBRPrinterSettings settings;
+    TBRPreviewOptions options;
+    std::optional<TBRPrintSetupResult> setup;
+    int prints = 0;
+};
+
+TBRPreviewReport *findReport(TBRPrinterOwner *owner) { return dynamic_cast<FakeReport *>(owner); }
+
+// The save dialog's filter list is recorded too.
+class RecordingDialogs : public ui::ScriptedDialogs
+{
+public:
+    QString saveFileName(QWidget *parent, const QString &title, const QString &folder,
+                         const QString &filter) override
+    {
+        saveFilters.push_back(filter);
+        return ScriptedDialogs::saveFileName(parent, title, folder, filter);
+    }
+    std::vector<QString> saveFilters;
+};
+
+// Writes "Sayfa n" on page n, a black block and the extra texts given per page.
+void drawPage(TBRPrinter &printer, int n, const QString &extra = QString())
+{
+    gdi::Canvas &canvas = *printer.Canvas();
+    canvas.textOut(printer.XPos(200), printer.YPos(200), QStringLiteral("Sayfa %1").arg(n));
+    if (!extra.isEmpty())
+        canvas.textOut(printer.XPos(200), printer.YPos(400), extra);
+    canvas.setBrush(gdi::Brush{gdi::BrushStyle::Solid, gdi::kBlack});
+    canvas.fillRect(gdi::Rect{printer.XPos(200), printer.YPos(600), printer.XPos(1200), printer.YPos(1200)});
+}
+
+void runPages(TBRPrinter &printer, const QStringList &extras)
+{
+    printer.BeginDoc();
+    for (int i = 0; i < extras.size(); ++i) {
+        printer.NewPage();
+        drawPage(printer, i + 1, extras[i]);
+    }
+    printer.EndDoc();
+}
+
+void deliver()
+{
+    BRDeliverPostedMessages();
+    QCoreApplication::processEvents();
+}
+
+// Lets a window that closed itself be deleted.
+void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+class PreviewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ensureWidgetApp();
+        pp::FakePrinter::Setup none;
+        none.printers.clear();
+        pp::setPrintSystem(std::make_shared<pp::FakePrintSystem>(none));
+        BRSetLoadedFromFile(false);
+        m_printer = TBRPrinter::Create(nullptr);
+    }
+    void TearDown() override
+    {
+        BRSetLoadedFromFile(false);
+        flushDeletes();
+    }
+
+    // A window (freed by the test unless it closes itself) over a finished three-page run.
+    TBRStandardPreview *finishedWindow(TBRPreviewReport *report = nullptr)
+    {
+        runPages(*m_printer, {QString(), QStringLiteral("Ekmek ve Simit"), QString()});
+        auto *window = new TBRStandardPreview(m_printer, report);
+        deliver();
+        return window;
+    }
+
+    std::shared_ptr<TBRPrinter> m_printer;
+    ui::ScriptedDialogs m_dialogs;
+    ui::ScopedDialogService m_scoped{m_dialogs};
+};
+
+} // namespace
+
+TEST_F(PreviewTest, PagesArriveAndTheStatusFollows)
+{
+    m_printer->BeginDoc();
+    m_printer->NewPage();
+    drawPage(*m_printer, 1);
+    std::unique_ptr<TBRStandardPreview> window(new TBRStandardPreview(m_printer));
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->ShowPreview();
+    TBRPreview *preview = window->Preview();
+    EXPECT_EQ(m_printer->ProgressReceiver(), preview);
+    EXPECT_TRUE(m_printer->ShowingPreview());
+    EXPECT_EQ(preview->Image()->Page(), nullptr); // page 1 is still being drawn
+    EXPECT_FALSE(window->Action(QStringLiteral("Print"))->isEnabled());
+
+    m_printer->NewPage(); // stores page 1 and posts 1025 with 1
+    drawPage(*m_printer, 2);
+    deliver();
+    ASSERT_NE(preview->Image()->Page(), nullptr);
+    EXPECT_EQ(preview->ZoomState(), brZoomToWidth); // the refresh always fits the width
+    EXPECT_EQ(window->StatusPanel(1), QStringLiteral(" Sayfa   1 / 2"));
+    EXPECT_EQ(window->ThumbGrid()->rowCount(), 2);
+
+    preview->SetPageNumber(3); // not there yet
+    EXPECT_EQ(preview->PageNumber(), 1);
+
+    m_printer->NewPage();
+    drawPage(*m_printer, 3);
+    m_printer->EndDoc();
+    deliver();
+    EXPECT_EQ(window->StatusPanel(1), QStringLiteral(" Sayfa   1 / 3"));
+    EXPECT_EQ(window->ThumbGrid()->rowCount(), 3);
+    EXPECT_TRUE(window->Action(QStringLiteral("Print"))->isEnabled());
+    EXPECT_TRUE(window->Action(QStringLiteral("PrintSetup"))->isEnabled());
+
+    window->LastPageClick();
+    EXPECT_EQ(preview->PageNumber(), 3);
+    EXPECT_EQ(window->StatusPanel(1), QStringLiteral(" Sayfa   3 / 3"));
+    EXPECT_EQ(window->ThumbGrid()->currentRow(), 2);
+    window->ThumbGrid()->setCurrentCell(0, 0); // the user picks a thumbnail
+    EXPECT_EQ(preview->PageNumber(), 1);
+}
+
+TEST_F(PreviewTest, ZoomArithmetic)
+{
+    // Without a printer object the sheet is 215.9 x 279.4 pixels at 100 percent; with one,
+    // A4 portrait is 794 x 1123 pixels (2100 x 2970 in 0.1 mm at 96 dpi).
+    struct Case {
+        const char *name;
+        bool printer;
+        QSize previewSize;
+        int startZoom;
+        void (*action)(TBRPreview &);
+        int zoom;
+        TBRZoomState state;
+    };
+    const Case cases[] = {
+        {"width without printer: 600 / 215.9 * 95 = 264.01", false, {600, 400}, 100,
+         [](TBRPreview &p) { p.ZoomToWidth(); }, 264, brZoomToWidth},
+        {"fit without printer", false, {600, 400}, 100, [](TBRPreview &p) { p.ZoomToFit(); }, 136, brZoomToFit},
+        {"width with printer uses 90 percent: 800 / 794 * 90", true, {800, 400}, 100,
+         [](TBRPreview &p) { p.ZoomToWidth(); }, 91, brZoomToWidth},
+        {"fit with printer takes the smaller: 500 / 1123 * 95", true, {500, 500}, 100,
+         [](TBRPreview &p) { p.ZoomToFit(); }, 42, brZoomToFit},
+        {"fit below 2 percent keeps the zoom but still fits", true, {10, 10}, 70,
+         [](TBRPreview &p) { p.ZoomToFit(); }, 70, brZoomToFit},
+        {"1 is ignored", false, {250, 250}, 70, [](TBRPreview &p) { p.SetZoom(1); }, 70, brZoomOther},
+        {"2001 is ignored", false, {250, 250}, 70, [](TBRPreview &p) { p.SetZoom(2001); }, 70, brZoomOther},
+        {"2000 is taken", false, {250, 250}, 70, [](TBRPreview &p) { p.SetZoom(2000); }, 2000, brZoomOther},
+        {"2 is taken", false, {250, 250}, 70, [](TBRPreview &p) { p.SetZoom(2); }, 2, brZoomOther},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TBRPreview preview;
+        if (c.printer)
+            preview.SetBRPrinter(TBRPrinter::Create(nullptr));
+        preview.resize(c.previewSize);
+        preview.SetZoom(c.startZoom);
+        c.action(preview);
+        EXPECT_EQ(preview.Zoom(), c.zoom);
+        EXPECT_EQ(preview.ZoomState(), c.state);
+    }
+}
+
+TEST_F(PreviewTest, ImageTakesANewZoomAtTheNextResize)
+{
+    TBRPreview preview;
+    preview.resize(1000, 1000);
+    preview.ResizeImage();
+    EXPECT_EQ(preview.Image()->size(), QSize(220, 283)); // 216 + 4, 279 + 4
+    preview.SetZoom(150);
+    EXPECT_EQ(preview.Image()->size(), QSize(220, 283));
+    preview.ResizeImage();
+    EXPECT_EQ(preview.Image()->size(), QSize(328, 423)); // 323.85 and 419.1 rounded, + 4
+    EXPECT_EQ(preview.Image()->pos(), QPoint(336, 288)); // centred in the outer size
+
+    // With a printer object the size comes from its conversion of 0.1 mm: A4 at 42 percent.
+    preview.resize(500, 500);
+    preview.SetBRPrinter(TBRPrinter::Create(nullptr));
+    preview.ZoomToFit();
+    preview.ResizeImage();
+    EXPECT_EQ(preview.Image()->size(), QSize(337, 475));
+    EXPECT_EQ(preview.Image()->pos(), QPoint(81, 12));
+}
+
+TEST_F(PreviewTest, PageNumbersOutOfRangeAreIgnored)
+{
+    runPages(*m_printer, {QString(), QString()});
+    TBRPreview preview;
+    preview.SetBRPrinter(m_printer);
+    ASSERT_NE(preview.Image()->Page(), nullptr);
+    for (int bad : {0, -1, 3}) {
+        SCOPED_TRACE(bad);
+        preview.SetPageNumber(bad);
+        EXPECT_EQ(preview.PageNumber(), 1);
+    }
+    preview.SetPageNumber(2);
+    EXPECT_EQ(preview.PageNumber(), 2);
+    EXPECT_EQ(preview.Image()->PageNumber(), 2);
+
+    // Detaching ends the preview of the printer object.
+    preview.SetBRPrinter(nullptr);
+    EXPECT_EQ(m_printer->ProgressReceiver(), nullptr);
+    EXPECT_FALSE(m_printer->ShowingPreview());
+    EXPECT_EQ(preview.Image()->Page(), nullptr);
+}
+
+TEST_F(PreviewTest, LinkAreasAreHitOnTheirBorderAndRaiseEvents)
+{
+    TBRPreviewImage image;
+    image.resize(400, 400);
+    image.SetZoom(200);
+    image.SetLinkAreas({{QRect(QPoint(10, 10), QPoint(20, 20)), QStringLiteral("EXT:https://ornek.com.tr/")}});
+    struct Case {
+        QPoint at;
+        bool hit;
+    };
+    const Case cases[] = {{{20, 20}, true}, {{40, 40}, true}, {{18, 18}, false}, {{42, 42}, false}, {{30, 43}, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1,%2").arg(c.at.x()).arg(c.at.y()).toStdString());
+        EXPECT_EQ(!image.LinkAt(c.at).isEmpty(), c.hit);
+    }
+
+    std::vector<std::pair<TBRHyperlinkEventType, QString>> events;
+    bool handle = true;
+    image.OnHyperlink = [&](TBRPrinter *, TBRHyperlinkEventType type, const QString &link, bool &handled) {
+        events.emplace_back(type, link);
+        handled = handle;
+    };
+    const auto send = [&image](QEvent::Type type, QPoint at) {
+        QMouseEvent event(type, at, image.mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&image, &event);
+    };
+    send(QEvent::MouseMove, {30, 30});
+    send(QEvent::MouseMove, {32, 30});
+    EXPECT_TRUE(image.OverLink());
+    send(QEvent::MouseButtonPress, {30, 30});
+    send(QEvent::MouseMove, {100, 100});
+    EXPECT_FALSE(image.OverLink());
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].first, heCursorMoveOver);
+    EXPECT_EQ(events[0].second, QStringLiteral("EXT:https://ornek.com.tr/"));
+    EXPECT_EQ(events[1].first, heGoto);
+    EXPECT_EQ(events[2].first, heCursorMoveAway);
+    EXPECT_TRUE(events[2].second.isEmpty());
+    EXPECT_TRUE(m_dialogs.messages.empty()); // handled by the event: nothing opened
+
+    // Not handled: the link goes to the engine's dispatch and the registered opener.
+    BRRegisterStandardPreview();
+    handle = false;
+    m_dialogs.messageAnswers = {ui::IdYes};
+    send(QEvent::MouseMove, {30, 30});
+    send(QEvent::MouseButtonPress, {30, 30});
+    ASSERT_EQ(m_dialogs.openedUrls.size(), 1u);
+    EXPECT_EQ(m_dialogs.openedUrls[0], QUrl(QStringLiteral("https://ornek.com.tr/")));
+    BRSetLinkOpener(nullptr);
+}
+
+TEST_F(PreviewTest, LinkOpenerAsksFirstAndOpensOnlyWebAndMail)
+{
+    TBRShellLinkOpener opener;
+    struct Case {
+        const char *link;
+        std::optional<int> answer; // the yes/no question's answer when asked
+        bool opened;
+    };
+    const Case cases[] = {
+        {"https://ornek.com.tr/fiyat", ui::IdYes, true},
+        {"http://ornek.com.tr/", ui::IdNo, false},
+        {"mailto:siparis@ornek.com.tr", ui::IdYes, true},
+        {"file:///etc/passwd", std::nullopt, false},
+        {"javascript:alert(1)", std::nullopt, false},
+        {"/usr/bin/xterm", std::nullopt, false},
+    };
+    BRSetLinkOpener(std::make_shared<TBRShellLinkOpener>());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.link);
+        ui::ScriptedDialogs dialogs;
+        ui::ScopedDialogService scoped(dialogs);
+        if (c.answer)
+            dialogs.messageAnswers = {*c.answer};
+        HandleHyperlink(nullptr, QStringLiteral("EXT:") + QLatin1String(c.link));
+        EXPECT_EQ(dialogs.messages.size(), c.answer ? 1u : 0u);
+        EXPECT_EQ(dialogs.openedUrls.size(), c.opened ? 1u : 0u);
+        if (c.answer) {
+            EXPECT_TRUE(dialogs.messages[0].text.contains(QLatin1String(c.link)));
+        }
+    }
+    BRSetLinkOpener(nullptr);
+}
+
+TEST_F(PreviewTest, SearchFindsTextOnPageTwoAndMovesThere)
+{
+    std::unique_ptr<TBRStandardPreview> window(finishedWindow());
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    struct Case {
+        const char *name;
+        const char *text;
+        bool matchCase;
+        bool cancel;
+        QStringList items;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {"any case", "ekmek", false, false, {QStringLiteral("Sayfa   2")}, true},
+        {"every page", "Sayfa", true, false,
+         {QStringLiteral("Sayfa   1"), QStringLiteral("Sayfa   2"), QStringLiteral("Sayfa   3")}, true},
+        {"case must match", "ekmek", true, false, {QStringLiteral("No matching text")}, false},
+        {"cancelled: the last result stays", "Simit", false, true, {QStringLiteral("No matching text")}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        window->SearchRunner = [&](TSearchDlg &dialog) {
+            EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Search for Text"));
+            dialog.Edit1()->setText(QString::fromUtf8(c.text));
+            dialog.CheckBox1()->setChecked(c.matchCase);
+            (c.cancel ? dialog.SpeedButton1() : dialog.SpeedButton2())->click();
+        };
+        window->FindButtonClick();
+        QStringList items;
+        for (int i = 0; i < window->SearchResultBox()->count(); ++i)
+            items << window->SearchResultBox()->item(i)->text();
+        EXPECT_EQ(items, c.items);
+        EXPECT_EQ(window->SearchResultBox()->isEnabled(), c.enabled);
+    }
+
+    window->SearchRunner = [](TSearchDlg &dialog) {
+        dialog.Edit1()->setText(QStringLiteral("EKMEK"));
+        dialog.close(); // closing otherwise than with the buttons searches
+    };
+    window->FindButtonClick();
+    EXPECT_EQ(window->SearchTextLabel()->text(), QStringLiteral("EKMEK"));
+    ASSERT_EQ(window->SearchResultBox()->count(), 1);
+    window->SearchResultBox()->setCurrentRow(0);
+    window->SearchResultBoxClick();
+    EXPECT_EQ(window->Preview()->PageNumber(), 2);
+    EXPECT_EQ(window->StatusPanel(1), QStringLiteral(" Sayfa   2 / 3"));
+}
+
+TEST_F(PreviewTest, GotoPageQueryFallsBackToPageOne)
+{
+    std::unique_ptr<TBRStandardPreview> window(finishedWindow());
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    struct Case {
+        std::optional<QString> answer;
+        int page;
+    };
+    const Case cases[] = {
+        {QStringLiteral("3"), 3}, {std::nullopt, 3}, {QStringLiteral("0"), 1},   {QStringLiteral("2"), 2},
+        {QStringLiteral("iki"), 1}, {QStringLiteral("2"), 2}, {QStringLiteral("4"), 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.answer.value_or(QStringLiteral("(cancelled)")).toStdString());
+        m_dialogs.inputAnswers = {c.answer};
+        window->GotoPageButtonClick();
+        EXPECT_EQ(window->Preview()->PageNumber(), c.page);
+    }
+    EXPECT_EQ(m_dialogs.inputPrompts.back(), QStringLiteral("Sayfa Numarası Giriniz"));
+}
+
+TEST_F(PreviewTest, ProgressWritesEveryFifthPercentAndClearsAtTheEnd)
+{
+    m_printer->BeginDoc();
+    std::unique_ptr<TBRStandardPreview> window(new TBRStandardPreview(m_printer));
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    struct Case {
+        int progress;
+        const char *panel;
+        bool busy;
+    };
+    const Case cases[] = {{3, "", false}, {4, "", false}, {8, " 8% ", true},
+                          {11, " 8% ", true}, {13, " 13% ", true}, {100, "", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.progress);
+        m_printer->SetProgress(c.progress);
+        deliver();
+        EXPECT_EQ(window->StatusPanel(0), QString::fromUtf8(c.panel));
+        EXPECT_EQ(window->Preview()->cursor().shape() == Qt::BusyCursor, c.busy);
+    }
+    m_printer->AbortDoc();
+}
+
+TEST_F(PreviewTest, SaveThenLoadGivesTheSamePages)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    std::unique_ptr<TBRStandardPreview> window(finishedWindow());
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    // Without an extension the stored-report type's default applies.
+    m_dialogs.fileAnswers = {dir.filePath(QStringLiteral("rapor"))};
+    window->SaveClick();
+    const QString saved = dir.filePath(QStringLiteral("rapor.BRP"));
+    ASSERT_TRUE(QFileInfo::exists(saved));
+    EXPECT_EQ(m_dialogs.fileTitles.back(), QStringLiteral("Raporu Kaydet"));
+
+    auto other = TBRPrinter::Create(nullptr);
+    runPages(*other, {QStringLiteral("başka")});
+    std::unique_ptr<TBRStandardPreview> loader(new TBRStandardPreview(other));
+    loader->setAttribute(Qt::WA_DeleteOnClose, false);
+    loader->NextPageClick();
+    m_dialogs.fileAnswers = {saved};
+    loader->LoadClick();
+    EXPECT_EQ(m_dialogs.fileTitles.back(), QStringLiteral("Rapor Yükle"));
+    ASSERT_EQ(other->PageCount(), 3);
+    for (int n = 1; n <= 3; ++n) {
+        SCOPED_TRACE(n);
+        const auto original = m_printer->GetPage(n);
+        const auto loaded = other->GetPage(n);
+        ASSERT_TRUE(original && loaded);
+        EXPECT_EQ(loaded->bytes(), original->bytes());
+    }
+    EXPECT_TRUE(BRLoadedFromFile());
+    EXPECT_EQ(loader->ReportTitle(), saved);
+    EXPECT_EQ(loader->StatusPanel(1), QStringLiteral(" Sayfa   1 / 3"));
+    EXPECT_EQ(loader->StatusPanel(2), QLatin1Char(' ') + saved);
+    EXPECT_EQ(loader->ThumbGrid()->rowCount(), 3);
+    EXPECT_TRUE(loader->Action(QStringLiteral("Print"))->isEnabled());
+    ASSERT_NE(loader->Preview()->Image()->Page(), nullptr);
+    EXPECT_EQ(loader->Preview()->Image()->Page()->bytes(), m_printer->GetPage(1)->bytes());
+}
+
+TEST_F(PreviewTest, LoadReportsMissingAndBrokenFiles)
+{
+    QTemporaryDir dir;
+    std::unique_ptr<TBRStandardPreview> window(finishedWindow());
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    // A stored report cut off inside its second page.
+    const QString broken = dir.filePath(QStringLiteral("bozuk.BRP"));
+    m_printer->Save(broken);
+    const qint64 cut = m_printer->PageList().Stream()->Size() / 2;
+    ASSERT_TRUE(QFile::resize(broken, cut));
+
+    m_dialogs.fileAnswers = {dir.filePath(QStringLiteral("yok.BRP"))};
+    window->LoadClick();
+    ASSERT_EQ(m_dialogs.messages.size(), 1u);
+    EXPECT_EQ(m_dialogs.messages[0].text, QStringLiteral("Dosya Bulunamadı"));
+
+    m_dialogs.fileAnswers = {QString()}; // cancelled
+    window->LoadClick();
+    EXPECT_EQ(m_dialogs.messages.size(), 1u);
+
+    m_dialogs.fileAnswers = {broken};
+    window->LoadClick();
+    ASSERT_EQ(m_dialogs.messages.size(), 2u);
+    EXPECT_TRUE(m_dialogs.messages[1].text.contains(broken)) << m_dialogs.messages[1].text.toStdString();
+    EXPECT_FALSE(BRLoadedFromFile());
+    // The pages on show are kept.
+    EXPECT_EQ(m_printer->PageCount(), 3);
+    EXPECT_NE(window->Preview()->Image()->Page(), nullptr);
+    EXPECT_EQ(window->StatusPanel(1), QStringLiteral(" Sayfa   1 / 3"));
+}
+
+namespace {
+
+// An export filter that records what it is given.
+class RecordingFilter : public TBRExportFilter
+{
+public:
+    using TBRExportFilter::TBRExportFilter;
+    ~RecordingFilter() override
+    {
+        if (!FileName().isEmpty())
+            ++destroyed;
+    }
+    QString FilterName() const override { return QStringLiteral("Kayıt"); }
+    QString FileExtension() const override { return QStringLiteral("KYT"); }
+    void NewPage() override { pages.append(QString()); }
+    void TextOut(long double, long double, const gdi::Font &, gdi::ColorRef, TAlignment,
+                 const QString &text) override
+    {
+        if (!pages.isEmpty())
+            pages.last() += text;
+        fileNames.append(FileName());
+    }
+    static inline QStringList pages;
+    static inline QStringList fileNames;
+    static inline int destroyed = 0;
+};
+
+class OtherFilter : public TBRExportFilter
+{
+public:
+    using TBRExportFilter::TBRExportFilter;
+    QString FilterName() const override { return QStringLiteral("Başka"); }
+    QString FileExtension() const override { return QStringLiteral("BSK"); }
+    void NewPage() override { ++newPages; }
+    static inline int newPages = 0;
+};
+
+} // namespace
+
+TEST_F(PreviewTest, ExportCreatesTheChosenFilterWithTheFileName)
+{
+    RecordingDialogs dialogs;
+    ui::ScopedDialogService scoped(dialogs);
+    const TBRExportFilterClass other = BRExportFilterClassOf<OtherFilter>(QStringLiteral("TOtherFilter"));
+    const TBRExportFilterClass recording =
+        BRExportFilterClassOf<RecordingFilter>(QStringLiteral("TRecordingFilter"));
+    BRExportFilterLibrary().AddFilter(other);
+    BRExportFilterLibrary().AddFilter(recording);
+
+    std::unique_ptr<TBRStandardPreview> window(finishedWindow());
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    // The report's export: it generates its pages again into the filter.
+    m_printer->OnExportToFilter = [this](TBRExportFilter &filter) {
+        filter.Start(m_printer->PageWidth(), m_printer->PageHeight(), gdi::Font());
+        for (int n = 1; n <= m_printer->PageCount(); ++n) {
+            filter.NewPage();
+            filter.TextOut(200, 200, gdi::Font(), gdi::kWhite, taLeftJustify, QStringLiteral("Sayfa %1").arg(n));
+            filter.EndPage();
+        }
+        filter.Finish();
+    };
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("rapor.kyt")); // extension in either case
+    dialogs.fileAnswers = {target};
+    RecordingFilter::pages.clear();
+    RecordingFilter::fileNames.clear();
+    RecordingFilter::destroyed = 0;
+    OtherFilter::newPages = 0;
+    window->SaveClick();
+
+    EXPECT_EQ(RecordingFilter::pages,
+              QStringList({QStringLiteral("Sayfa 1"), QStringLiteral("Sayfa 2"), QStringLiteral("Sayfa 3")}));
+    EXPECT_EQ(RecordingFilter::fileNames.value(0), target);
+    EXPECT_EQ(RecordingFilter::destroyed, 1);
+    EXPECT_EQ(OtherFilter::newPages, 0);
+    EXPECT_FALSE(QFileInfo::exists(target)); // not saved as a stored report
+    ASSERT_EQ(dialogs.saveFilters.size(), 1u);
+    EXPECT_TRUE(dialogs.saveFilters[0].startsWith(QStringLiteral("BandReport Dosyası (*.BRP *.brp);;")))
+        << dialogs.saveFilters[0].toStdString();
+    EXPECT_TRUE(dialogs.saveFilters[0].contains(QStringLiteral("Başka (*.BSK *.bsk);;Kayıt (*.KYT *.kyt)")));
+
+    // Without a report behind the pages (a loaded file) nothing can be generated: the user
+    // is told so and no filter is made.
+    m_printer->OnExportToFilter = nullptr;
+    dialogs.fileAnswers = {dir.filePath(QStringLiteral("yine.bsk"))};
+    window->SaveClick();
+    EXPECT_EQ(RecordingFilter::destroyed, 1);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("Lütfen Dikkat! Bu rapor dışa aktarılamaz."));
+
+    BRExportFilterLibrary().RemoveFilter(recording);
+    BRExportFilterLibrary().RemoveFilter(other);
+}
+
+TEST_F(PreviewTest, SavingDuringTheRunIsRefusedWithAMessage)
+{
+    QTemporaryDir dir;
+    m_printer->BeginDoc();
+    m_printer->NewPage();
+    std::unique_ptr<TBRStandardPreview> window(new TBRStandardPreview(m_printer));
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    m_dialogs.fileAnswers = {dir.filePath(QStringLiteral("erken.BRP"))};
+    window->SaveClick();
+    ASSERT_EQ(m_dialogs.messages.size(), 1u);
+    EXPECT_EQ(m_dialogs.messages[0].text, QStringLiteral("Lütfen Dikkat! Rapor hazırlanırken kaydedilemez."));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("erken.BRP"))));
+    m_printer->EndDoc();
+}
+
+TEST_F(PreviewTest, FollowsARunOnAnotherThread)
+{
+    std::unique_ptr<TBRStandardPreview> window(new TBRStandardPreview(m_printer));
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->ShowPreview();
+    constexpr int kPages = 25;
+    std::atomic<bool> done{false};
+    std::thread run([&] {
+        m_printer->BeginDoc();
+        for (int n = 1; n <= kPages; ++n) {
+            m_printer->NewPage();
+            drawPage(*m_printer, n);
+            m_printer->SetProgress(n * 100 / kPages);
+        }
+        m_printer->EndDoc();
+        done = true;
+    });
+    // The GUI thread keeps showing pages while they are made.
+    while (!done) {
+        deliver();
+        if (TBRPreviewImage *image = window->Preview()->Image(); image->Page())
+            window->Preview()->SetPageNumber(m_printer->AvailablePages());
+    }
+    run.join();
+    deliver();
+    EXPECT_EQ(window->ThumbGrid()->rowCount(), kPages);
+    EXPECT_EQ(window->StatusPanel(0), QString()); // 100 percent clears the progress
+    window->LastPageClick();
+    EXPECT_EQ(window->StatusPanel(1), QStringLiteral(" Sayfa   25 / 25"));
+    ASSERT_NE(window->Preview()->Image()->Page(), nullptr);
+    EXPECT_EQ(*window->Preview()->Image()->Page(), *m_printer->GetPage(kPages));
+    EXPECT_TRUE(window->Action(QStringLiteral("Print"))->isEnabled());
+}
+
+TEST_F(PreviewTest, CloseTellsTheReportOnce)
+{
+    BRRegisterStandardPreview();
+    ClientRecorder client;
+    m_printer->SetClient(&client);
+    int afterPreview = 0;
+    m_printer->AfterPreview = [&](TBRPrinter &) { ++afterPreview; };
+    runPages(*m_printer, {QString()});
+
+    m_printer->Preview();
+    QPointer<QObject> shown = m_printer->PreviewWindow();
+    auto *window = dynamic_cast<TBRStandardPreview *>(shown.data());
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Baskı Önizleme : "));
+    EXPECT_EQ(window->ExitButton()->text(), QStringLiteral("&Kapat"));
+
+    window->ExitClick();
+    window->close();
+    flushDeletes();
+    EXPECT_TRUE(shown.isNull());
+    EXPECT_EQ(client.closes, 1);
+    EXPECT_EQ(afterPreview, 1);
+    EXPECT_FALSE(m_printer->ShowingPreview());
+    EXPECT_EQ(m_printer->ProgressReceiver(), nullptr);
+    BRSetPreviewClass({});
+}
+
+TEST_F(PreviewTest, ClosingDuringTheRunCancelsIt)
+{
+    m_printer->BeginDoc();
+    m_printer->NewPage();
+    auto *window = new TBRStandardPreview(m_printer);
+    window->ShowPreview();
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(window->Preview(), &escape);
+    flushDeletes();
+    EXPECT_TRUE(m_printer->Cancelled());
+    m_printer->AbortDoc();
+}
+
+TEST_F(PreviewTest, ModalPreviewReturnsWhenClosed)
+{
+    FakeReport report;
+    report.options.ReportTitle = QStringLiteral("Cari Kart");
+    m_printer = TBRPrinter::Create(&report);
+    runPages(*m_printer, {QString()});
+    ClientRecorder client;
+    m_printer->SetClient(&client);
+    TBRStandardPreviewInterface preview(findReport);
+    QString title;
+    bool modal = false;
+    QTimer::singleShot(0, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *window = dynamic_cast<TBRStandardPreview *>(w); window && window->isVisible()) {
+                title = window->windowTitle();
+                modal = window->isModal();
+                window->ExitClick();
+            }
+        }
+    });
+    preview.ShowModal(m_printer);
+    EXPECT_EQ(client.closes, 1);
+    EXPECT_EQ(title, QStringLiteral("Baskı Önizleme : Cari Kart"));
+    EXPECT_TRUE(modal);
+}
+
+TEST_F(PreviewTest, ReportOptionsShapeTheWindow)
+{
+    FakeReport report;
+    m_printer = TBRPrinter::Create(&report);
+    struct Case {
+        const char *name;
+        bool thumbs, search;
+        bool tabs, thumbTab, searchTab, findButton;
+    };
+    const Case cases[] = {
+        {"both", true, true, true, true, true, true},
+        {"no search", true, false, true, true, false, false},
+        {"no thumbnails", false, true, true, false, true, true},
+        {"neither", false, false, false, false, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        report.options.ShowThumbs = c.thumbs;
+        report.options.ShowSearch = c.search;
+        report.options.ReportTitle = QStringLiteral("K.U.V. Fırın Programı");
+        report.options.InitialZoom = brZoomOther;
+        report.options.Zoom = 75;
+        std::unique_ptr<TBRStandardPreview> window(new TBRStandardPreview(m_printer, &report));
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        QTabWidget *tabs = window->Tabs();
+        EXPECT_EQ(tabs->isVisibleTo(window.get()), c.tabs);
+        if (c.tabs) {
+            EXPECT_EQ(tabs->isTabVisible(0), c.thumbTab);
+            EXPECT_EQ(tabs->isTabVisible(1), c.searchTab);
+        }
+        EXPECT_EQ(window->Action(QStringLiteral("FindButton"))->isVisible(), c.findButton);
+        EXPECT_EQ(window->windowTitle(), QStringLiteral("Baskı Önizleme : K.U.V. Fırın Programı"));
+        EXPECT_EQ(m_printer->Title(), QStringLiteral("K.U.V. Fırın Programı"));
+        EXPECT_EQ(window->Preview()->Zoom(), 75);
+        EXPECT_TRUE(window->Action(QStringLiteral("Zoom100"))->isChecked());
+        EXPECT_TRUE(window->testAttribute(Qt::WA_DeleteOnClose) == false);
+    }
+}
+
+TEST_F(PreviewTest, PrintRunsTheReportAgainUntilAFileWasLoaded)
+{
+    pp::FakePrinter::Setup one;
+    pp::setPrintSystem(std::make_shared<pp::FakePrintSystem>(one));
+    FakeReport report;
+    m_printer = TBRPrinter::Create(&report);
+    std::unique_ptr<TBRStandardPreview> window(finishedWindow(&report));
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+
+    window->PrintClick();
+    EXPECT_EQ(report.prints, 1);
+    auto *fake = dynamic_cast<pp::FakePrinter *>(m_printer->PlatformPrinter());
+    ASSERT_NE(fake, nullptr);
+    EXPECT_TRUE(fake->pages().isEmpty());
+
+    BRSetLoadedFromFile(true);
+    window->PrintClick();
+    EXPECT_EQ(report.prints, 1);
+    EXPECT_EQ(fake->pages().size(), 3); // the stored pages
+}
+
+TEST_F(PreviewTest, PrintSetupHandsTheChoicesOn)
+{
+    FakeReport report;
+    report.settings.UseCustomBinCode = true;
+    m_printer = TBRPrinter::Create(&report);
+    std::unique_ptr<TBRStandardPreview> window(finishedWindow(&report));
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+
+    window->PrintSetupClick(); // cancelled: nothing changes
+    EXPECT_EQ(m_printer->FirstPage(), 0);
+
+    TBRPrintSetupResult chosen;
+    chosen.Settings.Copies = 4;
+    chosen.Settings.Collate = 1;
+    chosen.Settings.FirstPage = 2;
+    chosen.Settings.LastPage = 3;
+    chosen.Settings.Duplex = true;
+    report.setup = chosen;
+    window->PrintSetupClick();
+    EXPECT_EQ(m_printer->PrinterSettings().Copies(), 4);
+    EXPECT_EQ(m_printer->PrinterSettings().Collate(), 1);
+    EXPECT_TRUE(m_printer->PrinterSettings().UseCustomBinCode());
+    EXPECT_EQ(m_printer->FirstPage(), 2);
+    EXPECT_EQ(m_printer->LastPage(), 3);
+    EXPECT_EQ(report.settings, chosen.Settings);
+
+    // After a load the report's own settings are left alone.
+    BRSetLoadedFromFile(true);
+    report.setup->Settings.Copies = 7;
+    window->PrintSetupClick();
+    EXPECT_EQ(m_printer->PrinterSettings().Copies(), 7);
+    EXPECT_EQ(report.settings.Copies, 4);
+}
+
+TEST_F(PreviewTest, KeysTurnPagesAndScroll)
+{
+    std::unique_ptr<TBRStandardPreview> window(finishedWindow());
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->showNormal();
+    window->resize(792, 612);
+    window->ZoomTo100Click();
+    TBRPreview *preview = window->Preview();
+    QScrollBar *bar = preview->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 200); // the page is taller than the window
+
+    struct Case {
+        const char *name;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        int page;
+    };
+    const Case cases[] = {
+        {"page down", Qt::Key_PageDown, Qt::NoModifier, 2},
+        {"ctrl page down", Qt::Key_PageDown, Qt::ControlModifier, 3},
+        {"page up", Qt::Key_PageUp, Qt::NoModifier, 2},
+        {"home", Qt::Key_Home, Qt::NoModifier, 1},
+        {"end", Qt::Key_End, Qt::NoModifier, 3},
+        {"ctrl shift page up is not ctrl alone", Qt::Key_PageUp, Qt::ControlModifier | Qt::ShiftModifier, 2},
+        {"ctrl page up", Qt::Key_PageUp, Qt::ControlModifier, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QKeyEvent event(QEvent::KeyPress, c.key, c.modifiers);
+        QCoreApplication::sendEvent(preview->viewport(), &event);
+        EXPECT_EQ(preview->PageNumber(), c.page);
+    }
+
+    // Up at the top of page 1 stays there but goes near the bottom.
+    ASSERT_EQ(bar->value(), 0);
+    EXPECT_TRUE(window->FormKeyDown(Qt::Key_Up, Qt::NoModifier));
+    EXPECT_EQ(preview->PageNumber(), 1);
+    EXPECT_GT(bar->value(), 0);
+    const int nearBottom = bar->value();
+    EXPECT_TRUE(window->FormKeyDown(Qt::Key_Up, Qt::NoModifier));
+    EXPECT_EQ(bar->value(), nearBottom - 49);
+    EXPECT_TRUE(window->FormKeyDown(Qt::Key_Down, Qt::NoModifier));
+    EXPECT_EQ(bar->value(), nearBottom);
+
+    // Down at the bottom of the last page stays.
+    window->LastPageClick();
+    bar->setValue(bar->maximum());
+    EXPECT_TRUE(window->FormKeyDown(Qt::Key_Down, Qt::NoModifier));
+    EXPECT_EQ(preview->PageNumber(), 3);
+    EXPECT_FALSE(window->FormKeyDown(Qt::Key_A, Qt::NoModifier));
+
+    // The wheel scrolls one line (49 pixels) per notch.
+    window->FirstPageClick();
+    ASSERT_EQ(bar->value(), 0);
+    const auto wheel = [&](int delta) {
+        const QPointF at(50, 50);
+        QWheelEvent event(at, preview->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(preview->viewport(), &event);
+    };
+    wheel(-120);
+    EXPECT_EQ(bar->value(), 49);
+    wheel(-120);
+    wheel(120);
+    EXPECT_EQ(bar->value(), 49);
+}
+
+TEST_F(PreviewTest, DrawPreviewPageFramesAndShadows)
+{
+    // (L, T, R, B) = (10, 10, 110, 160): border at L and R - 3, shadow from R - 2 to R.
+    const QRect rect(10, 10, 100, 150);
+    struct Case {
+        const char *name;
+        bool page;
+        bool frame;
+        QRgb inside, border, shadow, outside;
+    };
+    const Case cases[] = {
+        {"nothing to draw", false, false, qRgb(0, 128, 0), qRgb(0, 128, 0), qRgb(0, 128, 0), qRgb(0, 128, 0)},
+        {"empty framed sheet", false, true, qRgb(255, 255, 255), qRgb(0, 0, 0), qRgb(0, 0, 0), qRgb(0, 128, 0)},
+        {"page", true, false, qRgb(255, 255, 255), qRgb(0, 0, 0), qRgb(0, 0, 0), qRgb(0, 128, 0)},
+    };
+    runPages(*m_printer, {QString()});
+    const std::optional<gdi::Metafile> page = m_printer->GetPage(1);
+    ASSERT_TRUE(page);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage image(130, 180, QImage::Format_RGB32);
+        image.fill(qRgb(0, 128, 0));
+        {
+            QPainter painter(&image);
+            DrawPreviewPage(painter, c.page ? &*page : nullptr, rect, c.frame);
+        }
+        EXPECT_EQ(image.pixel(100, 150), c.inside); // below the page's text and block
+        EXPECT_EQ(image.pixel(10, 80), c.border);
+        EXPECT_EQ(image.pixel(107, 80), c.border);
+        EXPECT_EQ(image.pixel(109, 80), c.shadow);
+        EXPECT_EQ(image.pixel(60, 159), c.shadow);
+        EXPECT_EQ(image.pixel(111, 80), c.outside);
+        EXPECT_EQ(image.pixel(11, 159), c.outside); // the shadow starts 2 pixels in
+    }
+}
+
+TEST_F(PreviewTest, GrabShowsThePageContent)
+{
+    std::unique_ptr<TBRStandardPreview> window(finishedWindow());
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->ShowPreview();
+    window->ZoomToWidthClick();
+    TBRPreviewImage *image = window->Preview()->Image();
+    ASSERT_NE(image->Page(), nullptr);
+    const QImage shot = image->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_GT(shot.width(), 100);
+    // Inside the frame the sheet is white with the page's text and black block on it.
+    int dark = 0;
+    int white = 0;
+    for (int y = 5; y < shot.height() - 5; ++y) {
+        for (int x = 5; x < shot.width() - 5; ++x) {
+            const QRgb px = shot.pixel(x, y);
+            if (qGray(px) < 64)
+                ++dark;
+            else if (px == qRgb(255, 255, 255))
+                ++white;
+        }
+    }
+    EXPECT_GT(dark, 100);
+    EXPECT_GT(white, dark);
+    // The shadow along the right edge.
+    EXPECT_LT(qGray(shot.pixel(shot.width() - 1, shot.height() / 2)), 64);
+
+    // A thumbnail draws the same page framed.
+    QImage thumb(200, 260, QImage::Format_RGB32);
+    thumb.fill(Qt::gray);
+    {
+        QPainter painter(&thumb);
+        window->ThumbGridDrawCell(painter, 0, thumb.rect());
+    }
+    int thumbWhite = 0;
+    for (int y = 12; y < 248; ++y)
+        thumbWhite += thumb.pixel(100, y) == qRgb(255, 255, 255);
+    EXPECT_GT(thumbWhite, 50);
+}
+
+namespace {
+
+class ListTree : public TBROutlineTree
+{
+public:
+    void Clear() override { captions.clear(); }
+    TBROutlineNode AddNode(TBROutlineNode, const QString &text) override
+    {
+        captions.push_back(text);
+        return reinterpret_cast<TBROutlineNode>(captions.size());
+    }
+    std::vector<QString> captions;
+};
+
+} // namespace
+
+TEST_F(PreviewTest, OutlineEntriesLeadToTheirPage)
+{
+    std::unique_ptr<TBRStandardPreview> window(finishedWindow());
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    m_printer->Outline().AddEntry(QStringLiteral("Özet"), 0, QRect(0, 0, 10, 10), 3);
+    m_printer->Outline().AddEntry(QStringLiteral("Boş"), 0, QRect(0, 0, 10, 10), 0);
+    ListTree tree;
+    window->Preview()->SetOutline(&tree);
+    ASSERT_EQ(tree.captions.size(), 2u); // the printer object fills the preview's tree
+    window->OutlineViewChange(m_printer->Outline().Entries()[0].Node);
+    EXPECT_EQ(window->Preview()->PageNumber(), 3);
+    EXPECT_EQ(window->StatusPanel(1), QStringLiteral(" Sayfa   3 / 3"));
+    window->OutlineViewChange(m_printer->Outline().Entries()[1].Node); // page 0: stays
+    EXPECT_EQ(window->Preview()->PageNumber(), 3);
+
+    window->BRPreviewHyperlink(QStringLiteral("https://ornek.com.tr/"));
+    EXPECT_EQ(window->StatusPanel(2), QStringLiteral(" https://ornek.com.tr/"));
+    window->Preview()->SetOutline(nullptr);
+    EXPECT_EQ(m_printer->Outline().TreeNodes(), nullptr); // the tree is the preview's, not kept
+}
