@@ -4,22 +4,15 @@
 #include "app/unBandReps.h"
 #include "app/unGirdiKutusu.h"
 #include "platform/ui/ErrorBox.h"
+#include "report_output/BRPrevReport.h"
 
 #include <QCoreApplication>
 
-namespace {
-
-// The report engine registers its classes, functions and export filters here once it
-// exists; until then there is nothing to start.
-void raporMotorunuBaslat() {}
-
-}  // namespace
-
 int main(int argc, char **argv)
 {
-    raporMotorunuBaslat();
     platform::ui::Application app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("korvaden"));
+    BRStartReportEngine();
     // The login box ends the program when it closes, even while the main window is open.
     app.setQuitOnLastWindowClosed(false);
 

@@ -1,9 +1,15 @@
 #include "app/unAnaForm.h"
 
+#include "report_output/BRExport.h"
+#include "report_output/BRPDFFilt.h"
+#include "report_output/BRWebFilt.h"
+
 #include "app/Bakim.h"
 #include "app/Baglanti.h"
 #include "app/TanitimKomutlari.h"
 #include "app/unCariIslem.h"
+#include "app/unStokIslemRapor.h"
+#include "app/unCariRaporlar.h"
 #include "app/Yetkiler.h"
 #include "app/unGirdiKutusu.h"
 #include "platform/db/Connection.h"
@@ -46,6 +52,11 @@ TfrmAnaForm::TfrmAnaForm(const QString &profilKodu, QWidget *parent)
     , m_sqlTemp(std::make_unique<platform::db::Query>(*m_conn))
     , m_qryTemp(std::make_unique<platform::db::Query>(*m_conn))
     , m_qryDegisken(std::make_unique<platform::db::Query>(*m_conn))
+    , m_excelFilter(std::make_unique<TBRExcelFilter>())
+    , m_rtfFilter(std::make_unique<TBRRTFFilter>())
+    , m_textFilter(std::make_unique<TBRTextFilter>())
+    , m_htmlFilter(std::make_unique<TBRHTMLFilter>())
+    , m_pdfFilter(std::make_unique<TBRPDFFilter>())
 {
     setObjectName(QStringLiteral("frmAnaForm"));
     setWindowTitle(kBaslik);
@@ -65,6 +76,8 @@ TfrmAnaForm::TfrmAnaForm(const QString &profilKodu, QWidget *parent)
     buildMenu();
     TanitimKomutlariniBagla(*this);
     GunlukHareketKomutunuBagla(*this);
+    StokKomutlariniBagla(*this);
+    GunlukRaporKomutunuBagla(*this);
     buildPanel();
 
     m_timerSaat = new QTimer(this);

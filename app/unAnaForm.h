@@ -17,6 +17,11 @@ class QLabel;
 class QMenu;
 class QTimer;
 class TfrmGirdiKutusu;
+class TBRExcelFilter;
+class TBRRTFFilter;
+class TBRTextFilter;
+class TBRHTMLFilter;
+class TBRPDFFilter;
 
 namespace platform::db {
 class Connection;
@@ -113,6 +118,14 @@ private:
     std::unique_ptr<platform::db::Query> m_sqlTemp;
     std::unique_ptr<platform::db::Query> m_qryTemp;
     std::unique_ptr<platform::db::Query> m_qryDegisken;
+
+    // The export components: while they exist, their filters are offered in the preview's
+    // save dialog, in this order.
+    std::unique_ptr<TBRExcelFilter> m_excelFilter;
+    std::unique_ptr<TBRRTFFilter> m_rtfFilter;
+    std::unique_ptr<TBRTextFilter> m_textFilter;
+    std::unique_ptr<TBRHTMLFilter> m_htmlFilter;
+    std::unique_ptr<TBRPDFFilter> m_pdfFilter;
 
     TfrmGirdiKutusu *m_girdiKutusu = nullptr;
     QString m_calismaYili;

@@ -181,11 +181,6 @@ void TBRCustomBand::SetZoom(int zoom)
     m_size.Changed();
 }
 
-void TBRCustomBand::SetEnabled(bool enabled)
-{
-    TBRBasePanel::SetEnabled(enabled);
-}
-
 void TBRCustomBand::SetBounds(int left, int top, int width, int height)
 {
     TBRBasePanel::SetBounds(left, top, width, height);
@@ -211,7 +206,7 @@ TBRCustomBand *TBRCustomBand::ChildBand() const
 {
     if (!m_report)
         return nullptr;
-    for (TBRCustomBand *band : m_report->Components()) {
+    for (TBRCustomBand *band : m_report->BandList()) {
         auto *child = dynamic_cast<TBRChildBand *>(band);
         if (child && child->m_bandType == TBRBandType::rbChild && child->ParentBand() == this)
             return child;
@@ -296,6 +291,19 @@ bool fitExempt(TBRBandType type)
 
 } // namespace
 
+TBRBandFit BRBandFit(TBRBandType type, int pageNumber, int height, int available, long double emptyPageRoom)
+{
+    // A band that does not fit moves to a new column or page, unless it would not fit on an
+    // empty page either (it then prints where it is); on page 0 the first band begins page 1.
+    const bool detail = type == TBRBandType::rbDetail;
+    const TBRBandFit::Mark moved = detail ? TBRBandFit::Set : TBRBandFit::Keep;
+    if (type != TBRBandType::rbPageFooter && height > available && height <= emptyPageRoom)
+        return TBRBandFit {true, moved};
+    if (pageNumber > 0)
+        return TBRBandFit {false, detail ? TBRBandFit::Clear : TBRBandFit::Keep};
+    return TBRBandFit {true, moved};
+}
+
 void TBRCustomBand::Print()
 {
     TCustomBandRep *report = m_report;
@@ -309,38 +317,21 @@ void TBRCustomBand::Print()
         if (!Enabled() && m_controller)
             m_controller->NotifyClients(0);
     } else {
-        const bool detail = m_bandType == TBRBandType::rbDetail;
         if (!fitExempt(m_bandType) && report->PageNumber() > 0 && ForceNewPage && !report->ContinuationMark()) {
             report->PageBreak();
         } else if (!fitExempt(m_bandType) && report->PageNumber() > 0 && ForceNewColumn) {
             report->ColumnBreak();
         } else {
-            // The fit test: a band that does not fit moves to a new column or page, unless it
-            // would not fit on an empty page either; on page 0 the first band begins page 1.
-            const int h = BRRound(BandHeight(true));
             const TBRPage &page = report->Page();
-            bool done = false;
-            if (m_bandType != TBRBandType::rbPageFooter && h > report->AvailableSpace()) {
-                const long double room = page.NativeValue(TBRPage::LengthIndex)
-                                         - (page.NativeValue(TBRPage::BottomMarginIndex)
-                                            + page.NativeValue(TBRPage::TopMarginIndex));
-                if (h <= room) {
-                    if (detail)
-                        report->SetContinuationMark(true);
-                    report->NewColumn();
-                    done = true;
-                }
-            }
-            if (!done && report->PageNumber() > 0) {
-                if (detail)
-                    report->SetContinuationMark(false);
-                done = true;
-            }
-            if (!done) {
-                if (detail)
-                    report->SetContinuationMark(true);
+            const TBRBandFit fit = BRBandFit(m_bandType, report->PageNumber(), BRRound(BandHeight(true)),
+                                             report->AvailableSpace(),
+                                             page.NativeValue(TBRPage::LengthIndex)
+                                                 - (page.NativeValue(TBRPage::BottomMarginIndex)
+                                                    + page.NativeValue(TBRPage::TopMarginIndex)));
+            if (fit.mark != TBRBandFit::Keep)
+                report->SetContinuationMark(fit.mark == TBRBandFit::Set);
+            if (fit.newColumn)
                 report->NewColumn();
-            }
         }
 
         if (m_controller)

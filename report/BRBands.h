@@ -61,6 +61,8 @@ public:
     // 0 is ignored; otherwise stored and handed to every printable on the panel.
     virtual void SetZoom(int zoom);
     int RulerFontSize() const { return m_rulerFontSize; }
+    // Before painting rulers a band or report takes its report's font size.
+    void RulerFontSizeFrom(int size) { m_rulerFontSize = size; }
 
     // The printable controls on the panel, in control order (owned). AddPrintable places the
     // control on this panel (SetParent with the panel's report and band).
@@ -72,6 +74,11 @@ public:
     // Prepare or unprepare every printable on the panel (report runs).
     void PrepareControls();
     void UnprepareControls();
+
+    // Design surface, in the panel's own pixels: the background (silver when disabled).
+    virtual void Paint(platform::gdi::Canvas &canvas);
+    // Ruler lines for units across the panel; numbers only when withNumbers (reports).
+    virtual void PaintRuler(platform::gdi::Canvas &canvas, TBRUnit units, bool withNumbers);
 
 protected:
     // Places a printable on this panel (the report places it with no band).
@@ -113,6 +120,18 @@ enum class TBRBandType : quint8 {
 QString BRBandTypeTitle(TBRBandType type);
 QString BRBandTypeName(TBRBandType type);
 
+// The fit test of a band about to print: whether it starts a new column (or page) first, and
+// what happens to the run's continuation mark. height is the band's height with its linked
+// bands, rounded; available the space left in the column; emptyPageRoom the page length
+// less both margins (all 0.1 mm).
+struct TBRBandFit {
+    enum Mark { Keep, Set, Clear };
+    bool newColumn = false;
+    Mark mark = Keep;
+    friend bool operator==(const TBRBandFit &, const TBRBandFit &) = default;
+};
+TBRBandFit BRBandFit(TBRBandType type, int pageNumber, int height, int available, long double emptyPageRoom);
+
 class TBRCustomBand;
 using TBRBandBeforePrintEvent = std::function<void(TBRCustomBand &sender, bool &printBand)>;
 using TBRBandAfterPrintEvent = std::function<void(TBRCustomBand &sender, bool bandPrinted)>;
@@ -138,7 +157,6 @@ public:
     TBRUnit Units() const { return m_size.Units(); }
     void SetUnits(TBRUnit units);
     void SetZoom(int zoom) override;
-    void SetEnabled(bool enabled) override;
     void SetBounds(int left, int top, int width, int height) override;
 
     bool AlignToBottom = false;
@@ -182,6 +200,9 @@ public:
 
     // Does nothing; a hook for descendants.
     virtual void BandHook() { }
+
+    // Design surface: background, ruler, outline, frame and the kind's title.
+    void Paint(platform::gdi::Canvas &canvas) override;
 
 protected:
     void placePrintable(TBRPrintable *printable) override;

@@ -345,11 +345,9 @@ void TBRCustomLabel::Print(int ofsX, int ofsY)
         TBRShape shape;
         shape.SetBrush({gdi::BrushStyle::Solid, Color()});
         shape.SetPen({gdi::PenStyle::Clear, 1, Color()});
-        shape.Size().SetLeft(p.XPos(x));
-        shape.Size().SetTop(p.YPos(y));
-        shape.Size().SetWidth(p.XSize(w));
-        shape.Size().SetHeight(p.YSize(Size().Height()));
-        filter->AcceptGraphic(shape.Size().Left(), shape.Size().Top(), &shape);
+        // The shape's bounds are output pixels, as the filters read them.
+        shape.SetBounds(p.XPos(x), p.YPos(y), p.XSize(w), p.YSize(Size().Height()));
+        filter->AcceptGraphic(shape.PixelLeft(), shape.PixelTop(), &shape);
     }
     if (normalEnd && !Transparent())
         fillSolid(canvas, {p.XPos(x), p.YPos(y), p.XPos(x + w), p.YPos(y + h)}, Color());

@@ -39,6 +39,24 @@ TBRBandType widthKind(const TBRCustomBand *band)
 
 } // namespace
 
+long long BRColumnWidth(long double pageWidth, long double leftMargin, long double rightMargin,
+                        long double columnSpace, int columns)
+{
+    if (columns < 1)
+        columns = 1;
+    const long long usable = BRRound(pageWidth - (leftMargin + rightMargin));
+    return (usable - static_cast<long long>(columns - 1) * BRRound(columnSpace)) / columns;
+}
+
+std::optional<int> BRBottomAlignedTop(int paper, long double bottomMargin, long double bandHeight,
+                                      long double footerHeight, int currentY)
+{
+    if (static_cast<long long>(BRRound(bottomMargin + bandHeight + footerHeight))
+        > static_cast<long long>(paper) - currentY)
+        return std::nullopt;
+    return paper - BRRound(bandHeight) - BRRound(bottomMargin + footerHeight);
+}
+
 // ---- TBandRepBands
 
 bool TBandRepBands::GetBand(int index) const
@@ -88,7 +106,7 @@ TCustomBandRep::~TCustomBandRep()
 {
     EndRun();
     DetachMessages();
-    m_destroying = true;
+    m_sortSuspended = true;
     m_bandList.clear();
     m_components.clear();
 }
@@ -160,7 +178,11 @@ void TCustomBandRep::FreeBand(TBRCustomBand *band)
         return;
     std::unique_ptr<TBRCustomBand> owned = std::move(*it);
     m_components.erase(it);
+    // No re-sorting while references are cleared: a half-cleared controller could put the
+    // band back into the list.
+    m_sortSuspended = true;
     forget(band);
+    m_sortSuspended = false;
     owned.reset();
     SortBands();
     ArrangeBands();
@@ -203,7 +225,7 @@ void TCustomBandRep::AddPrintBand(TBRCustomBand *band)
 
 void TCustomBandRep::SortBands()
 {
-    if (m_destroying)
+    if (m_sortSuspended)
         return;
     SetControllerBands();
     m_controller->LinkBands();
@@ -224,9 +246,15 @@ void TCustomBandRep::SortBands()
     m_printList.clear();
 }
 
+void TCustomBandRep::Loaded()
+{
+    SortBands();
+    ArrangeBands();
+}
+
 void TCustomBandRep::ArrangeBands()
 {
-    if (m_destroying)
+    if (m_sortSuspended)
         return;
     const TBRUnit kept = m_page.Units();
     m_page.SetUnits(TBRUnit::Pixels);
@@ -738,10 +766,10 @@ void TCustomBandRep::PrintBand(TBRCustomBand *band)
             m_footerHeight = 0;
         if (TBRPrinter *printer = BRPrinter()) {
             const int paper = printer->Orientation() == 0 ? printer->PaperLength() : printer->PaperWidth();
-            const long double bottom = m_page.NativeValue(TBRPage::BottomMarginIndex);
-            const long double height = band->Size().NativeHeight();
-            if (BRRound(bottom + height + m_footerHeight) <= paper - m_currentY)
-                m_currentY = paper - BRRound(height) - BRRound(bottom + m_footerHeight);
+            if (const std::optional<int> top
+                = BRBottomAlignedTop(paper, m_page.NativeValue(TBRPage::BottomMarginIndex),
+                                     band->Size().NativeHeight(), m_footerHeight, m_currentY))
+                m_currentY = *top;
         }
     }
     band->Print();
@@ -815,17 +843,13 @@ void TCustomBandRep::NewColumn()
         m_currentX = BRRound(m_page.NativeValue(TBRPage::LeftMarginIndex));
         NewPage();
     } else {
-        long long columnWidth;
-        if (TBRCustomBand *detail = BandOfType(TBRBandType::rbDetail)) {
-            columnWidth = BRRound(detail->Size().NativeWidth());
-        } else {
-            const long long usable = BRRound(m_page.NativeValue(TBRPage::WidthIndex)
-                                             - (m_page.NativeValue(TBRPage::LeftMarginIndex)
-                                                + m_page.NativeValue(TBRPage::RightMarginIndex)));
-            columnWidth = (usable - static_cast<long long>(columns - 1)
-                                        * BRRound(m_page.NativeValue(TBRPage::ColumnSpaceIndex)))
-                          / columns;
-        }
+        TBRCustomBand *detail = BandOfType(TBRBandType::rbDetail);
+        const long long columnWidth
+            = detail ? BRRound(detail->Size().NativeWidth())
+                     : BRColumnWidth(m_page.NativeValue(TBRPage::WidthIndex),
+                                     m_page.NativeValue(TBRPage::LeftMarginIndex),
+                                     m_page.NativeValue(TBRPage::RightMarginIndex),
+                                     m_page.NativeValue(TBRPage::ColumnSpaceIndex), columns);
         m_currentX += static_cast<int>(columnWidth) + BRRound(m_page.NativeValue(TBRPage::ColumnSpaceIndex));
         m_currentY = m_columnTop;
         ++m_currentColumn;

@@ -7,6 +7,8 @@
 // filter (ExportToFilter). The page and column machinery of a run (NewPage, EndPage,
 // NewColumn, AvailableSpace, PrintBand) lives here; positions are in 0.1 mm.
 // TBandRep adds the data-set controller (TBRController) and its data set.
+// A preview run builds on its own thread; every report class ends such a run first thing in
+// its destructor (EndRun), so that the thread never meets a half-destroyed report.
 #include "report/BRBands.h"
 #include "report/BRController.h"
 #include "report/BRDataSets.h"
@@ -31,6 +33,16 @@ class TBRExportFilter;
 // Options: a set byte.
 using TBandReportOptions = quint8;
 enum TBandReportOption : quint8 { FirstPageHeader = 1, LastPageFooter = 2, Compression = 4 };
+
+// Page arithmetic of a run (0.1 mm).
+// One column's width when the report has no detail band: the width between the margins less
+// the gaps, shared evenly (64-bit integers, rounded parts).
+long long BRColumnWidth(long double pageWidth, long double leftMargin, long double rightMargin,
+                        long double columnSpace, int columns);
+// The top of a bottom-aligned band on paper of that length, above the bottom margin and the
+// page footers; nothing when the band does not fit below currentY.
+std::optional<int> BRBottomAlignedTop(int paper, long double bottomMargin, long double bandHeight,
+                                      long double footerHeight, int currentY);
 
 class TCustomBandRep;
 // Creates and frees the bands of one kind on a report (HasTitle, HasPageHeader, ...).
@@ -94,6 +106,8 @@ public:
     TBandRepBands &Bands() { return m_bands; }
     void SortBands();
     void ArrangeBands();
+    // After a layout was loaded: sort and arrange the bands.
+    void Loaded();
     // The print list while sorting: appends the band and its child chain once.
     void AddPrintBand(TBRCustomBand *band);
 
@@ -206,6 +220,9 @@ public:
     // TBRMessageReceiver: 1025 (page 1 shown), 1026 (print again), 1028 (preview closed).
     void HandleBRMessage(const TBRMessage &message) override;
 
+    // Design surface: page 1 of the last preview, ruler, margins, frame and column gaps.
+    void Paint(platform::gdi::Canvas &canvas) override;
+
     // Page 1 of the last preview run, kept for the design surface.
     const std::optional<platform::gdi::Metafile> &Page1Image() const { return m_page1Image; }
 
@@ -238,7 +255,7 @@ private:
     std::unique_ptr<TBRDataSetList> m_dataSets;
     int m_previewWidth = 0;
     int m_previewHeight = 0;
-    bool m_destroying = false;
+    bool m_sortSuspended = false;
 
     mutable std::mutex m_printerMutex;
     std::shared_ptr<TBRPrinter> m_printer;

@@ -1,6 +1,7 @@
 #include "ShellFixture.h"
 
 #include "platform/ui/Dialogs.h"
+#include "report/BRExportIntf.h"
 
 #include <QAction>
 #include <QImage>
@@ -146,4 +147,14 @@ TEST_F(ShellTest, BackgroundPictureLoadsAndACorruptOneIsIgnored)
     QFile::remove(path);
     m_ana->ArkaResmiYukle(path);
     EXPECT_FALSE(m_ana->ArkaResimVar());
+}
+
+// The main window's five export components offer their filters in the preview's save
+// dialog while it exists: spreadsheet, RTF, text, HTML, PDF.
+TEST_F(ShellTest, MainWindowRegistersTheFiveExportFiltersInOrder)
+{
+    QStringList extensions;
+    for (const TBRExportFilterLibraryEntry &entry : BRExportFilterLibrary().Filters())
+        extensions << entry.Extension.toUpper();
+    EXPECT_EQ(extensions, (QStringList{u"XLS"_qs, u"RTF"_qs, u"TXT"_qs, u"HTM"_qs, u"PDF"_qs}));
 }

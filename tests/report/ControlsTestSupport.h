@@ -140,6 +140,8 @@ public:
         int shape = -1;
         platform::gdi::Brush brush;
         long double left = 0, top = 0, width = 0, height = 0;
+        // Its bounds in pixels, which is what the filters read.
+        int pixelWidth = 0, pixelHeight = 0;
     };
 
     explicit RecordingFilter(const QString &extension = QStringLiteral("TXT"))
@@ -167,6 +169,8 @@ public:
             g.width = shape->Size().Width();
             g.height = shape->Size().Height();
         }
+        g.pixelWidth = control->PixelWidth();
+        g.pixelHeight = control->PixelHeight();
         graphics.push_back(g);
     }
 

@@ -1,6 +1,8 @@
 // Band lists, band kinds and the group value rule.
 #include "EngineTestSupport.h"
 
+#include "platform/gdi/Canvas.h"
+
 #include <gtest/gtest.h>
 
 using namespace enginetest;
@@ -111,9 +113,19 @@ TEST(BRBands, FreeingABandClearsReferences)
     group->SetFooterBand(footer);
     TBRCustomBand *detail = report.CreateBand(TBRBandType::rbDetail);
     detail->SetLinkBand(footer);
+    auto *sub = report.NewBand<TBRSubDetail>();
+    sub->SetHasHeader(true);
+    TBRCustomBand *header = sub->HeaderBand();
     report.FreeBand(footer);
     EXPECT_EQ(group->FooterBand(), nullptr);
     EXPECT_EQ(detail->LinkBand(), nullptr);
+    report.FreeBand(header);
+    EXPECT_EQ(sub->HeaderBand(), nullptr);
+    for (TBRCustomBand *band : report.BandList()) {
+        EXPECT_NE(band, footer);
+        EXPECT_NE(band, header);
+    }
+    EXPECT_EQ(report.BandList().size(), 3u);
 }
 
 TEST(BRBands, ChildChainHandedOnWhenAChildIsRemoved)
@@ -157,6 +169,75 @@ TEST(BRBands, GroupValueChange)
     }
 }
 
+TEST(BRBands, FitTest)
+{
+    using B = TBRBandType;
+    using F = TBRBandFit;
+    struct Case {
+        const char *name;
+        B type;
+        int page;
+        int height;
+        int available;
+        TBRBandFit expected;
+    };
+    const long double room = 2770; // A4 less two 10 mm margins
+    const Case cases[] = {
+        {"detail fits", B::rbDetail, 1, 100, 100, {false, F::Clear}},
+        {"detail one unit too tall", B::rbDetail, 1, 101, 100, {true, F::Set}},
+        {"summary moves without the mark", B::rbSummary, 2, 300, 100, {true, F::Keep}},
+        {"page footer never moves", B::rbPageFooter, 1, 300, 100, {false, F::Keep}},
+        // Taller than an empty page: printed where it is, no endless breaks.
+        {"taller than a page", B::rbDetail, 1, 2771, 100, {false, F::Clear}},
+        {"page 0 begins page 1", B::rbTitle, 0, 100, 0, {true, F::Keep}},
+        {"page 0, detail", B::rbDetail, 0, 100, 0, {true, F::Set}},
+        {"page 0, taller than a page", B::rbDetail, 0, 5000, 0, {true, F::Set}},
+        {"zero height on page 0", B::rbDetail, 0, 0, 0, {true, F::Set}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(BRBandFit(c.type, c.page, c.height, c.available, room), c.expected);
+    }
+}
+
+TEST(BRBands, ColumnWidthAndBottomAlignment)
+{
+    struct Width {
+        const char *name;
+        long double width, left, right, space;
+        int columns;
+        long long expected;
+    };
+    const Width widths[] = {
+        {"one column", 2100, 100, 100, 0, 1, 1900},
+        {"two with a gap", 2100, 100, 100, 100, 2, 900},
+        {"three, rounded down", 2100, 100, 100, 50, 3, 600},
+        {"halves round to even", 2100, 100.5L, 100, 0, 1, 1900},
+    };
+    for (const Width &c : widths) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(BRColumnWidth(c.width, c.left, c.right, c.space, c.columns), c.expected);
+    }
+
+    struct Bottom {
+        const char *name;
+        int paper;
+        long double bottom, height, footer;
+        int currentY;
+        std::optional<int> expected;
+    };
+    const Bottom bottoms[] = {
+        {"above the footer", 2970, 100, 200, 100, 500, 2570},
+        {"no footer", 2970, 100, 200, 0, 500, 2670},
+        {"exactly fits", 2970, 100, 200, 100, 2570, 2570},
+        {"does not fit", 2970, 100, 200, 100, 2571, std::nullopt},
+    };
+    for (const Bottom &c : bottoms) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(BRBottomAlignedTop(c.paper, c.bottom, c.height, c.footer, c.currentY), c.expected);
+    }
+}
+
 TEST(BRBands, ZoomAndPreviewSizeLimits)
 {
     TBandRep report;
@@ -183,6 +264,92 @@ TEST(BRBands, GrowAsksTheReportForRoom)
     EXPECT_FALSE(band->CanGrow(1));
     EXPECT_FALSE(band->Grow(result, grown, 1));
     EXPECT_FALSE(grown);
+}
+
+// Records lines and rectangles of the design painting.
+class LineRecorder : public platform::gdi::Canvas
+{
+public:
+    struct Line {
+        QPoint from, to;
+        platform::gdi::PenStyle style;
+    };
+    std::vector<Line> lines;
+    std::vector<platform::gdi::Rect> rectangles;
+    std::vector<QString> texts;
+    int dpiX() const override { return 96; }
+    int dpiY() const override { return 96; }
+    void lineTo(int x, int y) override
+    {
+        lines.push_back({penPos(), QPoint(x, y), pen().style});
+        setPenPosition(QPoint(x, y));
+    }
+    void rectangle(const platform::gdi::Rect &r) override { rectangles.push_back(r); }
+    void ellipse(const platform::gdi::Rect &) override { }
+    void roundRect(const platform::gdi::Rect &, int, int) override { }
+    void fillRect(const platform::gdi::Rect &) override { }
+    void extTextOut(int, int, quint32, const platform::gdi::Rect *, QStringView text, const QList<int> *) override
+    {
+        texts.push_back(text.toString());
+    }
+    void intersectClipRect(const platform::gdi::Rect &) override { }
+    void selectClipRect(const platform::gdi::Rect &) override { }
+    void removeClip() override { }
+    void stretchDraw(const platform::gdi::Rect &, const QImage &, const platform::gdi::Rect *, quint32) override { }
+    void drawMetafile(const platform::gdi::Rect &, const platform::gdi::Metafile &) override { }
+
+protected:
+    void onMoveTo(int x, int y) override { setPenPosition(QPoint(x, y)); }
+    void onSave() override { }
+    void onRestore() override { }
+};
+
+TEST(BRDesign, CharacterRulerEveryTenCharacters)
+{
+    TBandRep report;
+    report.SetUnits(TBRUnit::Characters);
+    LineRecorder canvas;
+    report.Paint(canvas);
+    // Dotted vertical lines from the top: 10 characters of a 10-point font are 314.96 native
+    // units, 119.04 pixels at 96 per inch.
+    std::vector<int> xs;
+    for (const auto &l : canvas.lines)
+        if (l.style == platform::gdi::PenStyle::Dot && l.from.x() == l.to.x() && l.from.y() == 0 && l.to.y() > 100)
+            xs.push_back(l.from.x());
+    ASSERT_GE(xs.size(), 5u);
+    EXPECT_EQ(xs[0], 119);
+    EXPECT_EQ(xs[1], 238);
+    EXPECT_EQ(canvas.texts.front(), QStringLiteral("10"));
+}
+
+TEST(BRDesign, MarginsAndColumnGaps)
+{
+    TBandRep report;
+    report.SetUnits(TBRUnit::Native);
+    report.Page().SetRuler(false);
+    report.Page().SetColumns(2);
+    report.Page().SetColumnSpace(100);
+    LineRecorder canvas;
+    report.Paint(canvas);
+    // A4 is 794 x 1123 pixels; 10 mm margins are 38 pixels.
+    ASSERT_FALSE(canvas.rectangles.empty());
+    EXPECT_EQ(canvas.rectangles.front(), (platform::gdi::Rect {38, 38, report.Width() - 38, report.Height() - 38}));
+    // Two short lines per gap in the top margin.
+    int gapLines = 0;
+    for (const auto &l : canvas.lines)
+        if (l.from.y() == 0 && l.to.y() == 38)
+            ++gapLines;
+    EXPECT_EQ(gapLines, 2);
+}
+
+TEST(BRDesign, BandShowsItsTitle)
+{
+    TBandRep report;
+    TBRCustomBand *band = report.CreateBand(TBRBandType::rbPageFooter);
+    LineRecorder canvas;
+    band->Paint(canvas);
+    ASSERT_FALSE(canvas.texts.empty());
+    EXPECT_EQ(canvas.texts.back(), QStringLiteral("Page Footer"));
 }
 
 } // namespace

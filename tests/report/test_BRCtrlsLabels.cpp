@@ -184,7 +184,8 @@ TEST_F(LabelTest, ExportSendsEveryLineAndDrawsNoText)
     EXPECT_EQ(filter.graphics[0].brush.color, platform::gdi::rgb(255, 255, 0));
     EXPECT_DOUBLE_EQ(double(filter.graphics[0].x), p.XPos(40));
     EXPECT_DOUBLE_EQ(double(filter.graphics[0].y), p.YPos(160));
-    EXPECT_DOUBLE_EQ(double(filter.graphics[0].height), p.YSize(300));
+    EXPECT_EQ(filter.graphics[0].pixelWidth, p.XSize(label->Size().Width()));
+    EXPECT_EQ(filter.graphics[0].pixelHeight, p.YSize(300));
 
     const auto ops = readOps(report.finish());
     EXPECT_TRUE(pageTexts(ops).isEmpty());

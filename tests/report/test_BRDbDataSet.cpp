@@ -1,12 +1,11 @@
-// A report over database rows: the adapter on a real SQLite query, with the query's
-// parameter filled from the report's environment.
+// A report over database rows: the adapter on a real query (SQLite, and PostgreSQL when a
+// server is configured), with the query's parameter filled from the report's environment.
 #include "EngineTestSupport.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "report/BRDbDataSet.h"
-
-#include <QTemporaryDir>
+#include "tests/platform/db/TestDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -15,33 +14,30 @@ namespace db = platform::db;
 
 namespace {
 
-class DbReport : public ::testing::Test
+class DbReport : public ::testing::TestWithParam<db::Provider>
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        db::ConnectionParams p;
-        p.provider = db::Provider::SQLite;
-        p.filePath = dir.filePath(QStringLiteral("report.db"));
-        p.password = QStringLiteral("test-key");
-        p.create = true;
-        connection.open(p);
-        connection.executeScript(QStringLiteral("CREATE TABLE SATIS (BOLGE varchar(20), TUTAR integer);\n"
-                                                "INSERT INTO SATIS VALUES ('Kuzey', 1);\n"
-                                                "INSERT INTO SATIS VALUES ('Kuzey', 5);\n"
-                                                "INSERT INTO SATIS VALUES ('Güney', 7);\n"
-                                                "INSERT INTO SATIS VALUES ('Güney', 2);\n"
-                                                "INSERT INTO SATIS VALUES ('Batı', 9);\n"));
+        if (!database.create(false)) {
+            if (GetParam() == db::Provider::PostgreSQL && !testdb::postgresRequired())
+                GTEST_SKIP() << database.skipReason().toStdString();
+            FAIL() << database.skipReason().toStdString();
+        }
+        database.connection().executeScript(QStringLiteral("CREATE TABLE SATIS (BOLGE varchar(20), TUTAR integer);\n"
+                                                           "INSERT INTO SATIS VALUES ('Kuzey', 1);\n"
+                                                           "INSERT INTO SATIS VALUES ('Kuzey', 5);\n"
+                                                           "INSERT INTO SATIS VALUES ('Güney', 7);\n"
+                                                           "INSERT INTO SATIS VALUES ('Güney', 2);\n"
+                                                           "INSERT INTO SATIS VALUES ('Batı', 9);\n"));
     }
 
-    QTemporaryDir dir;
-    db::Connection connection;
+    testdb::TestDatabase database {GetParam()};
 };
 
-TEST_F(DbReport, WalksQueryRowsWithParametersFromTheEnvironment)
+TEST_P(DbReport, WalksQueryRowsWithParametersFromTheEnvironment)
 {
-    db::Query query(connection);
+    db::Query query(database.connection());
     query.setSql(QStringLiteral("SELECT BOLGE, TUTAR FROM SATIS WHERE TUTAR >= :ENAZ ORDER BY BOLGE, TUTAR"));
     query.paramByName(QStringLiteral("ENAZ")).setAsInteger(0);
     query.open();
@@ -72,5 +68,8 @@ TEST_F(DbReport, WalksQueryRowsWithParametersFromTheEnvironment)
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(query.paramByName(QStringLiteral("ENAZ")).value().toInt(), 5);
 }
+
+INSTANTIATE_TEST_SUITE_P(Databases, DbReport, ::testing::Values(db::Provider::SQLite, db::Provider::PostgreSQL),
+                         testdb::providerName);
 
 } // namespace

@@ -229,6 +229,28 @@ TEST_F(ReportRun, GroupHeaderRepeatsOnNewPagesOnly)
     EXPECT_EQ(headers[1].y, 100);
 }
 
+TEST_F(ReportRun, LinkedBandsMoveTogether)
+{
+    std::vector<std::pair<QString, QString>> rows(25, {QStringLiteral("A"), QString()});
+    rows.push_back({QStringLiteral("B"), QString()});
+    auto data = grouped(rows);
+    useData(data.get());
+    auto *group = f.add<TBRGroup>(100, QStringLiteral("GH"));
+    group->Expression = QStringLiteral("Rows.OUTER");
+    TBRCustomBand *detail = f.band(TBRBandType::rbDetail, 100, QStringLiteral("D"));
+    // After header A and 25 details the column is at 2700: 170 left, room for the second
+    // header alone but not for it with the detail it leads.
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "linked" : "alone");
+        group->SetLinkBand(linked ? detail : nullptr);
+        f.run();
+        const std::vector<Hit> headers = f.hitsOf(QStringLiteral("GH"));
+        ASSERT_EQ(headers.size(), 2u);
+        EXPECT_EQ(headers[1].page, linked ? 2 : 1);
+        EXPECT_EQ(f.hitsOf(QStringLiteral("D")).back().page, 2);
+    }
+}
+
 TEST_F(ReportRun, SubDetailsRunForEveryMasterRecord)
 {
     struct Case {
@@ -473,6 +495,65 @@ TEST_F(ReportRun, PagesCarryTheLabelsText)
     }
 }
 
+TEST_F(ReportRun, StretchingMemoContinuesAcrossPages)
+{
+    auto data = numbers(1);
+    useData(data.get());
+    TBRCustomBand *detail = f.band(TBRBandType::rbDetail, 100, QStringLiteral("D"));
+    QStringList lines;
+    for (int i = 1; i <= 150; ++i)
+        lines.push_back(QStringLiteral("Satır %1").arg(i));
+    lines[0] = QStringLiteral("İlk satır");
+    auto memo = std::make_unique<TBRMemo>();
+    memo->SetLines(lines);
+    memo->SetAutoStretch(true);
+    memo->Size().SetLeft(0);
+    memo->Size().SetTop(0);
+    memo->Size().SetWidth(1000);
+    memo->Size().SetHeight(90);
+    detail->AddPrintable(std::move(memo));
+    f.band(TBRBandType::rbSummary, 100, QStringLiteral("S"));
+
+    const auto printer = f.run();
+    ASSERT_TRUE(f.report.LastRunError().isEmpty()) << f.report.LastRunError().toStdString();
+    ASSERT_GE(printer->PageCount(), 2);
+    const int last = printer->PageCount();
+    // The first lines are on page 1, the last line on the last page, and no line twice.
+    const auto page1 = printer->GetPage(1);
+    const auto lastPage = printer->GetPage(last);
+    ASSERT_TRUE(page1 && lastPage);
+    EXPECT_TRUE(FindTextInMetafile(QStringLiteral("İlk satır"), *page1, true));
+    EXPECT_TRUE(FindTextInMetafile(QStringLiteral("Satır 150"), *lastPage, true));
+    EXPECT_FALSE(FindTextInMetafile(QStringLiteral("Satır 150"), *page1, true));
+    for (int page = 2; page <= last; ++page)
+        EXPECT_FALSE(FindTextInMetafile(QStringLiteral("İlk satır"), *printer->GetPage(page), true));
+    EXPECT_EQ(f.hitsOf(QStringLiteral("S")).front().page, last);
+}
+
+TEST_F(ReportRun, ReportLevelControlsPrintAtEveryPageEnd)
+{
+    auto data = numbers(30);
+    useData(data.get());
+    f.band(TBRBandType::rbDetail, 100, QStringLiteral("D"));
+    f.report.AddPrintable(std::make_unique<Probe>(f.hits, QStringLiteral("R")));
+    const auto printer = f.run();
+    ASSERT_EQ(printer->PageCount(), 2);
+    const std::vector<Hit> onReport = f.hitsOf(QStringLiteral("R"));
+    ASSERT_EQ(onReport.size(), 2u);
+    EXPECT_EQ(onReport[0].page, 1);
+    EXPECT_EQ(onReport[1].page, 2);
+    EXPECT_EQ(onReport[0].x, 0);
+    EXPECT_EQ(onReport[0].y, 0);
+
+    // Page 1 is kept for the design surface once the preview shows it.
+    EXPECT_FALSE(f.report.Page1Image().has_value());
+    f.report.HandleBRMessage(TBRMessage {BR_PAGEAVAILABLE, 1, printer.get()});
+    EXPECT_TRUE(f.report.Page1Image().has_value());
+    // Closing the preview after the run lets the printer object go.
+    f.report.HandleBRMessage(TBRMessage {BR_CLOSEPREVIEW, 0, printer.get()});
+    EXPECT_EQ(f.report.SharedPrinter(), nullptr);
+}
+
 // ---- cancelling and failures
 
 // Lets the building thread stop at a record until the test releases it.
@@ -600,8 +681,14 @@ public:
         SetActive(false);
         calls.push_back(QStringLiteral("Finish"));
     }
-    void AcceptGraphic(long double, long double, TBRPrintable *) override { ++graphics; }
+    void AcceptGraphic(long double, long double, TBRPrintable *control) override
+    {
+        ++graphics;
+        if (dynamic_cast<TBRImage *>(control))
+            ++images;
+    }
     int graphics = 0;
+    int images = 0;
 };
 
 TEST_F(ReportRun, ExportRegeneratesWithoutTouchingThePreviewedPages)
@@ -626,6 +713,21 @@ TEST_F(ReportRun, ExportRegeneratesWithoutTouchingThePreviewedPages)
                                          QStringLiteral("Finish")};
     EXPECT_EQ(filter.calls, expected);
     EXPECT_EQ(filter.graphics, 30); // the white band backgrounds
+}
+
+TEST_F(ReportRun, BackgroundImageOnEveryExportedPage)
+{
+    auto data = numbers(30);
+    useData(data.get());
+    f.band(TBRBandType::rbDetail, 100, QStringLiteral("D"));
+    auto image = std::make_unique<TBRImage>();
+    image->SetName(QStringLiteral("ArkaResim"));
+    f.report.AddPrintable(std::move(image));
+    f.report.BackImageControl = QStringLiteral("ArkaResim");
+    f.report.ShowProgress = false;
+    RecordingFilter filter;
+    f.report.ExportToFilter(filter);
+    EXPECT_EQ(filter.images, 2); // one per page, and never printed as a control
 }
 
 // ---- printing

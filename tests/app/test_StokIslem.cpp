@@ -1,0 +1,737 @@
+// The stock screen on both databases: saving stock lines with and without an account
+// movement, refused saves, the save button's one-click rule, dates in both modes, the list
+// and its totals, deleting, remaining stock, the two printed lists run headless into their
+// page stores, and the main window's commands.
+#include "app/StokIslem.h"
+#include "app/unCariIslem.h"
+#include "app/unKisiAraBul.h"
+#include "app/unStokIslemRapor.h"
+#include "app/unYeniRaporlar.h"
+#include "platform/db/Query.h"
+#include "platform/gdi/MetafileReader.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/ErrorBox.h"
+#include "report/BRDefinition.h"
+#include "report/BRPrntr.h"
+#include "tests/app/TanitimFixture.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+
+#include <deque>
+
+using namespace platform::db;
+namespace pui = platform::ui;
+
+namespace {
+
+QString t(const char16_t *s) { return QString::fromUtf16(s); }
+
+// The real picker window with the user's pick scripted (0: the user cancels).
+class ScriptedPicker : public TCariHesapSecici
+{
+public:
+    explicit ScriptedPicker(TfrmKisiAraBul &window) : m_window(window) {}
+    void setKisiTipi(int index) override { m_window.setKisiTipi(index < 0 ? 8 : index); }
+    bool Sec(QWidget *) override
+    {
+        m_window.Yenile();
+        if (picks.empty())
+            return false;
+        const int no = picks.front();
+        picks.pop_front();
+        return no != 0 && m_window.QryKisiTemp().locate(QStringLiteral("KISI_NO"), no);
+    }
+    DataSet &VeriKumesi() override { return m_window.QryKisiTemp(); }
+
+    std::deque<int> picks;
+
+private:
+    TfrmKisiAraBul &m_window;
+};
+
+// Every text the pages of a finished run print, in order.
+QStringList pageTexts(TBRPrinter &printer)
+{
+    QStringList texts;
+    for (int page = 1; page <= printer.PageCount(); ++page) {
+        const std::optional<platform::gdi::Metafile> mf = printer.GetPage(page);
+        if (!mf)
+            continue;
+        platform::gdi::MetafileReader reader(mf->bytes());
+        while (reader.next()) {
+            if (reader.type() != 83 && reader.type() != 84)
+                continue;
+            if (const auto text = platform::gdi::readTextRecord(reader.record()))
+                texts.append(text->text);
+        }
+    }
+    return texts;
+}
+
+}  // namespace
+
+class StokTest : public TanitimTest
+{
+protected:
+    void SetUp() override
+    {
+        TanitimTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        seed();
+        m_ana->setCalismaYili(QString::number(yil()));
+        m_raporlar = std::make_unique<TfrmYeniRaporlar>(m_ana->ConnKorvadenMdb());
+        m_arama = std::make_unique<TfrmKisiAraBul>(*m_ana);
+        m_picker = std::make_unique<ScriptedPicker>(*m_arama);
+    }
+
+    void TearDown() override
+    {
+        m_form.reset();
+        m_picker.reset();
+        m_arama.reset();
+        m_raporlar.reset();
+        TanitimTest::TearDown();
+    }
+
+    static int yil() { return QDate::currentDate().year(); }
+
+    void open(const QString &mod)
+    {
+        m_form = std::make_unique<TfrmStokIslemRapor>(*m_ana, *m_raporlar, *m_picker, mod);
+        m_form->show();
+    }
+
+    void seed()
+    {
+        const struct
+        {
+            int no;
+            const char16_t *adi, *soyadi, *unvani, *tc, *baba;
+        } accounts[] = {
+            {1, u"KENDİ FIRINIMIZ", u"100-KASA HESABI", u"Kuv Fırın", u"1", u"-"},
+            {2, u"Ali", u"Yılmaz", u"Yılmaz Market", u"12345678901", u"Hasan"},
+            {3, u"Veli", u"Kaya", u"Kaya Büfe", u"10987654321", u"Ahmet"},
+        };
+        for (const auto &a : accounts)
+            conn().execute(QStringLiteral("INSERT INTO KISI (KISI_NO,TIPI,ADI,SOYADI,UNVANI,TC_KIMLIK_NO,BABA_ADI,"
+                                          "DOG_TARIHI) VALUES (:NO,'Alıcı, Müşteri, Bayi',:ADI,:SOYADI,:UNVANI,:TC,"
+                                          ":BABA,:DOG)"),
+                           {a.no, t(a.adi), t(a.soyadi), t(a.unvani), t(a.tc), t(a.baba), QDate(1970, 5, 4)});
+        const struct
+        {
+            int kod;
+            const char16_t *adi, *birimi, *turu;
+            double f[4];
+        } products[] = {
+            {1, u"Ekmek", u"ADET", u"Cikti", {1.00, 1.25, 1.50, 1.7551}},
+            {2, u"Simit", u"ADET", u"Cikti", {0.50, 0.60, 0.40, 0.45}},
+            {3, u"Un", u"KİLO", u"Girdi", {10, 11, 12, 13}},
+            {4, u"Maya", u"PAKET", u"Girdi", {2, 3, 4, 5}},
+        };
+        for (const auto &p : products)
+            conn().execute(QStringLiteral("INSERT INTO URUN (URUN_KODU,URUN_ADI,BIRIMI,BIRIM_FIYATI,TEZGAH_FIYATI,"
+                                          "BAYI_FIYATI,OZEL_FIYAT,KDV_ORANI,TURU) "
+                                          "VALUES (:K,:A,:B,:F1,:F2,:F3,:F4,8,:T)"),
+                           {p.kod, t(p.adi), t(p.birimi), p.f[0], p.f[1], p.f[2], p.f[3], t(p.turu)});
+    }
+
+    // A product line as other screens write it.
+    void addLine(int no, const QDate &tarih, int urun, int miktar, double fiyat, const QString &turu, int kisi = 0,
+                 int khIslemNo = 0)
+    {
+        conn().execute(QStringLiteral("INSERT INTO URUN_HAREKET (ISLEM_NO,KISI_NO,TARIH,URUN_KODU,FIYATI,MIKTARI,"
+                                      "TUTARI,TURU,KH_ISLEM_NO,IRSALIYE,FATURA) "
+                                      "VALUES (:NO,:KISI,:TARIH,:URUN,:FIYAT,:MIKTAR,:TUTAR,:TURU,:KH,'Yok','Yok')"),
+                       {no, kisi, tarih, urun, fiyat, miktar, fiyat * miktar, turu, khIslemNo});
+    }
+
+    void chooseProduct(const QString &name)
+    {
+        QComboBox *c = m_form->CmBoxUrunler();
+        c->setCurrentIndex(c->findText(name));
+        m_form->CmBoxUrunlerChange();
+    }
+
+    QString labelText(const char *name) const { return m_form->Etiket(QString::fromLatin1(name))->text(); }
+
+    std::unique_ptr<TfrmYeniRaporlar> m_raporlar;
+    std::unique_ptr<TfrmKisiAraBul> m_arama;
+    std::unique_ptr<ScriptedPicker> m_picker;
+    std::unique_ptr<TfrmStokIslemRapor> m_form;
+};
+
+TEST_P(StokTest, ShowingSetsUpEachMode)
+{
+    const struct Case
+    {
+        const char *name;
+        QString mod;
+        QString tarihEtiketi;
+        QDate bas, bit;
+        bool kayit;
+    } cases[] = {
+        {"entry", TfrmStokIslemRapor::KayitModu(), t(u"İşlem Tarihi"), QDate::currentDate(), QDate::currentDate(),
+         true},
+        {"reports", TfrmStokIslemRapor::RaporModu(), t(u"Başlangıç Tarihi"), QDate(yil(), 1, 1), QDate(yil(), 12, 31),
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_dialogs.messages.clear();
+        open(c.mod);
+        EXPECT_EQ(labelText("LabTarih"), c.tarihEtiketi);
+        EXPECT_EQ(m_form->dtpStokBasTar()->date(), c.bas);
+        EXPECT_EQ(m_form->dtpStokBitTar()->date(), c.bit);
+        EXPECT_EQ(m_form->dtpStokBitTar()->isVisible(), !c.kayit);
+        EXPECT_EQ(m_form->btnStokKaydet()->isVisible(), c.kayit);
+        EXPECT_EQ(m_form->edStokMiktar()->isVisible(), c.kayit);
+        EXPECT_EQ(m_form->StokTuru(), stCikti);
+        EXPECT_EQ(m_form->FiyatSecimi(), 0);
+        const QStringList urunler = {t(u"TÜMÜ"), QStringLiteral("Ekmek"), QStringLiteral("Simit")};
+        QStringList listed;
+        for (int i = 0; i < m_form->CmBoxUrunler()->count(); ++i)
+            listed << m_form->CmBoxUrunler()->itemText(i);
+        EXPECT_EQ(listed, urunler);
+        EXPECT_EQ(m_form->Kutu(QStringLiteral("DBEdOZEL_FIYAT"))->text(), QStringLiteral("0"));
+        EXPECT_EQ(m_form->Kutu(QStringLiteral("DBEdBIRIM_FIYATI"))->palette().color(QPalette::Base),
+                  QColor(Qt::yellow));
+        ASSERT_EQ(m_dialogs.messages.size(), 1u);
+        EXPECT_EQ(m_dialogs.messages[0].title, t(u" Sağ Tıklayınız "));
+        EXPECT_EQ(m_dialogs.messages[0].flags, 64);
+    }
+}
+
+TEST_P(StokTest, PriceChoiceAndAmountText)
+{
+    open(TfrmStokIslemRapor::KayitModu());
+    chooseProduct(QStringLiteral("Ekmek"));
+    EXPECT_EQ(m_form->UrunKodu(), 1);
+    EXPECT_EQ(m_form->Kutu(QStringLiteral("DBEdTEZGAH_FIYATI"))->text(), QStringLiteral("1,25"));
+    EXPECT_EQ(m_form->edStokMiktar()->text(), QStringLiteral("0"));
+    EXPECT_EQ(labelText("STxtTutari"), QStringLiteral("0,00 Ytl"));
+
+    const struct Case
+    {
+        int fiyat;
+        const char *miktar;
+        double p, a;
+        const char16_t *metin;
+    } cases[] = {
+        {0, "1200", 1.00, 1200.00, u"Tutarı :      1.200,00 Ytl"},
+        {1, "3", 1.25, 3.75, u"Tutarı :          3,75 Ytl"},
+        {2, "7", 1.50, 10.50, u"Tutarı :         10,50 Ytl"},
+        // the special price 1,7551 is rounded to kuruş first: 1,76 x 3
+        {3, "3", 1.76, 5.28, u"Tutarı :          5,28 Ytl"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fiyat);
+        m_form->edStokMiktar()->setText(QString::fromLatin1(c.miktar));
+        m_form->setFiyatSecimi(c.fiyat);
+        EXPECT_DOUBLE_EQ(m_form->BirimFiyat(), c.p);
+        EXPECT_DOUBLE_EQ(m_form->Tutar(), c.a);
+        EXPECT_EQ(labelText("STxtTutari"), t(c.metin));
+        const QString ozel = m_form->Kutu(QStringLiteral("DBEdOZEL_FIYAT"))->palette().color(QPalette::Base).name();
+        EXPECT_EQ(ozel, c.fiyat == 3 ? QStringLiteral("#ffff00") : QStringLiteral("#ffffff"));
+    }
+    // Letters cannot be typed into the quantity.
+    m_form->edStokMiktar()->clear();
+    typeInto(m_form->edStokMiktar(), QStringLiteral("1a2,"));
+    EXPECT_EQ(m_form->edStokMiktar()->text(), QStringLiteral("12"));
+    // ... and no more digits than the quantity column holds.
+    typeInto(m_form->edStokMiktar(), QStringLiteral("3456789012"));
+    EXPECT_EQ(m_form->edStokMiktar()->text(), QStringLiteral("123456789"));
+    EXPECT_TRUE(m_dialogs.messages.size() == 1u);  // only the notice on showing
+}
+
+TEST_P(StokTest, SaveWritesTheLineAndTheChosenAccountMovement)
+{
+    const struct Case
+    {
+        const char *name;
+        int pick;        // 0: no account chosen
+        int answer;      // answer to the account question
+        const char16_t *kisiTuru;  // nullptr: no account movement
+    } cases[] = {
+        {"no account", 0, 0, nullptr},
+        {"debit", 2, pui::IdYes, u"Borç"},
+        {"credit", 3, pui::IdNo, u"Alacak"},
+        {"cancel", 2, pui::IdCancel, nullptr},
+    };
+    const QDate gun = QDate(yil(), 3, 14);
+    int beklenenSatir = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        conn().execute(QStringLiteral("DELETE FROM KISI_HAREKET"));
+        open(TfrmStokIslemRapor::KayitModu());
+        m_form->setStokTuru(stGirdi);
+        m_form->dtpStokBasTar()->setDate(gun);
+        chooseProduct(QStringLiteral("Un"));
+        m_form->setFiyatSecimi(1);
+        m_form->edStokMiktar()->setText(QStringLiteral("5"));
+        if (c.pick) {
+            m_picker->picks.push_back(c.pick);
+            m_form->SBStokKisiBulClick();
+            EXPECT_EQ(labelText("LabKisiSiraNo"), QString::number(c.pick));
+        }
+        m_dialogs.messages.clear();
+        m_dialogs.messageAnswers.push_back(c.answer);
+        pui::guarded([&] { m_form->btnStokKaydetClick(); });
+        ++beklenenSatir;
+
+        // The product line.
+        Query q(conn());
+        q.setSql(QStringLiteral("SELECT * FROM URUN_HAREKET ORDER BY ISLEM_NO DESC"));
+        q.open();
+        ASSERT_EQ(q.recordCount(), beklenenSatir);
+        EXPECT_EQ(q.fieldByName(QStringLiteral("ISLEM_NO")).asInteger(), beklenenSatir);
+        EXPECT_EQ(q.fieldByName(QStringLiteral("KISI_NO")).asInteger(), c.pick);
+        EXPECT_EQ(q.fieldByName(QStringLiteral("TARIH")).asDate(), gun);
+        EXPECT_EQ(q.fieldByName(QStringLiteral("URUN_KODU")).asInteger(), 3);
+        EXPECT_DOUBLE_EQ(q.fieldByName(QStringLiteral("FIYATI")).asFloat(), 11.0);
+        EXPECT_EQ(q.fieldByName(QStringLiteral("MIKTARI")).asInteger(), 5);
+        EXPECT_DOUBLE_EQ(q.fieldByName(QStringLiteral("TUTARI")).asFloat(), 55.0);
+        EXPECT_EQ(q.fieldByName(QStringLiteral("TURU")).asString(), QStringLiteral("Girdi"));
+        EXPECT_EQ(q.fieldByName(QStringLiteral("KH_ISLEM_NO")).asInteger(), 0);
+        EXPECT_EQ(q.fieldByName(QStringLiteral("IRSALIYE")).asString(), QStringLiteral("Yok"));
+        EXPECT_EQ(q.fieldByName(QStringLiteral("FATURA")).asString(), QStringLiteral("Yok"));
+        EXPECT_TRUE(q.fieldByName(QStringLiteral("IRSALIYE_NO")).isNull());
+        EXPECT_TRUE(q.fieldByName(QStringLiteral("PLAKA_NO")).isNull());
+        EXPECT_EQ(m_form->HareketTuru(), QStringLiteral("Girdi"));
+
+        // The question, the account movement and the notice.
+        q.setSql(QStringLiteral("SELECT * FROM KISI_HAREKET"));
+        q.open();
+        if (!c.pick) {
+            EXPECT_TRUE(m_dialogs.messages.empty());
+        } else {
+            ASSERT_FALSE(m_dialogs.messages.empty());
+            EXPECT_EQ(m_dialogs.messages[0].title, t(u"Cari Hesap Tipi Seçiniz"));
+            EXPECT_EQ(m_dialogs.messages[0].flags & 0xF, pui::MbYesNoCancel);
+            EXPECT_TRUE(m_dialogs.messages[0].text.contains(u'"' + m_form->edStokKisiBilgisi()->text() + u'"'));
+        }
+        if (!c.kisiTuru) {
+            EXPECT_EQ(q.recordCount(), 0);
+            continue;
+        }
+        ASSERT_EQ(q.recordCount(), 1);
+        EXPECT_EQ(q.fieldByName(QStringLiteral("TURU")).asString(), t(c.kisiTuru));
+        EXPECT_EQ(q.fieldByName(QStringLiteral("KISI_NO")).asInteger(), c.pick);
+        EXPECT_EQ(q.fieldByName(QStringLiteral("TARIH")).asDate(), gun);
+        EXPECT_EQ(q.fieldByName(QStringLiteral("MIKTAR")).asInteger(), 5);
+        EXPECT_DOUBLE_EQ(q.fieldByName(QStringLiteral("UCRET")).asFloat(), 11.0);
+        EXPECT_DOUBLE_EQ(q.fieldByName(QStringLiteral("TUTAR")).asFloat(), 55.0);
+        EXPECT_EQ(q.fieldByName(QStringLiteral("ACIKLAMA")).asString(), t(u"5 KİLO Un Verildi.(55 Ytl)"));
+        ASSERT_EQ(m_dialogs.messages.size(), 2u);
+        EXPECT_EQ(m_dialogs.messages[1].title, QStringLiteral("Cari Hesap Hareketi"));
+    }
+}
+
+TEST_P(StokTest, FailedStatementsShowTheirErrorAndKeepTheEntry)
+{
+    const struct Case
+    {
+        const char *name;
+        const char *tablo;   // made unreachable for the save
+        int urunSatiri;      // product lines written
+        bool dugmeAcik;      // the save button stays enabled for another try
+    } cases[] = {
+        {"product line", "URUN_HAREKET", 0, true},
+        // the product line is a change of its own; the account movement after it fails alone
+        {"account movement", "KISI_HAREKET", 1, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString tablo = QString::fromLatin1(c.tablo);
+        open(TfrmStokIslemRapor::KayitModu());
+        chooseProduct(QStringLiteral("Ekmek"));
+        m_picker->picks.push_back(2);
+        m_form->SBStokKisiBulClick();
+        m_form->edStokMiktar()->setText(QStringLiteral("4"));
+        conn().execute(QStringLiteral("ALTER TABLE ") + tablo + QStringLiteral(" RENAME TO YEDEK_TABLO"));
+        m_dialogs.messages.clear();
+        m_dialogs.messageAnswers.push_back(pui::IdYes);
+        EXPECT_FALSE(pui::guarded([&] { m_form->btnStokKaydetClick(); }));
+        conn().execute(QStringLiteral("ALTER TABLE YEDEK_TABLO RENAME TO ") + tablo);
+        ASSERT_FALSE(m_dialogs.messages.empty());
+        EXPECT_EQ(m_dialogs.messages.back().title, pui::errorBoxTitle());
+        EXPECT_EQ(count(QStringLiteral("URUN_HAREKET")), c.urunSatiri);
+        EXPECT_EQ(count(QStringLiteral("KISI_HAREKET")), 0);
+        EXPECT_EQ(m_form->btnStokKaydet()->isEnabled(), c.dugmeAcik);
+        EXPECT_EQ(m_form->edStokMiktar()->text(), QStringLiteral("4"));
+        EXPECT_EQ(labelText("LabKisiSiraNo"), QStringLiteral("2"));
+        conn().execute(QStringLiteral("DELETE FROM URUN_HAREKET"));
+    }
+}
+
+TEST_P(StokTest, AccountTextAndLongDescription)
+{
+    TCariHesapBilgisi h;
+    h.unvani = QStringLiteral("Yılmaz Market");
+    h.adi = QStringLiteral("Ali");
+    h.soyadi = QStringLiteral("Yılmaz");
+    h.tcKimlikNo = QStringLiteral("12345678901");
+    h.babaAdi = QStringLiteral("Hasan");
+    h.dogTarihi = QStringLiteral("04.05.1970");
+    EXPECT_EQ(StokHesapMetni(h), t(u"Yılmaz Market Ali Yılmaz - 12345678901 - (Hasan - 04.05.1970)"));
+
+    const QString uzun = StokCariAciklamasi(12345, QStringLiteral("ADET"),
+                                            QStringLiteral("Çok Uzun Adlı Bir Ürün Adı Kırk Karakter Dolu"), 1234.5);
+    EXPECT_EQ(uzun.size(), 50);
+    EXPECT_TRUE(uzun.startsWith(QStringLiteral("12345 ADET Çok Uzun")));
+    // The 50-character description fits the column on both databases.
+    TStokGirdisi g;
+    g.tarih = QDate(yil(), 1, 2);
+    g.kisiNo = 2;
+    g.urunKodu = 1;
+    g.miktar = 12345;
+    const int l = StokCariHareketiKaydet(m_ana->SqlTemp(), g, true, uzun);
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT ACIKLAMA FROM KISI_HAREKET WHERE ISLEM_NO = :N"), {l}).toString(),
+              uzun);
+}
+
+TEST_P(StokTest, IncompleteEntriesWriteNothing)
+{
+    const struct Case
+    {
+        const char *name;
+        const char16_t *urun;
+        const char *miktar;
+        const char16_t *baslik;
+        const char *odak;
+    } cases[] = {
+        {"no product", u"TÜMÜ", "5", u"Ürün Seçilmemiş", "CmBoxUrunler"},
+        {"empty quantity", u"Ekmek", "", u"Ürün Miktarı Girilmemiş", "edStokMiktar"},
+        {"zero quantity", u"Ekmek", "0", u"Ürün Miktarı Girilmemiş", "edStokMiktar"},
+        {"zeros", u"Ekmek", "000", u"Ürün Miktarı Girilmemiş", "edStokMiktar"},
+    };
+    open(TfrmStokIslemRapor::KayitModu());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        chooseProduct(t(c.urun));
+        m_form->edStokMiktar()->setText(QString::fromLatin1(c.miktar));
+        m_dialogs.messages.clear();
+        m_form->btnStokKaydetClick();
+        ASSERT_EQ(m_dialogs.messages.size(), 1u);
+        EXPECT_EQ(m_dialogs.messages[0].title, t(c.baslik));
+        EXPECT_EQ(m_dialogs.messages[0].flags, 16);
+        EXPECT_EQ(m_form->focusWidget() ? m_form->focusWidget()->objectName() : QString(),
+                  QString::fromLatin1(c.odak));
+        EXPECT_TRUE(m_form->btnStokKaydet()->isEnabled());
+    }
+    EXPECT_EQ(count(QStringLiteral("URUN_HAREKET")), 0);
+}
+
+TEST_P(StokTest, OneClickRecordsOneLineUntilSomethingChanges)
+{
+    open(TfrmStokIslemRapor::KayitModu());
+    chooseProduct(QStringLiteral("Ekmek"));
+    m_picker->picks.push_back(2);
+    m_form->SBStokKisiBulClick();
+
+    const struct Step
+    {
+        const char *name;
+        std::function<void()> change;  // what re-enables the button
+        bool hesapKalir;               // the account stays chosen
+    } steps[] = {
+        {"product", [&] { chooseProduct(QStringLiteral("Simit")); }, false},
+        {"date", [&] { m_form->dtpStokBasTar()->setDate(m_form->dtpStokBasTar()->date().addDays(-1)); }, false},
+        {"account text", [&] { typeInto(m_form->edStokKisiBilgisi(), QStringLiteral("x")); }, true},
+        {"picked account", [&] { m_picker->picks.push_back(3); m_form->SBStokKisiBulClick(); }, true},
+    };
+    int satir = 0;
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.name);
+        m_form->edStokMiktar()->setText(QStringLiteral("2"));
+        m_dialogs.messageAnswers.push_back(pui::IdCancel);
+        m_form->btnStokKaydetClick();
+        ++satir;
+        EXPECT_FALSE(m_form->btnStokKaydet()->isEnabled());
+        EXPECT_EQ(count(QStringLiteral("URUN_HAREKET")), satir);
+        s.change();
+        EXPECT_TRUE(m_form->btnStokKaydet()->isEnabled());
+        if (!s.hesapKalir) {
+            EXPECT_EQ(labelText("LabKisiSiraNo"), QStringLiteral("0"));
+            EXPECT_TRUE(m_form->edStokKisiBilgisi()->text().isEmpty());
+            m_picker->picks.push_back(2);
+            m_form->SBStokKisiBulClick();
+        }
+    }
+}
+
+TEST_P(StokTest, DatesInBothModes)
+{
+    open(TfrmStokIslemRapor::KayitModu());
+    const struct Case
+    {
+        QDate girilen, kalan;
+    } kayit[] = {
+        {QDate(yil() - 1, 12, 31), QDate(yil(), 1, 1)},
+        {QDate(yil() + 1, 1, 1), QDate(yil(), 12, 31)},
+        {QDate(yil(), 6, 15), QDate(yil(), 6, 15)},
+    };
+    for (const Case &c : kayit) {
+        SCOPED_TRACE(c.girilen.toString(Qt::ISODate).toStdString());
+        m_form->dtpStokBasTar()->setDate(c.girilen);
+        EXPECT_EQ(m_form->dtpStokBitTar()->date(), c.girilen);  // the list shows that day
+        m_form->dtpStokBasTarExit();
+        EXPECT_EQ(m_form->dtpStokBasTar()->date(), c.kalan);
+        EXPECT_EQ(m_form->dtpStokBitTar()->date(), c.kalan);
+    }
+
+    open(TfrmStokIslemRapor::RaporModu());
+    m_form->dtpStokBitTar()->setDate(QDate(yil(), 2, 1));
+    m_form->dtpStokBasTar()->setDate(QDate(yil(), 3, 1));
+    EXPECT_EQ(m_form->dtpStokBitTar()->date(), QDate(yil(), 2, 1));  // no copy in mode "Rapor"
+    m_form->dtpStokBasTarExit();
+    EXPECT_EQ(m_form->dtpStokBitTar()->date(), QDate(yil(), 3, 1));
+}
+
+TEST_P(StokTest, ListFiltersByKindProductAndDatesWithTotals)
+{
+    addLine(1, QDate(yil(), 1, 10), 1, 10, 1.5, QStringLiteral("Cikti"));
+    addLine(2, QDate(yil(), 1, 10), 2, 4, 0.5, QStringLiteral("Cikti"));
+    addLine(3, QDate(yil(), 2, 20), 1, 1000, 1.25, QStringLiteral("Cikti"));
+    addLine(4, QDate(yil(), 2, 20), 3, 7, 12, QStringLiteral("Girdi"));
+    addLine(5, QDate(yil() - 1, 12, 31), 1, 99, 1, QStringLiteral("Cikti"));
+    open(TfrmStokIslemRapor::RaporModu());
+
+    const struct Case
+    {
+        const char *name;
+        int tur;
+        const char16_t *urun;
+        QDate bas, bit;
+        QList<int> islemler;  // newest first; ties: the later line first
+        const char16_t *miktar, *tutar, *listelenen;
+    } cases[] = {
+        {"all products of the year", stCikti, u"TÜMÜ", QDate(yil(), 1, 1), QDate(yil(), 12, 31), {3, 2, 1},
+         u" Toplam Miktar :     1.014 ", u" Toplam Tutar :    1.267,00 ", u" Listelenen :  3 "},
+        {"one product", stCikti, u"Ekmek", QDate(yil(), 1, 1), QDate(yil(), 12, 31), {3, 1},
+         u" Toplam Miktar :     1.010 ", u" Toplam Tutar :    1.265,00 ", u" Listelenen :  2 "},
+        {"one day", stCikti, u"TÜMÜ", QDate(yil(), 1, 10), QDate(yil(), 1, 10), {2, 1},
+         u" Toplam Miktar :        14 ", u" Toplam Tutar :       17,00 ", u" Listelenen :  2 "},
+        {"materials", stGirdi, u"TÜMÜ", QDate(yil(), 1, 1), QDate(yil(), 12, 31), {4},
+         u" Toplam Miktar :         7 ", u" Toplam Tutar :       84,00 ", u" Listelenen :  1 "},
+        {"nothing", stGirdi, u"Maya", QDate(yil(), 1, 1), QDate(yil(), 12, 31), {},
+         u" Toplam Miktar :         0 ", u" Toplam Tutar :        0,00 ", u" Listelenen :  0 "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_form->setStokTuru(c.tur);
+        m_form->dtpStokBasTar()->setDate(c.bas);
+        m_form->dtpStokBitTar()->setDate(c.bit);
+        chooseProduct(t(c.urun));
+        Query &q = m_form->QryStokDurumu();
+        QList<int> got;
+        for (q.first(); !q.eof(); q.next())
+            got << q.fieldByName(QStringLiteral("ISLEM_NO")).asInteger();
+        EXPECT_EQ(got, c.islemler);
+        EXPECT_EQ(labelText("LabToplamMiktar"), t(c.miktar));
+        EXPECT_EQ(labelText("LabToplamTutar"), t(c.tutar));
+        EXPECT_EQ(labelText("LabListelenen"), t(c.listelenen));
+    }
+    // The grid addresses the columns by position.
+    const DataSetModel *model = m_form->StokDBGrid()->dataSetModel();
+    const QStringList kolonlar = {QStringLiteral("ISLEM_NO"), QStringLiteral("KISI_NO"), QStringLiteral("TARIH"),
+                                  QStringLiteral("URUN_KODU"), QStringLiteral("URUN_ADI"), QStringLiteral("MIKTARI"),
+                                  QStringLiteral("BIRIMI"), QStringLiteral("FIYATI"), QStringLiteral("TUTARI")};
+    for (int i = 0; i < kolonlar.size(); ++i)
+        EXPECT_EQ(model->columns().at(i).fieldName, kolonlar.at(i));
+}
+
+TEST_P(StokTest, DeletingOneStockLine)
+{
+    addLine(1, QDate(yil(), 1, 10), 1, 10, 1.5, QStringLiteral("Cikti"));
+    addLine(2, QDate(yil(), 1, 11), 1, 3, 1.5, QStringLiteral("Cikti"), 2, 7);  // from the movement screen
+    // An account movement whose key equals the first line's key must not block it.
+    conn().execute(QStringLiteral("INSERT INTO KISI_HAREKET (ISLEM_NO,TARIH,TURU,KISI_NO,MIKTAR,UCRET,TUTAR) "
+                                  "VALUES (1,:T,'Borç',2,1,1,1)"),
+                   {QDate(yil(), 1, 10)});
+    open(TfrmStokIslemRapor::RaporModu());
+
+    const struct Case
+    {
+        const char *name;
+        int islemNo;
+        int answer;
+        const char16_t *hata;  // error title, nullptr: none
+        int kalan;
+    } cases[] = {
+        {"no keeps it", 1, pui::IdNo, nullptr, 2},
+        {"account movement line stays", 2, pui::IdYes, u"Hata Cari Hesap Hareketi Var", 2},
+        {"stock line goes", 1, pui::IdYes, nullptr, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(m_form->QryStokDurumu().locate(QStringLiteral("ISLEM_NO"), c.islemNo));
+        m_dialogs.messages.clear();
+        m_dialogs.messageAnswers.push_back(c.answer);
+        m_form->SeciliKaydiSilClick();
+        ASSERT_GE(m_dialogs.messages.size(), 1u);
+        EXPECT_EQ(m_dialogs.messages[0].title, t(u"Silme Öncesi Onay Sorgusu"));
+        EXPECT_EQ(m_dialogs.messages[0].flags, 292);
+        if (c.hata) {
+            ASSERT_EQ(m_dialogs.messages.size(), 2u);
+            EXPECT_EQ(m_dialogs.messages[1].title, t(c.hata));
+            EXPECT_EQ(m_dialogs.messages[1].flags, 16);
+        } else {
+            EXPECT_EQ(m_dialogs.messages.size(), 1u);
+        }
+        EXPECT_EQ(count(QStringLiteral("URUN_HAREKET")), c.kalan);
+        EXPECT_EQ(m_form->QryStokDurumu().recordCount(), c.kalan);
+    }
+    EXPECT_EQ(count(QStringLiteral("KISI_HAREKET")), 1);
+}
+
+TEST_P(StokTest, RemainingStockOfTheProduct)
+{
+    addLine(1, QDate(yil(), 1, 10), 3, 100, 12, QStringLiteral("Girdi"));
+    addLine(2, QDate(yil(), 2, 10), 3, 30, 12, QStringLiteral("Cikti"));
+    addLine(3, QDate(yil(), 3, 10), 3, 25, 12, QStringLiteral("Cikti"));
+    addLine(4, QDate(yil() - 1, 3, 10), 3, 500, 12, QStringLiteral("Girdi"));
+    const struct Case
+    {
+        const char *name;
+        QString mod;
+        QDate bas, bit;
+        const char16_t *metin;
+    } cases[] = {
+        {"entry: the working year", TfrmStokIslemRapor::KayitModu(), QDate(yil(), 2, 1), QDate(),
+         u"Un  Ürününden Toplam Giriş Miktarı =  100 KİLO  Çıkış Miktarı =  55 KİLO  Kalan Miktar =  45 KİLO"},
+        {"reports: the range", TfrmStokIslemRapor::RaporModu(), QDate(yil(), 2, 1), QDate(yil(), 2, 28),
+         u"Un  Ürününden Toplam Giriş Miktarı =  0 KİLO  Çıkış Miktarı =  30 KİLO  Kalan Miktar =  -30 KİLO"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        open(c.mod);
+        m_form->setStokTuru(stGirdi);
+        m_form->dtpStokBasTar()->setDate(c.bas);
+        if (c.bit.isValid())
+            m_form->dtpStokBitTar()->setDate(c.bit);
+        chooseProduct(QStringLiteral("Un"));
+        m_dialogs.messages.clear();
+        m_form->btnKalanStokClick();
+        ASSERT_EQ(m_dialogs.messages.size(), 1u);
+        EXPECT_EQ(m_dialogs.messages[0].title, t(u"Ürün Giriş-Çıkış Miktarları"));
+        EXPECT_EQ(m_dialogs.messages[0].text, t(c.metin));
+        EXPECT_EQ(m_dialogs.messages[0].flags, 64);
+    }
+}
+
+TEST_P(StokTest, PrintedStockListCarriesTheRowsAndTotals)
+{
+    addLine(1, QDate(yil(), 1, 10), 1, 10, 1.5, QStringLiteral("Cikti"), 2);
+    addLine(2, QDate(yil(), 1, 12), 2, 1000, 0.5, QStringLiteral("Cikti"));
+    open(TfrmStokIslemRapor::RaporModu());
+    m_form->btnListeYazdirClick();
+    const std::shared_ptr<TBRPrinter> printer = m_raporlar->RepStokRaporu().SharedPrinter();
+    ASSERT_TRUE(printer);
+    ASSERT_EQ(printer->PageCount(), 1);
+    const QStringList texts = pageTexts(*printer);
+    const QString profil = m_ana->Profil().FirmaAdi;
+    for (const QString &beklenen :
+         {profil, m_ana->Profil().Ilce + QStringLiteral(" - ") + m_ana->Profil().Il,
+          t(u"ÜRÜN BAZINDA STOK HAREKET LİSTESİ  (TÜMÜ )"), QStringLiteral("S.No"), t(u"Ürün Adı"),
+          QStringLiteral("Har.Türü"), QStringLiteral("Simit"), QStringLiteral("Ekmek"),
+          QStringLiteral("12.01.%1").arg(yil()), QStringLiteral("1000"), QStringLiteral("500,00"),
+          QStringLiteral("1.010"), QStringLiteral("515,00"), t(u"Listelenen Ürün Sayısı : ")}) {
+        EXPECT_TRUE(texts.contains(beklenen)) << beklenen.toStdString() << "\n" << texts.join(u'|').toStdString();
+    }
+    // The running count numbers the rows; the grid is attached again afterwards.
+    EXPECT_TRUE(texts.contains(QStringLiteral("1")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("2")));
+    EXPECT_FALSE(m_form->QryStokDurumu().controlsDisabled());
+}
+
+TEST_P(StokTest, ReceiversOfAProduct)
+{
+    addLine(1, QDate(yil(), 1, 10), 1, 10, 1.5, QStringLiteral("Cikti"), 2);
+    addLine(2, QDate(yil(), 1, 12), 1, 20, 1.5, QStringLiteral("Cikti"), 3);
+    addLine(3, QDate(yil(), 1, 13), 1, 5, 1.5, QStringLiteral("Cikti"));  // no account: not listed
+    addLine(4, QDate(yil(), 1, 14), 2, 7, 0.5, QStringLiteral("Cikti"), 2);  // another product
+    open(TfrmStokIslemRapor::RaporModu());
+    ASSERT_TRUE(m_form->QryStokDurumu().locate(QStringLiteral("ISLEM_NO"), 1));
+    m_form->UrunVerildigiKisilerClick();
+
+    Query &q = m_raporlar->QryUrunVerKisiler();
+    QStringList adlar;
+    for (q.first(); !q.eof(); q.next())
+        adlar << q.fieldByName(QStringLiteral("ADSOYAD")).asString();
+    EXPECT_EQ(adlar, QStringList({t(u"Kaya Büfe - Veli Kaya"), t(u"Yılmaz Market - Ali Yılmaz")}));
+
+    const std::shared_ptr<TBRPrinter> printer = m_raporlar->RepUrunVerKisiler().SharedPrinter();
+    ASSERT_TRUE(printer);
+    const QStringList texts = pageTexts(*printer);
+    for (const QString &beklenen :
+         {t(u"Ekmek VERİLEN CARİ HESABLAR LİSTESİ"), t(u"Kaya Büfe - Veli Kaya"), t(u"Yılmaz Market - Ali Yılmaz"),
+          t(u"Listelenen Kişi Sayısı : "), QStringLiteral("30"), QStringLiteral("45,00")}) {
+        EXPECT_TRUE(texts.contains(beklenen)) << beklenen.toStdString() << "\n" << texts.join(u'|').toStdString();
+    }
+}
+
+TEST_P(StokTest, LayoutsHoldEveryControlTheScreenFills)
+{
+    const struct Case
+    {
+        TBRDefinition &tanim;
+        QStringList adlar;
+    } cases[] = {
+        {m_raporlar->StokRaporuTanimi(),
+         {QStringLiteral("Antet_07_01"), QStringLiteral("Antet_07_02"), QStringLiteral("Antet_07_03"),
+          QStringLiteral("BRLabStokBaslik")}},
+        {m_raporlar->UrunVerKisilerTanimi(),
+         {QStringLiteral("Antet_12_01"), QStringLiteral("Antet_12_02"), QStringLiteral("Antet_12_03"),
+          QStringLiteral("BRLUrunVerKisiBaslik")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tanim.Name().toStdString());
+        const QStringList names = c.tanim.ComponentNames();
+        for (const QString &ad : c.adlar)
+            EXPECT_TRUE(names.contains(ad)) << ad.toStdString();
+        EXPECT_TRUE(c.tanim.HandlerNames().isEmpty());
+        EXPECT_EQ(c.tanim.Report().ReportTitle(), t(u"K.U.V. Fırın Programı"));
+    }
+}
+
+TEST_P(StokTest, MenuCommandsOpenTheScreenInTheirMode)
+{
+    const struct Case
+    {
+        const char16_t *komut;
+        QString mod;
+        unsigned renk;  // 0x00BBGGRR
+    } cases[] = {
+        {u"Stok Giriş-Çıkış İşlemleri", TfrmStokIslemRapor::KayitModu(), 16112877},
+        {u"Stok İşlem Raporları", TfrmStokIslemRapor::RaporModu(), 16766378},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mod.toStdString());
+        QAction *command = m_ana->Komut(t(c.komut));
+        ASSERT_NE(command, nullptr);
+        QString mod;
+        QColor renk;
+        QTimer::singleShot(0, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (auto *screen = qobject_cast<TfrmStokIslemRapor *>(w); screen && screen->isVisible()) {
+                    mod = screen->Mod();
+                    renk = screen->palette().color(QPalette::Window);
+                    screen->reject();
+                }
+            }
+        });
+        command->trigger();
+        EXPECT_EQ(mod, c.mod);
+        EXPECT_EQ(renk, QColor(c.renk & 0xFF, (c.renk >> 8) & 0xFF, (c.renk >> 16) & 0xFF));
+    }
+}
+
+KORVADEN_BOTH_DATABASES(StokTest);
