@@ -20,12 +20,6 @@ void TanitimKomutlariniBagla(TfrmAnaForm &anaForm)
         { u"Araç Tanıtımı", &UrunDagitimAraciClick },
         { u"Fırın Tanıtımı", &FirinTanitimiClick },
     };
-    for (const auto &k : komutlar) {
-        QAction *action = anaForm.Komut(QString::fromUtf16(k.baslik));
-        if (!action)
-            continue;
-        const auto ac = k.ac;
-        QObject::connect(action, &QAction::triggered, &anaForm,
-            [&anaForm, ac] { platform::ui::guarded([&] { ac(anaForm); }, &anaForm); });
-    }
+    for (const auto &k : komutlar)
+        anaForm.KomutuBagla(QString::fromUtf16(k.baslik), k.ac);
 }

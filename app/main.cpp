@@ -19,7 +19,7 @@ int main(int argc, char **argv)
     TfrmAnaForm anaForm;
     TfrmGirdiKutusu girdiKutusu(anaForm);
     anaForm.setGirdiKutusu(&girdiKutusu);
-    TfrmBandReps bandReps;
+    TfrmBandReps bandReps(anaForm.ConnKorvadenMdb());
     QObject::connect(&girdiKutusu, &TfrmGirdiKutusu::programSonu, &app,
                      [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 

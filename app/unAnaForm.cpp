@@ -90,6 +90,13 @@ TfrmAnaForm::TfrmAnaForm(const QString &profilKodu, QWidget *parent)
 
 TfrmAnaForm::~TfrmAnaForm() = default;
 
+void TfrmAnaForm::KomutuBagla(const QString &caption, void (*command)(TfrmAnaForm &))
+{
+    if (QAction *action = Komut(caption))
+        connect(action, &QAction::triggered, this,
+                [this, command] { platform::ui::guarded([&] { command(*this); }, this); });
+}
+
 QAction *TfrmAnaForm::addCommand(QMenu *menu, const QString &caption, const QKeySequence &shortcut,
                                  void (TfrmAnaForm::*handler)())
 {

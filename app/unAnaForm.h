@@ -69,6 +69,9 @@ public:
     // The menu commands in menu order, separators left out (18 of them).
     QList<QAction *> MenuKomutlari() const;
     QAction *Komut(const QString &caption) const;
+    // Runs `command` when the menu command with this caption is chosen; an error that
+    // escapes it goes to the default error box.
+    void KomutuBagla(const QString &caption, void (*command)(TfrmAnaForm &));
     QAction *CikisKomutu() const { return m_cikis; }
 
     // Loads the background picture; a missing or unreadable file leaves none.

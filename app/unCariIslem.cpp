@@ -1,6 +1,7 @@
 #include "app/unCariIslem.h"
 
 #include "app/CariHareketListesi.h"
+#include "app/CariIslemBelgeleri.h"
 #include "app/CariIslemKayit.h"
 #include "app/FiyatIslemleri.h"
 #include "app/Rutinler.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/ErrorBox.h"
 #include "app/KisiArama.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QButtonGroup>
 #include <QComboBox>
@@ -257,6 +259,7 @@ void TfrmCariIslem::buildControls()
         m_cmBxGunSayisi->addItem(QString::number(i));
     m_cmBxGunSayisi->setCurrentIndex(1);
     m_cmBxGunSayisi->setGeometry(532, 258, 50, 21);
+    m_cmBxGunSayisi->view()->installEventFilter(this);  // its list closing shows a notice
     etiket(QStringLiteral("LabGunlukDuzenle"), QStringLiteral("Günlük Düzenle"), 586, 258, 120);
 
     // The row of buttons.
@@ -284,7 +287,7 @@ void TfrmCariIslem::buildControls()
     m_labCariKaySay = etiket(QStringLiteral("LabCariKaySay"), QString(), 4, 514, 300);
     m_labCariKaySay->setFixedHeight(16);
 
-    // The document commands of the list's pop-up menu arrive with the report engine.
+    // The document commands of the list's pop-up menu.
     m_irsaliyeFatura = new QMenu(this);
     m_irsaliyeFatura->setObjectName(QStringLiteral("IrsaliyeFatura"));
     const struct
@@ -292,18 +295,23 @@ void TfrmCariIslem::buildControls()
         const char16_t *name;
         const char16_t *baslik;
         Qt::Key tus;
+        TBelgeKomutu komut;
     } belgeKomutlari[] = {
-        {u"IrsaliyeDuzenle", u"Tek Ürüne İrsaliye Düzenle", Qt::Key_F1},
-        {u"TumuneIrsaliye", u"Tüm Ürünlere İrsaliye Düzenle", Qt::Key_F2},
-        {u"FaturaDuzenle", u"Tek Ürüne Fatura Düzenle", Qt::Key_F3},
-        {u"TumuneFatura", u"Tüm Ürünlere Fatura Düzenle", Qt::Key_F4},
-        {u"IrsaliyeliFatura", u"Tek Ürüne İrsaliyeli Fatura Düzenle", Qt::Key_F5},
-        {u"TumIrsaliyeliFatura", u"Tüm Ürünlere İrsaliyeli Fatura Düzenle", Qt::Key_F6},
+        {u"IrsaliyeDuzenle", u"Tek Ürüne İrsaliye Düzenle", Qt::Key_F1, TBelgeKomutu::TekIrsaliye},
+        {u"TumuneIrsaliye", u"Tüm Ürünlere İrsaliye Düzenle", Qt::Key_F2, TBelgeKomutu::TumIrsaliye},
+        {u"FaturaDuzenle", u"Tek Ürüne Fatura Düzenle", Qt::Key_F3, TBelgeKomutu::TekFatura},
+        {u"TumuneFatura", u"Tüm Ürünlere Fatura Düzenle", Qt::Key_F4, TBelgeKomutu::TumFatura},
+        {u"IrsaliyeliFatura", u"Tek Ürüne İrsaliyeli Fatura Düzenle", Qt::Key_F5, TBelgeKomutu::TekIrsaliyeliFatura},
+        {u"TumIrsaliyeliFatura", u"Tüm Ürünlere İrsaliyeli Fatura Düzenle", Qt::Key_F6,
+         TBelgeKomutu::TumIrsaliyeliFatura},
     };
     for (const auto &k : belgeKomutlari) {
         QAction *a = m_irsaliyeFatura->addAction(QString::fromUtf16(k.baslik));
         a->setObjectName(QString::fromUtf16(k.name));
         a->setShortcut(QKeySequence(k.tus));
+        const TBelgeKomutu komut = k.komut;
+        connect(a, &QAction::triggered, this,
+                [this, komut] { pui::guarded([&] { BelgeKomutunuCalistir(*this, m_ana, komut); }, this); });
         m_irsaliyeFatura->addSeparator();
     }
     m_irsaliyeFatura->addAction(QStringLiteral("Vazgeç"))->setObjectName(QStringLiteral("Vazgec"));
@@ -331,6 +339,8 @@ void TfrmCariIslem::buildControls()
 
 bool TfrmCariIslem::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_cmBxGunSayisi->view() && event->type() == QEvent::Hide)
+        QMetaObject::invokeMethod(this, [this] { GunSayisiBilgisi(this); }, Qt::QueuedConnection);
     if (watched == m_edCariMiktari) {
         if (tusDusur(event, &MiktarTusuGecer))
             return true;
@@ -575,10 +585,8 @@ void TfrmCariIslem::btnCariSilClick()
     CariHareketListesi();
 }
 
-// The account statement and the day's list are printed by the report engine's screens,
-// which arrive later; until then these buttons do nothing.
-void TfrmCariIslem::btnCariKartiClick() {}
-void TfrmCariIslem::btnCariYazdirClick() {}
+void TfrmCariIslem::btnCariKartiClick() { CariKartiYazdir(*this, m_ana); }
+void TfrmCariIslem::btnCariYazdirClick() { CariListesiYazdir(*this, m_ana); }
 
 void TfrmCariIslem::ComboUrunListesiChange()
 {

@@ -57,15 +57,6 @@ void sec(QButtonGroup *grup, int index)
         dugme->setChecked(true);
 }
 
-// A focus change inside the window; leaving for a pop-up or another window is no exit.
-bool gercekCikis(QEvent *event)
-{
-    if (event->type() != QEvent::FocusOut)
-        return false;
-    const Qt::FocusReason r = static_cast<QFocusEvent *>(event)->reason();
-    return r != Qt::PopupFocusReason && r != Qt::ActiveWindowFocusReason;
-}
-
 } // namespace
 
 TfrmCariRaporlar::TfrmCariRaporlar(TfrmAnaForm &anaForm, TCariHesapSecici &secici, QWidget *parent)
@@ -212,7 +203,7 @@ void TfrmCariRaporlar::FormShow()
 
 bool TfrmCariRaporlar::eventFilter(QObject *watched, QEvent *event)
 {
-    if ((watched == m_dtpCariBasTar || watched == m_dtpCariBitTar) && gercekCikis(event))
+    if ((watched == m_dtpCariBasTar || watched == m_dtpCariBitTar) && pui::isFocusExit(event))
         dtpCariTarihExit();
     return QDialog::eventFilter(watched, event);
 }
@@ -254,7 +245,5 @@ void GunlukRaporlarClick(TfrmAnaForm &anaForm)
 
 void GunlukRaporKomutunuBagla(TfrmAnaForm &anaForm)
 {
-    if (QAction *komut = anaForm.Komut(QStringLiteral("Günlük Raporlar")))
-        QObject::connect(komut, &QAction::triggered, &anaForm,
-            [&anaForm] { pui::guarded([&] { GunlukRaporlarClick(anaForm); }, &anaForm); });
+    anaForm.KomutuBagla(QStringLiteral("Günlük Raporlar"), &GunlukRaporlarClick);
 }

@@ -54,14 +54,6 @@ bool tusDusur(QEvent *event)
     return false;
 }
 
-bool gercekCikis(QEvent *event)
-{
-    if (event->type() != QEvent::FocusOut)
-        return false;
-    const Qt::FocusReason r = static_cast<QFocusEvent *>(event)->reason();
-    return r != Qt::PopupFocusReason && r != Qt::ActiveWindowFocusReason;
-}
-
 }  // namespace
 
 TfrmStokIslemRapor::TfrmStokIslemRapor(TfrmAnaForm &anaForm, TfrmYeniRaporlar &raporlar, TCariHesapSecici &secici,
@@ -265,7 +257,7 @@ bool TfrmStokIslemRapor::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_edStokMiktar && tusDusur(event))
         return true;
-    if (gercekCikis(event)) {
+    if (pui::isFocusExit(event)) {
         if (watched == m_dtpStokBasTar)
             pui::guarded([&] { dtpStokBasTarExit(); }, this);
         else if (watched == m_dtpStokBitTar)
@@ -565,9 +557,6 @@ void StokKomutlariniBagla(TfrmAnaForm &anaForm)
         void (*komut)(TfrmAnaForm &);
     } komutlar[] = {{u"Stok Giriş-Çıkış İşlemleri", &StokIslemleri1Click},
                     {u"Stok İşlem Raporları", &StokRaporlari1Click}};
-    for (const auto &k : komutlar) {
-        if (QAction *a = anaForm.Komut(QString::fromUtf16(k.baslik)))
-            QObject::connect(a, &QAction::triggered, &anaForm,
-                             [&anaForm, f = k.komut] { pui::guarded([&] { f(anaForm); }, &anaForm); });
-    }
+    for (const auto &k : komutlar)
+        anaForm.KomutuBagla(QString::fromUtf16(k.baslik), k.komut);
 }
