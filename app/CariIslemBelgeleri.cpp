@@ -47,6 +47,8 @@ TCariRaporlar &TCariIslemRaporlari::Raporlar()
 
 TfrmBandReps &TCariIslemRaporlari::BandReps()
 {
+    if (TfrmBandReps *ortak = m_ana.BandReps())
+        return *ortak;
     if (!m_bandReps)
         m_bandReps = std::make_unique<TfrmBandReps>(m_ana.ConnKorvadenMdb());
     return *m_bandReps;

@@ -23,7 +23,8 @@ public:
     TCariIslemRaporlari(TfrmAnaForm &anaForm, QObject *parent);
     ~TCariIslemRaporlari() override;
 
-    // Load their layouts on first use; raise EBRError when one is faulty.
+    // Load their layouts on first use; raise EBRError when one is faulty. The document
+    // reports are the main window's container where it has one.
     TCariRaporlar &Raporlar();
     TfrmBandReps &BandReps();
 

@@ -20,6 +20,7 @@ int main(int argc, char **argv)
     TfrmGirdiKutusu girdiKutusu(anaForm);
     anaForm.setGirdiKutusu(&girdiKutusu);
     TfrmBandReps bandReps(anaForm.ConnKorvadenMdb());
+    anaForm.setBandReps(&bandReps);
     QObject::connect(&girdiKutusu, &TfrmGirdiKutusu::programSonu, &app,
                      [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 

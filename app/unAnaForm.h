@@ -17,6 +17,7 @@ class QLabel;
 class QMenu;
 class QTimer;
 class TfrmGirdiKutusu;
+class TfrmBandReps;
 class TBRExcelFilter;
 class TBRRTFFilter;
 class TBRTextFilter;
@@ -38,6 +39,10 @@ public:
 
     // The login box (not owned); set once at start.
     void setGirdiKutusu(TfrmGirdiKutusu *kutu) { m_girdiKutusu = kutu; }
+    // The report container of the document reports (not owned); set once at start, null
+    // where nothing created one.
+    void setBandReps(TfrmBandReps *bandReps) { m_bandReps = bandReps; }
+    TfrmBandReps *BandReps() const { return m_bandReps; }
 
     platform::db::Connection &ConnKorvadenMdb() { return *m_conn; }
     platform::db::Query &SqlTemp() { return *m_sqlTemp; }
@@ -131,6 +136,7 @@ private:
     std::unique_ptr<TBRPDFFilter> m_pdfFilter;
 
     TfrmGirdiKutusu *m_girdiKutusu = nullptr;
+    TfrmBandReps *m_bandReps = nullptr;
     QString m_calismaYili;
     QString m_kullaniciAdi;
     QString m_yetkiler;

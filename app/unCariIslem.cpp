@@ -39,31 +39,6 @@ const QString modEkle = QStringLiteral("Ekle");
 const QString cevapEvet = QStringLiteral("Evet");
 const QString cevapHayir = QStringLiteral("Hayir");
 
-// Keys of a number field: printable characters other than those `gecer` accepts are dropped.
-bool tusDusur(QEvent *event, bool (*gecer)(QChar))
-{
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    const auto *key = static_cast<QKeyEvent *>(event);
-    const QString text = key->text();
-    if (text.isEmpty() || !text.at(0).isPrint())
-        return false;  // backspace, Enter, arrows, shortcuts
-    for (QChar c : text) {
-        if (!gecer(c))
-            return true;
-    }
-    return false;
-}
-
-// A focus change inside the window; leaving for a pop-up or another window is no exit.
-bool gercekCikis(QEvent *event)
-{
-    if (event->type() != QEvent::FocusOut)
-        return false;
-    const Qt::FocusReason r = static_cast<QFocusEvent *>(event)->reason();
-    return r != Qt::PopupFocusReason && r != Qt::ActiveWindowFocusReason;
-}
-
 }  // namespace
 
 // ---- the picker behind the interface
@@ -342,13 +317,13 @@ bool TfrmCariIslem::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_cmBxGunSayisi->view() && event->type() == QEvent::Hide)
         QMetaObject::invokeMethod(this, [this] { GunSayisiBilgisi(this); }, Qt::QueuedConnection);
     if (watched == m_edCariMiktari) {
-        if (tusDusur(event, &MiktarTusuGecer))
+        if (pui::refusesKey(event, &MiktarTusuGecer))
             return true;
     } else if (watched == m_cBoxFiyatlar->lineEdit() || watched == m_edCariTutari) {
-        if (tusDusur(event, &FiyatTusuGecer))
+        if (pui::refusesKey(event, &FiyatTusuGecer))
             return true;
     }
-    if (gercekCikis(event)) {
+    if (pui::isFocusExit(event)) {
         void (TfrmCariIslem::*cikis)() = nullptr;
         if (watched == m_cBoxFiyatlar->lineEdit())
             cikis = &TfrmCariIslem::CBoxFiyatlarExit;
@@ -747,7 +722,5 @@ void GunlukHareketlerClick(TfrmAnaForm &anaForm)
 
 void GunlukHareketKomutunuBagla(TfrmAnaForm &anaForm)
 {
-    if (QAction *komut = anaForm.Komut(QStringLiteral("Günlük Hareketler")))
-        QObject::connect(komut, &QAction::triggered, &anaForm,
-                         [&anaForm] { pui::guarded([&] { GunlukHareketlerClick(anaForm); }, &anaForm); });
+    anaForm.KomutuBagla(QStringLiteral("Günlük Hareketler"), &GunlukHareketlerClick);
 }

@@ -39,21 +39,6 @@ constexpr unsigned sari = 65535;
 
 QColor renk(unsigned bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
-// The quantity box lets through digits only (control keys: backspace, Enter, arrows).
-bool tusDusur(QEvent *event)
-{
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    const QString text = static_cast<QKeyEvent *>(event)->text();
-    if (text.isEmpty() || !text.at(0).isPrint())
-        return false;
-    for (QChar c : text) {
-        if (!MiktarTusuGecer(c))
-            return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 TfrmStokIslemRapor::TfrmStokIslemRapor(TfrmAnaForm &anaForm, TfrmYeniRaporlar &raporlar, TCariHesapSecici &secici,
@@ -255,7 +240,7 @@ void TfrmStokIslemRapor::showEvent(QShowEvent *event)
 
 bool TfrmStokIslemRapor::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_edStokMiktar && tusDusur(event))
+    if (watched == m_edStokMiktar && pui::refusesKey(event, &MiktarTusuGecer))
         return true;
     if (pui::isFocusExit(event)) {
         if (watched == m_dtpStokBasTar)

@@ -46,4 +46,18 @@ bool isFocusExit(const QEvent *event)
     return reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason;
 }
 
+bool refusesKey(const QEvent *event, bool (*accepts)(QChar))
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const QString text = static_cast<const QKeyEvent *>(event)->text();
+    if (text.isEmpty() || !text.at(0).isPrint())
+        return false;
+    for (QChar c : text) {
+        if (!accepts(c))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace platform::ui
