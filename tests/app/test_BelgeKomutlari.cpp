@@ -15,6 +15,7 @@
 #include "report/BRDefinition.h"
 #include "report/BRExportIntf.h"
 #include "report_output/BRExport.h"
+#include "tests/app/SeciciFixture.h"
 #include "tests/app/TanitimFixture.h"
 
 #include <QAction>
@@ -36,22 +37,6 @@ QString t(const char16_t *s)
 }
 
 const QDate gun(2026, 3, 10);
-
-// Keeps every text line a report hands to an export filter.
-class RecordingFilter : public TBRExportFilter
-{
-public:
-    RecordingFilter()
-        : TBRExportFilter(QString())
-    {
-    }
-    void TextOut(long double, long double, const platform::gdi::Font &, platform::gdi::ColorRef, TAlignment,
-        const QString &text) override
-    {
-        texts << text;
-    }
-    QStringList texts;
-};
 
 class KayitliOnizleyici : public TBelgeOnizleyici
 {

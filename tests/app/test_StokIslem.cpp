@@ -13,6 +13,7 @@
 #include "platform/ui/ErrorBox.h"
 #include "report/BRDefinition.h"
 #include "report/BRPrntr.h"
+#include "tests/app/SeciciFixture.h"
 #include "tests/app/TanitimFixture.h"
 
 #include <QAction>
@@ -32,29 +33,6 @@ namespace pui = platform::ui;
 namespace {
 
 QString t(const char16_t *s) { return QString::fromUtf16(s); }
-
-// The real picker window with the user's pick scripted (0: the user cancels).
-class ScriptedPicker : public TCariHesapSecici
-{
-public:
-    explicit ScriptedPicker(TfrmKisiAraBul &window) : m_window(window) {}
-    void setKisiTipi(int index) override { m_window.setKisiTipi(index < 0 ? 8 : index); }
-    bool Sec(QWidget *) override
-    {
-        m_window.Yenile();
-        if (picks.empty())
-            return false;
-        const int no = picks.front();
-        picks.pop_front();
-        return no != 0 && m_window.QryKisiTemp().locate(QStringLiteral("KISI_NO"), no);
-    }
-    DataSet &VeriKumesi() override { return m_window.QryKisiTemp(); }
-
-    std::deque<int> picks;
-
-private:
-    TfrmKisiAraBul &m_window;
-};
 
 // Every text the pages of a finished run print, in order.
 QStringList pageTexts(TBRPrinter &printer)

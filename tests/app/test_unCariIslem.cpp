@@ -8,6 +8,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/ErrorBox.h"
+#include "tests/app/SeciciFixture.h"
 #include "tests/app/TanitimFixture.h"
 
 #include <QAction>
@@ -25,38 +26,6 @@
 using namespace platform::db;
 
 namespace {
-
-// The real picker window, with the user's pick scripted: Sec() runs the picker's search and
-// leaves its data set on the account queued (0: the user cancels).
-class ScriptedPicker : public TCariHesapSecici
-{
-public:
-    explicit ScriptedPicker(TfrmKisiAraBul &window) : m_window(window) {}
-
-    void setKisiTipi(int index) override
-    {
-        lastKind = index;
-        m_window.setKisiTipi(index < 0 ? 8 : index);
-    }
-    bool Sec(QWidget *) override
-    {
-        ++shown;
-        m_window.Yenile();
-        if (picks.empty())
-            return false;
-        const int no = picks.front();
-        picks.pop_front();
-        return no != 0 && m_window.QryKisiTemp().locate(QStringLiteral("KISI_NO"), no);
-    }
-    DataSet &VeriKumesi() override { return m_window.QryKisiTemp(); }
-
-    std::deque<int> picks;
-    int lastKind = -2;
-    int shown = 0;
-
-private:
-    TfrmKisiAraBul &m_window;
-};
 
 QString t(const char16_t *s) { return QString::fromUtf16(s); }
 

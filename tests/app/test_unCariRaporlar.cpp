@@ -15,6 +15,7 @@
 #include "report/BRExportIntf.h"
 #include "report/BRMetaSearch.h"
 #include "report_output/BRExport.h"
+#include "tests/app/SeciciFixture.h"
 #include "tests/app/TanitimFixture.h"
 
 #include <QAction>
@@ -31,56 +32,6 @@ using namespace platform::db;
 
 namespace
 {
-
-// The real picker window with the user's pick scripted (0: the user cancels).
-class ScriptedPicker : public TCariHesapSecici
-{
-public:
-    explicit ScriptedPicker(TfrmKisiAraBul &window)
-        : m_window(window)
-    {
-    }
-
-    void setKisiTipi(int index) override
-    {
-        lastKind = index;
-        m_window.setKisiTipi(index < 0 ? TumuIndeksi : index);
-    }
-    bool Sec(QWidget *) override
-    {
-        ++shown;
-        m_window.Yenile();
-        if (picks.empty())
-            return false;
-        const int no = picks.front();
-        picks.pop_front();
-        return no != 0 && m_window.QryKisiTemp().locate(QStringLiteral("KISI_NO"), no);
-    }
-    DataSet &VeriKumesi() override { return m_window.QryKisiTemp(); }
-
-    std::deque<int> picks;
-    int lastKind = -2;
-    int shown = 0;
-
-private:
-    TfrmKisiAraBul &m_window;
-};
-
-// Keeps every text line a report hands to an export filter.
-class RecordingFilter : public TBRExportFilter
-{
-public:
-    RecordingFilter()
-        : TBRExportFilter(QString())
-    {
-    }
-    void TextOut(long double, long double, const platform::gdi::Font &, platform::gdi::ColorRef, TAlignment,
-        const QString &text) override
-    {
-        texts << text;
-    }
-    QStringList texts;
-};
 
 QString t(const char16_t *s)
 {
