@@ -10,6 +10,7 @@
 #include "app/unCariIslem.h"
 #include "app/unStokIslemRapor.h"
 #include "app/unCariRaporlar.h"
+#include "app/unIrsaliyeFatura.h"
 #include "app/Yetkiler.h"
 #include "app/unGirdiKutusu.h"
 #include "platform/db/Connection.h"
@@ -78,6 +79,7 @@ TfrmAnaForm::TfrmAnaForm(const QString &profilKodu, QWidget *parent)
     GunlukHareketKomutunuBagla(*this);
     StokKomutlariniBagla(*this);
     GunlukRaporKomutunuBagla(*this);
+    IrsaliyeFaturaKomutunuBagla(*this);
     buildPanel();
 
     m_timerSaat = new QTimer(this);

@@ -1,9 +1,13 @@
 #include "ShellFixture.h"
 
+#include "app/unIrsaliyeFatura.h"
 #include "platform/ui/Dialogs.h"
 #include "report/BRExportIntf.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QTimer>
 #include <QImage>
 #include <QLabel>
 #include <QMenuBar>
@@ -157,4 +161,27 @@ TEST_F(ShellTest, MainWindowRegistersTheFiveExportFiltersInOrder)
     for (const TBRExportFilterLibraryEntry &entry : BRExportFilterLibrary().Filters())
         extensions << entry.Extension.toUpper();
     EXPECT_EQ(extensions, (QStringList{u"XLS"_qs, u"RTF"_qs, u"TXT"_qs, u"HTM"_qs, u"PDF"_qs}));
+}
+
+// The hidden "İrsaliye ve Fatura İşlemleri" command shows its selection window modally.
+TEST_F(ShellTest, HiddenDocumentCommandShowsTheSelectionWindow)
+{
+    QAction *komut = m_ana->Komut(u"İrsaliye ve Fatura İşlemleri"_qs);
+    ASSERT_NE(komut, nullptr);
+    QString caption;
+    int kinds = 0, lists = 0;
+    QTimer::singleShot(0, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *pencere = qobject_cast<TfrmIrsaliyeFatura *>(w); pencere && pencere->isVisible()) {
+                caption = pencere->windowTitle();
+                kinds = int(pencere->RdGrpBelgeTuru()->buttons().size());
+                lists = int(pencere->RdGrpRaporSecimi()->buttons().size());
+                pencere->reject();
+            }
+        }
+    });
+    komut->trigger();
+    EXPECT_EQ(caption, u"İrsaliye ve Fatura İşlemleri"_qs);
+    EXPECT_EQ(kinds, 3);
+    EXPECT_EQ(lists, 9);
 }
