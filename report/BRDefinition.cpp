@@ -80,43 +80,39 @@ void TBRClassRegistry::RegisterControl(const QString &className, ControlFactory 
         m_order << className;
 }
 
-std::unique_ptr<TCustomBandRep> TBRClassRegistry::CreateReport(const QString &className) const
+namespace {
+
+// Finds the factory under the lock and calls it outside, so a factory may use the registry.
+template <class Factories>
+auto createFrom(std::mutex &mutex, const Factories &factories, const QString &className)
+    -> decltype(factories.begin()->second())
 {
-    ReportFactory factory;
+    typename Factories::mapped_type factory;
     {
-        std::lock_guard lock(m_mutex);
-        const auto it = m_reports.find(className);
-        if (it == m_reports.end())
+        std::lock_guard lock(mutex);
+        const auto it = factories.find(className);
+        if (it == factories.end())
             return nullptr;
         factory = it->second;
     }
     return factory();
+}
+
+} // namespace
+
+std::unique_ptr<TCustomBandRep> TBRClassRegistry::CreateReport(const QString &className) const
+{
+    return createFrom(m_mutex, m_reports, className);
 }
 
 std::unique_ptr<TBRCustomBand> TBRClassRegistry::CreateBand(const QString &className) const
 {
-    BandFactory factory;
-    {
-        std::lock_guard lock(m_mutex);
-        const auto it = m_bands.find(className);
-        if (it == m_bands.end())
-            return nullptr;
-        factory = it->second;
-    }
-    return factory();
+    return createFrom(m_mutex, m_bands, className);
 }
 
 std::unique_ptr<TBRPrintable> TBRClassRegistry::CreateControl(const QString &className) const
 {
-    ControlFactory factory;
-    {
-        std::lock_guard lock(m_mutex);
-        const auto it = m_controls.find(className);
-        if (it == m_controls.end())
-            return nullptr;
-        factory = it->second;
-    }
-    return factory();
+    return createFrom(m_mutex, m_controls, className);
 }
 
 QStringList TBRClassRegistry::ClassNames() const
