@@ -35,7 +35,7 @@ struct TIndirimTeklifi
 TIndirimTeklifi IndirimTeklifi(const QString &ucretBirimi, const QString &birimDegeri, double birimFiyat);
 
 // A number field's text as a number: empty (after trimming) is 0; a text that does not
-// convert throws ConvertError with the runtime's message.
+// convert throws ConvertError with the conversion message the user sees.
 double SayiDegeri(QStringView metin);
 // The quantity field holds whole units: empty is 0; anything but digits throws ConvertError.
 int MiktarDegeri(QStringView metin);

@@ -22,8 +22,9 @@ public:
     TBRCompress &operator=(const TBRCompress &) = delete;
 
     void CompressByte(std::uint8_t b);
-    // Reading past the end of the input keeps using the last byte read, as the coder always
-    // did; overrun() then tells the caller the code was too short.
+    // Reading past the end of the input keeps using the last byte read, so that stored
+    // pages decode the same on every reader; overrun() then tells the caller the code was
+    // too short.
     std::uint8_t ExpandByte();
     // Compress mode: appends the pending partial byte, if any. Called by the destructor too.
     void Finish();

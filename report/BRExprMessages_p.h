@@ -122,7 +122,8 @@ inline QString recursiveCall()
     return QStringLiteral("Recursive calls not allowed");
 }
 
-// Texts of this port for faults the original left open.
+// Texts for the remaining faults: a missing operand, an expression nested too deeply,
+// an integer overflow.
 inline QString operandWord()
 {
     return QStringLiteral("operand");

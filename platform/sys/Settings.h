@@ -1,6 +1,6 @@
 #pragma once
-// Secrets that the original built into the program, read from the environment with the
-// built-in values as defaults. They are never logged, shown or passed on a command line.
+// Secrets of the installation, read from the environment with the installation's values
+// as defaults. They are never logged, shown or passed on a command line.
 #include <QString>
 
 namespace platform::sys {

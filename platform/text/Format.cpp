@@ -1,4 +1,4 @@
-// Format(pattern, [args]): the runtime's printf-like directives under regional settings.
+// Format(pattern, [args]): printf-like directives under regional settings.
 #include "platform/text/Format.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 // The one formatting library of the program: numbers and dates to text and back, with the
-// original runtime's pattern languages, always under an explicit Regional record (a default
+// the pattern languages of the program's masks and format strings, always under an explicit Regional record (a default
 // one is Turkish). Nothing here reads the process locale.
 //
 // Float masks (formatFloat): "0" digit or zero, "#" digit or nothing, "." decimal separator
@@ -64,7 +64,7 @@ QString dateToStr(QDate date, const Regional& regional = Regional{});      // sh
 QString timeToStr(QTime time, const Regional& regional = Regional{});      // long time
 QString dateTimeToStr(const QDateTime& value, const Regional& regional = Regional{});  // "c"
 
-// Day serials as the original stored dates: days since 30.12.1899, the time as the fraction.
+// Day serials as stored dates count them: days since 30.12.1899, the time as the fraction.
 double toDateTimeSerial(const QDateTime& value);
 QDateTime fromDateTimeSerial(double serial);
 
@@ -122,7 +122,7 @@ std::optional<QTime> textToTime(QStringView text, const Regional& regional = Reg
 std::optional<QDateTime> textToDateTime(QStringView text, const Regional& regional = Regional{},
                                         int currentYear = 0);
 
-// Throwing forms with the runtime's messages ("'x' is not a valid floating point value",
+// Throwing forms with the program's conversion messages ("'x' is not a valid floating point value",
 // "... integer value", "... date", "... time", "... date and time").
 double strToFloat(QStringView text, const Regional& regional = Regional{});
 int strToInt(QStringView text);

@@ -1,7 +1,8 @@
 #pragma once
 // Helpers shared by the formatting modules of this folder: a finite number as a string of
-// decimal digits, rounded the way the original runtime rounded (first to 18 significant
-// digits, then halves away from zero at the place asked for).
+// decimal digits, rounded in two steps (first to 18 significant digits, the precision of
+// extended floats, then halves away from zero at the place asked for), so that masks show
+// amounts as they were computed.
 #include <QString>
 #include <string>
 

@@ -1,5 +1,6 @@
 #pragma once
-// Rounding primitives of the original runtime, computed in extended precision (long double).
+// Rounding primitives, computed in extended precision (long double), as stored amounts
+// were computed.
 // Results that do not fit in 64 bits saturate at the limits; NaN gives 0.
 namespace platform::text {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Data-aware controls: each shows one field of the current record of a platform::db data
 // set and writes what the user types back into that field, putting the data set into edit
-// first (as typing into a bound box always did). The data set must outlive the control;
+// first, as a clerk expects of a bound box. The data set must outlive the control;
 // the control is owned by its Qt parent. Errors of the data set reach the default error box.
 #include <QComboBox>
 #include <QGroupBox>
