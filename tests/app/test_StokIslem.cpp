@@ -277,7 +277,7 @@ TEST_P(StokTest, SaveWritesTheLineAndTheChosenAccountMovement)
         EXPECT_EQ(q.fieldByName(QStringLiteral("MIKTARI")).asInteger(), 5);
         EXPECT_DOUBLE_EQ(q.fieldByName(QStringLiteral("TUTARI")).asFloat(), 55.0);
         EXPECT_EQ(q.fieldByName(QStringLiteral("TURU")).asString(), QStringLiteral("Girdi"));
-        EXPECT_EQ(q.fieldByName(QStringLiteral("KH_ISLEM_NO")).asInteger(), 0);
+        const int bagli = q.fieldByName(QStringLiteral("KH_ISLEM_NO")).asInteger();
         EXPECT_EQ(q.fieldByName(QStringLiteral("IRSALIYE")).asString(), QStringLiteral("Yok"));
         EXPECT_EQ(q.fieldByName(QStringLiteral("FATURA")).asString(), QStringLiteral("Yok"));
         EXPECT_TRUE(q.fieldByName(QStringLiteral("IRSALIYE_NO")).isNull());
@@ -297,9 +297,12 @@ TEST_P(StokTest, SaveWritesTheLineAndTheChosenAccountMovement)
         }
         if (!c.kisiTuru) {
             EXPECT_EQ(q.recordCount(), 0);
+            EXPECT_EQ(bagli, 0);
             continue;
         }
         ASSERT_EQ(q.recordCount(), 1);
+        // The line names the account movement it booked.
+        EXPECT_EQ(bagli, q.fieldByName(QStringLiteral("ISLEM_NO")).asInteger());
         EXPECT_EQ(q.fieldByName(QStringLiteral("TURU")).asString(), t(c.kisiTuru));
         EXPECT_EQ(q.fieldByName(QStringLiteral("KISI_NO")).asInteger(), c.pick);
         EXPECT_EQ(q.fieldByName(QStringLiteral("TARIH")).asDate(), gun);
@@ -322,8 +325,8 @@ TEST_P(StokTest, FailedStatementsShowTheirErrorAndKeepTheEntry)
         bool dugmeAcik;      // the save button stays enabled for another try
     } cases[] = {
         {"product line", "URUN_HAREKET", 0, true},
-        // the product line is a change of its own; the account movement after it fails alone
-        {"account movement", "KISI_HAREKET", 1, false},
+        // the line and the movement it books are one change: neither stays
+        {"account movement", "KISI_HAREKET", 0, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -370,7 +373,8 @@ TEST_P(StokTest, AccountTextAndLongDescription)
     g.kisiNo = 2;
     g.urunKodu = 1;
     g.miktar = 12345;
-    const int l = StokCariHareketiKaydet(m_ana->SqlTemp(), g, true, uzun);
+    const int k = StokHareketiKaydet(m_ana->SqlTemp(), g, TStokCariHareketi{true, uzun});
+    const int l = conn().scalar(QStringLiteral("SELECT KH_ISLEM_NO FROM URUN_HAREKET WHERE ISLEM_NO = :N"), {k}).toInt();
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT ACIKLAMA FROM KISI_HAREKET WHERE ISLEM_NO = :N"), {l}).toString(),
               uzun);
 }
@@ -524,6 +528,13 @@ TEST_P(StokTest, ListFiltersByKindProductAndDatesWithTotals)
                                   QStringLiteral("BIRIMI"), QStringLiteral("FIYATI"), QStringLiteral("TUTARI")};
     for (int i = 0; i < kolonlar.size(); ++i)
         EXPECT_EQ(model->columns().at(i).fieldName, kolonlar.at(i));
+    // The headers the clerk reads are captions, never raw field names.
+    EXPECT_EQ(model->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Tarih"));
+    EXPECT_EQ(model->headerData(3, Qt::Horizontal).toString(), t(u"Ürün Kodu"));
+    for (int i = 0; i < model->columnCount(); ++i) {
+        const QString baslik = model->headerData(i, Qt::Horizontal).toString();
+        EXPECT_FALSE(baslik.isEmpty() || baslik.contains(u'_') || baslik == baslik.toUpper()) << baslik.toStdString();
+    }
 }
 
 TEST_P(StokTest, DeletingOneStockLine)
@@ -568,6 +579,35 @@ TEST_P(StokTest, DeletingOneStockLine)
         EXPECT_EQ(m_form->QryStokDurumu().recordCount(), c.kalan);
     }
     EXPECT_EQ(count(QStringLiteral("KISI_HAREKET")), 1);
+}
+
+TEST_P(StokTest, ALineThatBookedAnAccountMovementGoesOnlyWithIt)
+{
+    open(TfrmStokIslemRapor::KayitModu());
+    chooseProduct(QStringLiteral("Ekmek"));
+    m_picker->picks.push_back(2);
+    m_form->SBStokKisiBulClick();
+    m_form->edStokMiktar()->setText(QStringLiteral("4"));
+    m_dialogs.messageAnswers.push_back(pui::IdYes);  // a debit on the account
+    ASSERT_TRUE(pui::guarded([&] { m_form->btnStokKaydetClick(); }));
+    ASSERT_EQ(count(QStringLiteral("URUN_HAREKET")), 1);
+    ASSERT_EQ(count(QStringLiteral("KISI_HAREKET")), 1);
+
+    // The stock screen refuses to delete the line alone ...
+    ASSERT_TRUE(m_form->QryStokDurumu().locate(QStringLiteral("ISLEM_NO"), 1));
+    m_dialogs.messages.clear();
+    m_dialogs.messageAnswers.push_back(pui::IdYes);
+    m_form->SeciliKaydiSilClick();
+    ASSERT_EQ(m_dialogs.messages.size(), 2u);
+    EXPECT_EQ(m_dialogs.messages[1].title, t(u"Hata Cari Hesap Hareketi Var"));
+    EXPECT_EQ(count(QStringLiteral("URUN_HAREKET")), 1);
+    EXPECT_EQ(count(QStringLiteral("KISI_HAREKET")), 1);
+
+    // ... and deleting the account movement takes the line with it: no orphan either way.
+    const int hareket = conn().scalar(QStringLiteral("SELECT ISLEM_NO FROM KISI_HAREKET")).toInt();
+    CariHareketSil(m_ana->SqlTemp(), hareket);
+    EXPECT_EQ(count(QStringLiteral("URUN_HAREKET")), 0);
+    EXPECT_EQ(count(QStringLiteral("KISI_HAREKET")), 0);
 }
 
 TEST_P(StokTest, RemainingStockOfTheProduct)
