@@ -820,6 +820,67 @@ TEST_P(CariIslemTest, DeliveryNumberProposals)
     EXPECT_EQ(box("edIrsaliyeNo")->text(), QStringLiteral("B-1234567"));
 }
 
+TEST_P(CariIslemTest, DeliveryNumberThatCannotBeUsedIsNamed)
+{
+    // A half-typed number: the message names the field, nothing is written.
+    startSale(6);
+    click(box("edCariMiktari"));
+    erase();
+    type(QStringLiteral("2"));
+    click(box("edIrsaliyeNo"));
+    type(QStringLiteral("a-"));
+    m_dialogs.messages.clear();
+    click(m_form->Dugme(QStringLiteral("btnCariKaydet")));
+    ASSERT_EQ(m_dialogs.messages.size(), 1u);
+    EXPECT_EQ(m_dialogs.messages[0].title, t(u"Hatalı İrsaliye No"));
+    EXPECT_TRUE(m_dialogs.messages[0].text.contains(QStringLiteral("\"A-\"")));
+    EXPECT_EQ(QApplication::focusWidget(), box("edIrsaliyeNo"));
+    EXPECT_EQ(rows(QStringLiteral("KISI_HAREKET")), 0);
+    EXPECT_EQ(m_form->KayitDurumu(), QStringLiteral("Ekle"));  // the entry stays for a correction
+
+    // The last number of a series: no proposal that would be refused, but a notice.
+    conn().execute(QStringLiteral("INSERT INTO URUN_HAREKET (ISLEM_NO,KISI_NO,URUN_KODU,IRSALIYE_NO) "
+                                  "VALUES (100,6,1,'X-9999999')"));
+    erase();
+    click(box("edCariAciklama"));
+    m_dialogs.messages.clear();
+    press(Qt::Key_Tab);
+    ASSERT_EQ(m_dialogs.messages.size(), 1u);
+    EXPECT_EQ(m_dialogs.messages[0].title, t(u"İrsaliye Serisi Dolu"));
+    EXPECT_TRUE(box("edIrsaliyeNo")->text().isEmpty());
+}
+
+TEST_P(CariIslemTest, PriceKindFollowsTheChosenEntryWhenPricesAreEqual)
+{
+    conn().execute(QStringLiteral("INSERT INTO URUN (URUN_KODU,URUN_ADI,BIRIMI,BIRIM_FIYATI,TEZGAH_FIYATI,"
+                                  "BAYI_FIYATI,OZEL_FIYAT,KDV_ORANI,TURU) VALUES (5,'Pide','ADET',2,2,2,2,8,'Cikti')"));
+    startSale(6);
+    ASSERT_EQ(QApplication::focusWidget(), m_form->ComboUrunListesi());
+    press(Qt::Key_End);  // the last product by code: Pide
+    ASSERT_EQ(m_form->ComboUrunListesi()->currentText(), QStringLiteral("Pide"));
+    EXPECT_EQ(label("LabFiyatTipi")->text(), t(u"Bayi Fiyatı"));
+
+    click(m_form->CBoxFiyatlar()->lineEdit());
+    struct Case
+    {
+        const char *name;
+        Qt::Key key;
+        const char16_t *kind;
+    };
+    const Case cases[] = {
+        {"down to the special price", Qt::Key_Down, u"Özel Fiyat"},
+        {"up to the dealer price", Qt::Key_Up, u"Bayi Fiyatı"},
+        {"up to the counter price", Qt::Key_Up, u"Tezgah Fiyatı"},
+        {"up to the list price", Qt::Key_Up, u"Birim Fiyatı"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        press(c.key);
+        EXPECT_EQ(label("LabFiyatTipi")->text(), t(c.kind));
+        EXPECT_DOUBLE_EQ(m_form->BirimFiyat(), 2);
+    }
+}
+
 TEST_P(CariIslemTest, SequentialEntryWalksThePickersList)
 {
     // Customers in the picker: 2, 3, 6.
