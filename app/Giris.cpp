@@ -8,7 +8,7 @@
 namespace {
 
 // User names compare without regard to case, by the Turkish rules ("Yonetici" is
-// "yonetici", "ISIK" is "ışık" but not "isik"). Neither database folds Turkish case in SQL,
+// "yonetici", "IŞIK" is "ışık" but not "işik"). Neither database folds Turkish case in SQL,
 // so the few rows of YETKI are compared here.
 bool ayniKullanici(const QString &a, const QString &b)
 {

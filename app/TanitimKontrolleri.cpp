@@ -3,8 +3,8 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Field.h"
-#include "platform/ui/EnterAsTab.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/EnterAsTab.h"
 #include "platform/ui/ErrorBox.h"
 
 #include <QKeyEvent>
