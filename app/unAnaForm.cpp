@@ -409,10 +409,12 @@ bool TfrmAnaForm::VeritabaniniSikistir()
     if (sonuc.basarili)
         return true;
     // There is no outside program to fall back to: the failure is reported, never the
-    // success box, and the connection stays closed until the next login.
+    // success box. The file is as it was, so the connection opens on it again; were that
+    // to fail too, its error reaches the default error box.
     platform::ui::messageBox(QStringLiteral("Lütfen Dikkat! Hata. Veri Tabanı Bakımı Yapılamadı.\n")
                                  + sonuc.hata,
                              QStringLiteral("Hata"), platform::ui::MbIconStop, this);
+    DBBaglantisi();
     return false;
 }
 

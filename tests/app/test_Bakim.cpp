@@ -91,13 +91,49 @@ TEST_F(ShellTest, FailedCompactionKeepsTheOriginalAndReportsIt)
     bad.write(QByteArray(4096, 'z'));
     bad.close();
     m_dialogs.messages.clear();
-    m_ana->VeritabaniBakimiYap1Click();
-    ASSERT_EQ(m_dialogs.messages.size(), 1u);
-    EXPECT_EQ(m_dialogs.lastMessage().title, u"Hata"_qs);
-    EXPECT_EQ(m_dialogs.lastMessage().flags, 16);
-    EXPECT_TRUE(m_dialogs.lastMessage().text.startsWith(u"Lütfen Dikkat! Hata. Veri Tabanı Bakımı Yapılamadı."));
+    // The connection is opened again after the report; on this file that fails as well, and
+    // its error reaches the default error box.
+    EXPECT_FALSE(platform::ui::guarded([&] { m_ana->VeritabaniBakimiYap1Click(); }));
+    ASSERT_EQ(m_dialogs.messages.size(), 2u);
+    EXPECT_EQ(m_dialogs.messages[0].title, u"Hata"_qs);
+    EXPECT_EQ(m_dialogs.messages[0].flags, 16);
+    EXPECT_TRUE(m_dialogs.messages[0].text.startsWith(u"Lütfen Dikkat! Hata. Veri Tabanı Bakımı Yapılamadı."));
+    EXPECT_EQ(m_dialogs.messages[1].title, platform::ui::errorBoxTitle());
     EXPECT_EQ(fileBytes(platform::sys::databaseFile()), QByteArray(4096, 'z'));
     EXPECT_EQ(dataFiles(), QStringList{u"KORVADEN.MDB"_qs});
+}
+
+TEST_F(ShellTest, FailedCompactionLeavesAWorkingConnection)
+{
+    m_db.close();
+    login(QStringLiteral("yonetici"), platform::sys::defaultAdminPassword());
+    // A folder where the compacted copy must go: the copy cannot be made, the file is intact.
+    const QString engel = platform::sys::databaseFile() + QStringLiteral("x");
+    ASSERT_TRUE(QDir().mkpath(engel + QStringLiteral("/icerik")));
+    const QByteArray original = fileBytes(platform::sys::databaseFile());
+
+    struct Case
+    {
+        const char *name;
+        void (TfrmAnaForm::*command)();
+    };
+    const Case cases[] = {
+        {"Programa Bakım Yap", &TfrmAnaForm::VeritabaniBakimiYap1Click},
+        {"Veritabanı Güncelle", &TfrmAnaForm::VeritabaniGuncelle1Click},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_dialogs.messages.clear();
+        EXPECT_TRUE(platform::ui::guarded([&] { (m_ana.get()->*c.command)(); }));
+        ASSERT_EQ(m_dialogs.messages.size(), 1u);
+        EXPECT_EQ(m_dialogs.lastMessage().title, u"Hata"_qs);
+        EXPECT_EQ(fileBytes(platform::sys::databaseFile()), original);
+        // The screens go on working on the same file.
+        EXPECT_TRUE(m_ana->ConnKorvadenMdb().isConnected());
+        EXPECT_EQ(m_ana->ConnKorvadenMdb().scalar(QStringLiteral("SELECT KUL_ADI FROM YETKI")).toString(),
+                  u"yonetici"_qs);
+    }
+    QDir(engel).removeRecursively();
 }
 
 TEST_F(ShellTest, BackupOnTheEmbeddedDatabaseOnlyShowsTheNotice)
