@@ -31,6 +31,15 @@ QString substituteFamily(const QString &face)
     return face.trimmed();
 }
 
+}  // namespace
+
+QString standInFamily(const QString &faceName)
+{
+    return substituteFamily(faceName);
+}
+
+namespace {
+
 int scaleCeil(qint64 units, int ppem, int upem)
 {
     if (upem <= 0)

@@ -43,6 +43,10 @@ struct OutlineMetrics {
 };
 
 // The font file a face name and style resolve to.
+// The family that stands in for a face name: the metric-compatible face of a usual Windows
+// face ("Arial" -> "Liberation Sans"), otherwise the name itself, trimmed.
+QString standInFamily(const QString &faceName);
+
 struct ResolvedFont {
     QString filePath;
     int faceIndex = 0;
