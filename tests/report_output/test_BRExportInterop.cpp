@@ -283,6 +283,24 @@ TEST(BRExportInterop, ContinuousExportsShowEveryRowOnceInOrder)
                 EXPECT_GE(std::abs(other - row), rowHeight) << "band at " << other << " over row at " << row;
         }
         EXPECT_GT(*std::max_element(otherTops.begin(), otherTops.end()), rowTops.back());
+
+        // Every band paints its background box: the middle of a row lies in its own band's box
+        // and no other (neighbouring boxes may share the pixel at their edge).
+        static const QRegularExpression box(QStringLiteral(
+            "<DIV style=\"position:absolute;left:-?\\d+px;top:(-?\\d+)px;height:(\\d+)px;width:\\d+px; background-color:"));
+        std::vector<std::pair<int, int>> boxes; // top, height
+        for (auto it = box.globalMatch(html); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            boxes.emplace_back(m.captured(1).toInt(), m.captured(2).toInt());
+        }
+        EXPECT_GE(boxes.size(), std::size_t(kRows + 2));
+        for (std::size_t i = 0; i < rowTops.size(); ++i) {
+            const int middle = rowTops[i] + rowHeight / 2;
+            const auto covering = std::count_if(boxes.begin(), boxes.end(), [&](const std::pair<int, int> &b) {
+                return b.first <= middle && middle < b.first + b.second;
+            });
+            EXPECT_EQ(covering, 1) << "row " << i + 1 << " at " << rowTops[i];
+        }
     }
 
     // The worksheet: the rows in order, the footer after the last one.
