@@ -353,12 +353,7 @@ void TBRGHTMLDocumentFilter::EndPage()
             + brhtml::EscapeAttribute(settings.LinkFontName)
             + QStringLiteral(";font-size:%1pt;").arg(settings.LinkFontSize)
             + QLatin1String("text-decoration:none;text-align:left;\">");
-        // The pages lie in one folder: they link to each other by file name, so the export
-        // still works when the folder is moved or published.
-        auto href = [&](int page) {
-            return QLatin1String("<a href=\"")
-                + brhtml::EscapeAttribute(brhtml::UrlPath(BRHTMLPageFileName(QFileInfo(FileName()).fileName(), page)));
-        };
+        auto href = [&](int page) { return QLatin1String("<a href=\"") + pageHref(page); };
         QString first, previous, next, last;
         if (!m_finalPage)
             next = href(m_pageNumber + 1) + QLatin1String("\">Next page</a>");
@@ -401,10 +396,14 @@ void TBRGHTMLDocumentFilter::Finish()
     ++m_documentCounter;
 }
 
+QString TBRGHTMLDocumentFilter::pageHref(int page) const
+{
+    return brhtml::EscapeAttribute(brhtml::UrlPath(BRHTMLPageFileName(QFileInfo(FileName()).fileName(), page)));
+}
+
 QString TBRGHTMLDocumentFilter::lastPageLink(int page) const
 {
-    return QLatin1String("&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;<a href=\"")
-        + brhtml::EscapeAttribute(brhtml::UrlPath(BRHTMLPageFileName(QFileInfo(FileName()).fileName(), page)))
+    return QLatin1String("&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;<a href=\"") + pageHref(page)
         + QLatin1String("\">Last page</a>");
 }
 

@@ -143,6 +143,9 @@ protected:
 private:
     void writeHead(const QString &documentName);
     // Converts a position with the printer object (96-dpi screen without one).
+    // The link target of page file n: its file name alone, URL-escaped, since the pages lie
+    // in one folder (which may be moved or published).
+    QString pageHref(int page) const;
     // The last-page link of page 1 to page file n.
     QString lastPageLink(int page) const;
     int xPixels(long double x) const;

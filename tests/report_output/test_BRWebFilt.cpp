@@ -456,6 +456,39 @@ QImage solidImage(int w, int h, QColor color)
 
 } // namespace
 
+// One document for several pages: each page lies below the one before it, a paper's height
+// further down, or further still when the page ran longer than its paper.
+TEST_F(HtmlTest, PagesOfOneDocumentLieBelowEachOther)
+{
+    const QString file = path(QStringLiteral("sayfalar.htm"));
+    TBRGHTMLDocumentFilter filter(file);
+    const Font f = font(QStringLiteral("Arial"), 10);
+    filter.Start(2100, 2970, f);
+    const int paper = 1123; // 2970 (0.1 mm) at 96 dpi
+    filter.NewPage();
+    filter.TextOut(100, 100, f, platform::gdi::kWhite, taLeftJustify, QStringLiteral("Birinci"));
+    filter.EndPage();
+    filter.NewPage();
+    filter.TextOut(100, 100, f, platform::gdi::kWhite, taLeftJustify, QStringLiteral("İkinci"));
+    filter.TextOut(100, 4000, f, platform::gdi::kWhite, taLeftJustify, QStringLiteral("Uzun sayfa"));
+    filter.EndPage();
+    filter.NewPage();
+    filter.TextOut(100, 100, f, platform::gdi::kWhite, taLeftJustify, QStringLiteral("Üçüncü"));
+    filter.EndPage();
+    filter.Finish();
+
+    const QByteArray bytes = readFile(file);
+    const int longBottom = paper + 1512 + platform::gdi::TextMeasurer(96).textHeight(f); // 4000 -> 1512
+    for (const auto &[top, text] : { std::pair { 38, "Birinci" }, std::pair { paper + 38, "\xDDkinci" },
+             std::pair { paper + 1512, "Uzun" }, std::pair { longBottom + 38, "\xDC\xE7\xFCnc\xFC" } }) {
+        SCOPED_TRACE(top);
+        const qsizetype at = bytes.indexOf(QByteArray(text));
+        ASSERT_GE(at, 0);
+        EXPECT_EQ(bytes.lastIndexOf(QStringLiteral("top:%1px;").arg(top).toLatin1(), at), bytes.lastIndexOf("top:", at));
+        EXPECT_GE(bytes.lastIndexOf(QStringLiteral("top:%1px;").arg(top).toLatin1(), at), 0);
+    }
+}
+
 TEST_F(HtmlTest, RulesAndShapesBecomePositionedBlocks)
 {
     struct Case {
