@@ -12,7 +12,6 @@
 #include <QBuffer>
 
 #include <algorithm>
-#include <QFile>
 
 namespace {
 

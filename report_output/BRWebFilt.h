@@ -3,8 +3,9 @@
 // absolutely positioned block at its pixel position, so the page looks like the printed one:
 // one document for the whole report, or one file per page with navigation links. Rules,
 // shapes and pictures become positioned blocks and ".jpg" files. Every file of an export is
-// written beside its target and all replace their targets together when the export finishes. Output bytes are
-// Windows-1254, declared as such in each document's head. Positions are output pixels.
+// written beside its target, and all replace their targets together when the export
+// finishes. Output bytes are Windows-1254, declared as such in each document's head.
+// Positions are output pixels.
 // The settings are shared by every filter of the process and published through
 // TBRHTMLFilter, which also keeps the filter class registered while it exists.
 #include "report/BRExportIntf.h"
@@ -142,12 +143,12 @@ protected:
 
 private:
     void writeHead(const QString &documentName);
-    // Converts a position with the printer object (96-dpi screen without one).
     // The link target of page file n: its file name alone, URL-escaped, since the pages lie
     // in one folder (which may be moved or published).
     QString pageHref(int page) const;
     // The last-page link of page 1 to page file n.
     QString lastPageLink(int page) const;
+    // Converts a position with the printer object (96-dpi screen without one).
     int xPixels(long double x) const;
     int yPixels(long double y) const;
     int paperHeightPixels() const;
