@@ -1,3 +1,4 @@
+#include "platform/sys/OutputFiles.h"
 #include "platform/sys/Paths.h"
 #include "platform/sys/Process.h"
 #include "platform/sys/Settings.h"
@@ -5,6 +6,7 @@
 #include "platform/sys/TempFile.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -56,6 +58,78 @@ TEST(TempFile, IsPrivateAndGoneAfterwards)
         EXPECT_EQ(temp->file().readAll(), QByteArray("abc"));
     }
     EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+namespace {
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(yok)");
+}
+
+QStringList filesIn(const QTemporaryDir &dir)
+{
+    return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+}  // namespace
+
+TEST(OutputFiles, TargetsChangeOnlyWhenCommitted)
+{
+    struct Case {
+        const char *name;
+        bool commit;
+    } const cases[] = {{"committed", true}, {"discarded", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString page = dir.filePath(QStringLiteral("rapor.htm"));
+        const QString picture = dir.filePath(QStringLiteral("rapor_Logo.jpg"));
+        {
+            QFile old(page);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("eski");
+        }
+        QFile::setPermissions(page, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        {
+            OutputFiles files;
+            QString error;
+            QFile *file = files.open(page, &error);
+            ASSERT_NE(file, nullptr) << error.toStdString();
+            file->write("yeni sayfa");
+            ASSERT_TRUE(files.add(picture, "resim", &error)) << error.toStdString();
+            file->write(" sonu");
+            // Until the commit the targets are as they were; the new bytes lie beside them.
+            EXPECT_EQ(contentOf(page), "eski");
+            EXPECT_FALSE(QFile::exists(picture));
+            EXPECT_EQ(filesIn(dir).size(), 3);
+            if (c.commit)
+                EXPECT_TRUE(files.commit(&error)) << error.toStdString();
+        }
+        if (c.commit) {
+            EXPECT_EQ(contentOf(page), "yeni sayfa sonu");
+            EXPECT_EQ(contentOf(picture), "resim");
+            EXPECT_EQ(QFile::permissions(page) & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+                      QFileDevice::Permissions()); // kept from the replaced file
+            EXPECT_TRUE(QFile::permissions(picture) & QFileDevice::ReadOther); // a new file
+            EXPECT_EQ(filesIn(dir), (QStringList{QStringLiteral("rapor.htm"), QStringLiteral("rapor_Logo.jpg")}));
+        } else {
+            EXPECT_EQ(contentOf(page), "eski");
+            EXPECT_EQ(filesIn(dir), QStringList{QStringLiteral("rapor.htm")});
+        }
+    }
+}
+
+TEST(OutputFiles, MissingFolderIsAClearError)
+{
+    OutputFiles files;
+    QString error;
+    EXPECT_EQ(files.open(QStringLiteral("/nonexistent-folder/rapor.pdf"), &error), nullptr);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(files.add(QStringLiteral("/nonexistent-folder/a.jpg"), "x", &error));
+    EXPECT_EQ(files.open(QString(), &error), nullptr);
+    EXPECT_TRUE(files.commit(&error)); // nothing to rename
 }
 
 TEST(Process, ArgumentsAreNotInterpretedByAShell)
