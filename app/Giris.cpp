@@ -14,8 +14,10 @@ TGirisSonucu KullaniciGirisi(platform::db::Query &sqlTemp, const QString &kullan
     sqlTemp.addSql(QStringLiteral("WHERE KUL_ADI = :KUL_ADI ORDER BY ISLEM_NO"));
     sqlTemp.paramByName(QStringLiteral("KUL_ADI")).setAsString(kullanici);
     sqlTemp.open();
+    bool ozetHesaplandi = false;
     for (sqlTemp.first(); !sqlTemp.eof(); sqlTemp.next()) {
         const QString kayit = sqlTemp.fieldByName(QStringLiteral("SIFRE")).asString();
+        ozetHesaplandi = ozetHesaplandi || SifreOzetiMi(kayit);
         const TSifreKontrol kontrol = SifreKontrol(sifre, kayit);
         if (kontrol == TSifreKontrol::Yanlis)
             continue;
@@ -30,6 +32,9 @@ TGirisSonucu KullaniciGirisi(platform::db::Query &sqlTemp, const QString &kullan
         }
         break;
     }
+    // An unknown name costs a hash too, so the time of the answer does not tell it.
+    if (!ozetHesaplandi)
+        SifreKontrolSuresi(sifre);
     sqlTemp.close();
     return sonuc;
 }
