@@ -174,7 +174,7 @@ TBakimSonucu SunucuYedekle(const TYedekAyarlari &ayarlar, const std::atomic<bool
     args << QStringLiteral("--dbname=") + ayarlar.veritabani;
 
     // The dump holds the whole database with the users' password hashes: the client makes
-    // it for its owner only, and a file that came out otherwise is closed before it is kept.
+    // it for its owner only (umask 077), and its mode is made 0600 before it is kept.
     platform::sys::ProcessOptions options;
     options.environment.insert(QStringLiteral("PGPASSWORD"), ayarlar.sifre);
     options.privateFiles = true;

@@ -85,7 +85,7 @@ ProcessResult runProcess(const QString &program, const QStringList &arguments, c
         ::sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
         ::signal(SIGPIPE, SIG_DFL);
-        const int devNull = ::open("/dev/null", O_RDONLY);
+        const int devNull = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
         if (devNull >= 0)
             ::dup2(devNull, STDIN_FILENO);
         ::dup2(out[1], STDOUT_FILENO);
