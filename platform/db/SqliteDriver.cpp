@@ -319,10 +319,6 @@ private:
     sqlite3 *m_db;
 };
 
-}  // namespace
-
-namespace {
-
 // A new database file is readable by its owner only from the start (SQLite would create it
 // with the umask's mode); the journals SQLite makes beside it take the same mode. An empty
 // file is an empty database. An existing file is left as it is.
