@@ -26,10 +26,12 @@ TGirisSonucu KullaniciGirisi(platform::db::Query &sqlTemp, const QString &kullan
     sqlTemp.addSql(QStringLiteral("SELECT ISLEM_NO, KUL_ADI, SIFRE, YETKI FROM YETKI"));
     sqlTemp.addSql(QStringLiteral("ORDER BY ISLEM_NO"));
     sqlTemp.open();
+    bool ozetHesaplandi = false;
     for (sqlTemp.first(); !sqlTemp.eof(); sqlTemp.next()) {
         if (!ayniKullanici(sqlTemp.fieldByName(QStringLiteral("KUL_ADI")).asString(), kullanici))
             continue;
         const QString kayit = sqlTemp.fieldByName(QStringLiteral("SIFRE")).asString();
+        ozetHesaplandi = ozetHesaplandi || SifreOzetiMi(kayit);
         const TSifreKontrol kontrol = SifreKontrol(sifre, kayit);
         if (kontrol == TSifreKontrol::Yanlis)
             continue;
@@ -44,6 +46,9 @@ TGirisSonucu KullaniciGirisi(platform::db::Query &sqlTemp, const QString &kullan
         }
         break;
     }
+    // An unknown name costs a hash too, so the time of the answer does not tell it.
+    if (!ozetHesaplandi)
+        SifreKontrolSuresi(sifre);
     sqlTemp.close();
     return sonuc;
 }

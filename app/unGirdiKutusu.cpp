@@ -208,13 +208,19 @@ void TfrmGirdiKutusu::showEvent(QShowEvent *event)
 void TfrmGirdiKutusu::FormShow()
 {
     m_ana.BilgisayarAdiniBul();
-    if (m_ana.Profil().IlkKurulum == u"EVET" && YoneticiVarsayilanSifrede())
+    if (m_ana.Profil().IlkKurulum == u"EVET" && YoneticiVarsayilanSifrede()) {
+        // Anyone at the box reads the notice: it names only the published password, never
+        // one the installation chose.
+        const QString sifre = platform::sys::defaultAdminPasswordIsPublished()
+                                  ? QStringLiteral("Default Şifresi ") + platform::sys::defaultAdminPassword()
+                                        + QStringLiteral(" dır.")
+                                  : QStringLiteral("Şifresi Kurulumda Verilen İlk Şifredir.");
         platform::ui::messageBox(
-            QStringLiteral("Lütfen Dikkat! yonetici Adlı Kullanıcının Default Şifresi ")
-                + platform::sys::defaultAdminPassword()
-                + QStringLiteral(" dır. Bu Şifreyi Sistem Menusu Altındaki Kullanıcı Yetkilendirme "
+            QStringLiteral("Lütfen Dikkat! yonetici Adlı Kullanıcının ") + sifre
+                + QStringLiteral(" Bu Şifreyi Sistem Menusu Altındaki Kullanıcı Yetkilendirme "
                                  "Bölümünden Değiştirebilirsiniz..."),
             QStringLiteral("Bilgi"), platform::ui::MbIconInformation, this);
+    }
     m_kapanis = TKapanis::Kapat;
     m_panGirdiKutusu->show();
     m_panYetkiler->hide();

@@ -278,6 +278,52 @@ TEST_F(ShellTest, FirstRunNoticeOnlyWhileTheDefaultPasswordHolds)
     EXPECT_TRUE(m_dialogs.messages.empty());
 }
 
+// The notice is read by whoever sits at the box: it names the published password only,
+// never one given through the setting (not even while "yonetici" still has it).
+TEST_F(ShellTest, FirstRunNoticeNeverShowsAPasswordFromTheSetting)
+{
+    struct AdminSetting
+    {
+        QByteArray old = qgetenv("KORVADEN_ADMIN_PASSWORD");
+        ~AdminSetting()
+        {
+            if (old.isNull())
+                qunsetenv("KORVADEN_ADMIN_PASSWORD");
+            else
+                qputenv("KORVADEN_ADMIN_PASSWORD", old);
+        }
+    } restore;
+    struct Case
+    {
+        const char *name;
+        const char *setting;   // null: not set
+        bool named;
+    };
+    const Case cases[] = {
+        {"published default", nullptr, true},
+        {"the published value set explicitly", "735029", true},
+        {"a password of the installation", "Kurulum-91!x", false},
+        {"a password that looks like the default's neighbour", "735030", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.setting)
+            qputenv("KORVADEN_ADMIN_PASSWORD", c.setting);
+        else
+            qunsetenv("KORVADEN_ADMIN_PASSWORD");
+        const QString password = platform::sys::defaultAdminPassword();
+        m_db.execute(QStringLiteral("UPDATE YETKI SET SIFRE = :S WHERE KUL_ADI = 'yonetici'"),
+                     {SifreOzeti(password)});
+        m_dialogs.messages.clear();
+        m_kutu->show();
+        ASSERT_EQ(m_dialogs.messages.size(), 1u);
+        const QString text = m_dialogs.lastMessage().text;
+        EXPECT_TRUE(text.startsWith(u"Lütfen Dikkat! yonetici Adlı Kullanıcının")) << text.toStdString();
+        EXPECT_EQ(text.contains(password), c.named) << text.toStdString();
+        m_kutu->hide();
+    }
+}
+
 TEST_F(ShellTest, OnlyTheAdministratorOpensUserAdministration)
 {
     addUser(2, QStringLiteral("ali"), SifreOzeti(QStringLiteral("s")), QString(50, u'1'));

@@ -8,9 +8,14 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace platform::sys;
 
@@ -146,4 +151,46 @@ TEST(Process, ArgumentsAreNotInterpretedByAShell)
     EXPECT_EQ(r.standardOutput, QByteArray("s3"));
 
     EXPECT_FALSE(runProcess(QStringLiteral("/no/such/program"), {}).started);
+}
+
+TEST(Process, PrivateFilesAreCreatedForTheOwnerOnly)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const mode_t old = ::umask(022);   // a usual umask: without the option the file is 0644
+    struct Case
+    {
+        const char *name;
+        bool privateFiles;
+        mode_t expected;
+    };
+    for (const Case &c : {Case{"private", true, 0600}, Case{"inherited umask", false, 0644}}) {
+        SCOPED_TRACE(c.name);
+        const QString file = dir.filePath(QString::fromLatin1(c.name));
+        ProcessOptions options;
+        options.privateFiles = c.privateFiles;
+        ASSERT_TRUE(runProcess(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("echo x > \"$0\""), file},
+                               options)
+                        .ok());
+        struct stat st {};
+        ASSERT_EQ(stat(QFile::encodeName(file).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, c.expected);
+    }
+    ::umask(old);
+}
+
+TEST(Process, CancelStopsAStalledChild)
+{
+    std::atomic<bool> cancel {false};
+    ProcessOptions options;
+    options.cancel = &cancel;
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        cancel = true;
+    });
+    const ProcessResult r = runProcess(QStringLiteral("/bin/sleep"), {QStringLiteral("60")}, options);
+    canceller.join();
+    EXPECT_TRUE(r.started);
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_FALSE(r.ok());
 }
