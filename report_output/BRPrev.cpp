@@ -624,17 +624,6 @@ void TBRStandardPreview::exportTo(int entry, const QString &fileName)
     if (entry < 0 || entry >= int(filters.size()) || !filters[std::size_t(entry)].FilterClass.Create)
         return;
     std::unique_ptr<TBRExportFilter> filter = filters[std::size_t(entry)].FilterClass.Create(fileName);
-    // Whatever the filter reported last (a spreadsheet stops short of 100), the export ends
-    // with its progress cleared.
-    struct ProgressEnd {
-        TBRStandardPreview &window;
-        ~ProgressEnd()
-        {
-            BRDeliverPostedMessages();
-            window.progressUpdate(100);
-            window.m_lastProgress = 0;
-        }
-    } progressEnd{*this};
     if (filter && m_printer)
         m_printer->ExportToFilter(*filter);
 }
@@ -675,6 +664,13 @@ void TBRStandardPreview::SaveClick()
             exportTo(index - 2, fileName);
     } catch (const EBRError &e) {
         showError(QString::fromUtf8(e.what()));
+    }
+    if (index >= 2) {
+        // Whatever the filter reported last (a spreadsheet stops short of 100), the export
+        // ends with its progress cleared.
+        BRDeliverPostedMessages();
+        progressUpdate(100);
+        m_lastProgress = 0;
     }
 }
 
