@@ -397,8 +397,9 @@ void TBRPrinter::AbortDoc()
         else
             storeOpenPage();
     }
-    // A cancelled run keeps the pages it stored; the header must count them.
-    if (m_destination == TBRDestination::StoredPages && m_pageList.Stream() && m_pageList.PageCount() > 0)
+    // A cancelled run keeps the pages it stored, none perhaps; the header must count them,
+    // so that a saved copy loads again.
+    if (m_destination == TBRDestination::StoredPages && m_pageList.Stream())
         m_pageList.Finish();
     m_status = TBRPrinterStatus::Finished;
 }

@@ -560,8 +560,13 @@ TEST_F(PrinterTest, RefusedFilesLeaveTheReportOnShow)
             EXPECT_EQ(page->bytes(), shown[std::size_t(n - 1)]) << n;
         }
     }
-    // A whole header without pages is an empty report, and loads.
-    writeBytes(path("empty.brp"), TBRPageList::fileHeader(0, 45000.5, false));
+    // A whole header without pages is an empty report, and loads: a run cancelled before
+    // its first page saves one.
+    auto cancelled = TBRPrinter::Create(nullptr);
+    cancelled->BeginDoc();
+    cancelled->AbortDoc();
+    cancelled->Save(path("empty.brp"));
+    EXPECT_EQ(fileBytes(path("empty.brp")).size(), 128);
     printer->Load(path("empty.brp"));
     EXPECT_EQ(printer->PageCount(), 0);
     EXPECT_TRUE(printer->PagesFromFile());
