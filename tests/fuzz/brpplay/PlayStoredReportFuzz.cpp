@@ -19,8 +19,9 @@ namespace
 
 constexpr int kMaxPagesPlayed = 16;
 
-// Text needs the font database of a GUI application; one is made when there is none. The
-// printer objects see no printers (their print system is not what is tested here).
+// Text needs the font database of a GUI application (the libFuzzer entry makes one; a test
+// without one gets one here). The printer objects see no printers: their print system is not
+// what is tested here.
 void ensureApplication()
 {
     static const bool printSystemSet = [] {
