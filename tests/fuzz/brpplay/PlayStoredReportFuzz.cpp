@@ -19,18 +19,33 @@ namespace
 
 constexpr int kMaxPagesPlayed = 16;
 
+// The printer objects see no printers while an input runs: their print system is not what
+// is tested here. The one in use before is put back.
+class NoPrinters
+{
+public:
+    NoPrinters()
+        : m_previous(platform::print::printSystem())
+    {
+        static const std::shared_ptr<platform::print::PrintSystem> none = [] {
+            platform::print::FakePrinter::Setup setup;
+            setup.printers.clear();
+            return std::make_shared<platform::print::FakePrintSystem>(setup);
+        }();
+        platform::print::setPrintSystem(none);
+    }
+    ~NoPrinters() { platform::print::setPrintSystem(m_previous); }
+    NoPrinters(const NoPrinters &) = delete;
+    NoPrinters &operator=(const NoPrinters &) = delete;
+
+private:
+    std::shared_ptr<platform::print::PrintSystem> m_previous;
+};
+
 // Text needs the font database of a GUI application (the libFuzzer entry makes one; a test
-// without one gets one here). The printer objects see no printers: their print system is not
-// what is tested here.
+// without one gets one here).
 void ensureApplication()
 {
-    static const bool printSystemSet = [] {
-        platform::print::FakePrinter::Setup none;
-        none.printers.clear();
-        platform::print::setPrintSystem(std::make_shared<platform::print::FakePrintSystem>(none));
-        return true;
-    }();
-    Q_UNUSED(printSystemSet);
     if (QCoreApplication::instance())
         return;
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -61,6 +76,7 @@ void fuzzPlayStoredReport(const std::uint8_t *data, std::size_t size)
         || file.write(reinterpret_cast<const char *>(data), qint64(size)) != qint64(size) || !file.flush())
         std::abort();
 
+    const NoPrinters noPrinters;
     const std::shared_ptr<TBRPrinter> printer = TBRPrinter::Create(nullptr);
     try {
         printer->Load(scratch.path());
