@@ -63,6 +63,19 @@ struct FaceData {
     QHash<char32_t, int> advances; // design units
 };
 
+// A face name as the caller spelled it, with its style.
+struct FaceKey {
+    QString name;
+    bool bold = false;
+    bool italic = false;
+    friend bool operator==(const FaceKey &, const FaceKey &) = default;
+};
+
+size_t qHash(const FaceKey &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.name, key.bold, key.italic);
+}
+
 } // namespace
 
 class FontLibrary::Impl
@@ -123,7 +136,21 @@ public:
         return out;
     }
 
+    // Every text measurement asks for its face: the spelling the caller used leads straight
+    // to it, without folding the name's case or asking the resolved table again.
     FaceData *face(const Font &font)
+    {
+        const FaceKey key{font.name, font.bold, font.italic};
+        if (auto it = faceOfName.constFind(key); it != faceOfName.cend())
+            return *it;
+        FaceData *d = loadFace(font);
+        if (faceOfName.size() >= qsizetype(kMaxResolved))
+            faceOfName.clear();
+        faceOfName.insert(key, d);
+        return d;
+    }
+
+    FaceData *loadFace(const Font &font)
     {
         const ResolvedFont rf = resolve(font.name, font.bold, font.italic);
         const auto key = std::pair(rf.filePath, rf.faceIndex);
@@ -191,7 +218,8 @@ public:
     std::mutex mutex;
     FT_Library library = nullptr;
     std::map<std::tuple<QString, bool, bool>, ResolvedFont> resolved;
-    std::map<std::pair<QString, int>, FaceData> faces;
+    std::map<std::pair<QString, int>, FaceData> faces; // never erased: FaceData pointers stay valid
+    QHash<FaceKey, FaceData *> faceOfName; // null: no usable face
 };
 
 FontLibrary::FontLibrary()
