@@ -2,8 +2,8 @@
 // pages (the yardstick), in a process of its own so that nothing else shares the peak:
 //   build/bench/bench_pdf_memory export 10000
 //   build/bench/bench_pdf_memory qpdfwriter 10000
-// Prints the page count and the process's peak resident memory. Target: the export's peak
-// independent of the page count (under 100 MB at 10,000 pages).
+// Prints the page count and the process's peak resident memory, before the export and after
+// it. Target: the export's peak independent of the page count (under 100 MB at 10,000 pages).
 #include "BenchSupport.h"
 
 #include "report_output/BRPDFFilt.h"
@@ -60,6 +60,10 @@ int main(int argc, char **argv)
         });
         painter.end();
     }
-    std::printf("%s pages=%d peak_before_MB=%.1f peak_MB=%.1f\n", argv[1], written, before, peakMegabytes());
+    // The lines of the report alone take a good part of the peak at 10,000 pages: the growth
+    // over the peak before the export is the export's own.
+    const double peak = peakMegabytes();
+    std::printf("%s pages=%d peak_before_MB=%.1f peak_MB=%.1f growth_MB=%.1f\n", argv[1], written, before, peak,
+                peak - before);
     return 0;
 }

@@ -61,7 +61,7 @@ TEST(Rounding, InlineRoundingAgreesWithTheLibraryCall)
         values.insert(values.end(), {half, std::nextafter(half, -INFINITY), std::nextafter(half, INFINITY)});
     }
     // The edges of the inline range and of 64 bits, and the special values.
-    for (const long double edge : {0x1p62L, 0x1p63L, 0x1p64L, 0x1.8p63L, 0x1p52L, 0x1p53L}) {
+    for (const long double edge : {0x1p62L, 0x1p62L - 1, 0x1p63L, 0x1p64L, 0x1.8p63L, 0x1p52L, 0x1p53L}) {
         for (const long double v : {edge, -edge}) {
             values.insert(values.end(), {v, std::nextafter(v, -INFINITY), std::nextafter(v, INFINITY)});
             values.insert(values.end(), {v - 0.5L, v + 0.5L, v - 1.5L, v + 1.5L});
