@@ -1,10 +1,9 @@
 #include "app/Baglanti.h"
 
+#include "platform/db/DbError.h"
 #include "platform/sys/Paths.h"
 #include "platform/sys/Settings.h"
 #include "platform/sys/SystemNames.h"
-
-#include "platform/db/DbError.h"
 
 #include <QFile>
 
