@@ -23,7 +23,7 @@ namespace {
 using benchsupport::processCpuSeconds;
 
 // Draws the report's lines into one QPicture a page, kept like stored pages.
-int drawIntoPictures(const TBRMemoryDataSet &lines, std::vector<QPicture> &pages)
+int drawIntoPictures(TBRMemoryDataSet &lines, std::vector<QPicture> &pages)
 {
     QPainter painter;
     const int count = invoicetest::drawInvoiceDirectly(lines, [&](int) -> QPainter & {
@@ -37,7 +37,7 @@ int drawIntoPictures(const TBRMemoryDataSet &lines, std::vector<QPicture> &pages
     return count;
 }
 
-int drawIntoPdfWriter(const TBRMemoryDataSet &lines, const QString &path)
+int drawIntoPdfWriter(TBRMemoryDataSet &lines, const QString &path)
 {
     QPdfWriter writer(path);
     writer.setPageSize(QPageSize(QPageSize::A4));

@@ -68,7 +68,7 @@ public:
     }
 
     TBandRep &report() { return static_cast<TBandRep &>(m_definition->Report()); }
-    const TBRMemoryDataSet &lines() const { return *m_lines; }
+    TBRMemoryDataSet &lines() { return *m_lines; }
 
     // Runs into stored pages and waits for the end of the run.
     std::shared_ptr<TBRPrinter> run()
@@ -85,9 +85,9 @@ private:
 };
 
 // The report's content drawn straight on painters at 96 dpi, laid out as the report lays it
-// out (same texts, fonts, places and page breaks); `page(n)` gives the painter of page n
-// (1-based). Returns the page count.
-inline int drawInvoiceDirectly(const TBRMemoryDataSet &source, const std::function<QPainter &(int page)> &page)
+// out (same texts, fonts, places and page breaks), walking the lines; `page(n)` gives the
+// painter of page n (1-based). Returns the page count.
+inline int drawInvoiceDirectly(TBRMemoryDataSet &data, const std::function<QPainter &(int page)> &page)
 {
     // 0.1 mm to pixels at 96 dpi.
     const auto px = [](int tenthsMm) { return tenthsMm * 96 / 254; };
@@ -104,7 +104,6 @@ inline int drawInvoiceDirectly(const TBRMemoryDataSet &source, const std::functi
     const int widths[] = {230, 210, 650, 200, 250, 250};
     const int kTop = 100, kLeft = 100, kBottom = 2970 - 100 - 60;
 
-    TBRMemoryDataSet &data = const_cast<TBRMemoryDataSet &>(source);
     int pageNumber = 0;
     int y = 0;
     QPainter *p = nullptr;
