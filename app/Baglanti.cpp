@@ -1,5 +1,6 @@
 #include "app/Baglanti.h"
 
+#include "platform/db/DbError.h"
 #include "platform/sys/Paths.h"
 #include "platform/sys/Settings.h"
 #include "platform/sys/SystemNames.h"
@@ -77,4 +78,23 @@ void DBBaglantisi(platform::db::Connection &baglanti, const TProfil &profil, con
     if (!cumle.isEmpty())
         baglanti.setConnectionString(cumle);
     baglanti.open();
+    HesapIndeksleriniKur(baglanti);
+}
+
+const QStringList &HesapIndeksleri()
+{
+    static const QStringList komutlar{
+        QStringLiteral("CREATE INDEX IF NOT EXISTS KISI_HAREKET_KISI_NO ON KISI_HAREKET (KISI_NO, TARIH)")};
+    return komutlar;
+}
+
+void HesapIndeksleriniKur(platform::db::Connection &baglanti)
+{
+    // The indexes only make reading faster: a database that refuses them (a server login
+    // without the right to create them) is used as it is.
+    try {
+        for (const QString &komut : HesapIndeksleri())
+            baglanti.execute(komut);
+    } catch (const platform::db::DbError &) {
+    }
 }

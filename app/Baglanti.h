@@ -5,6 +5,8 @@
 #include "app/Profil.h"
 #include "platform/db/Connection.h"
 
+#include <QStringList>
+
 struct TBilgisayarAdlari
 {
     QString BilgisayarAdi;  // computer name (at most 15 characters)
@@ -26,5 +28,12 @@ QString BaglantiCumlesi(const TProfil &profil, const TBilgisayarAdlari &adlar);
 platform::db::ConnectionParams SunucuBaglantiBilgisi(const TProfil &profil, const TBilgisayarAdlari &adlar);
 
 // Closes the connection, sets its string by the database kind (another kind keeps the
-// previous string) and opens it. Throws platform::db::DbError with the database's message.
+// previous string) and opens it, then gives an older database the account indexes. Throws
+// platform::db::DbError with the database's message.
 void DBBaglantisi(platform::db::Connection &baglanti, const TProfil &profil, const TBilgisayarAdlari &adlar);
+
+// The indexes the account statement and the account balance read by: the statements the
+// db/ scripts hold, written so that they do nothing where the index exists.
+const QStringList &HesapIndeksleri();
+// Creates the indexes an older database lacks; a database that refuses them stays usable.
+void HesapIndeksleriniKur(platform::db::Connection &baglanti);

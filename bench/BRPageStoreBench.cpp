@@ -1,9 +1,12 @@
 // Page compression throughput and a stored run of 1,000 pages.
 // Targets on the reference machine (8 cores, one used): compression and expansion each
 // above 20 MB/s; storing and reading back 1,000 pages well under a second, compressed or not.
+// The stored run uses small synthetic pages and real pages of the invoice-like report.
 #include "report/BRCompress.h"
 #include "report/BRPageStore.h"
+#include "report/BRPrntr.h"
 #include "tests/report/StoredPagesTestData.h"
+#include "tests/report_output/InvoiceReportTestData.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,12 +43,34 @@ void BM_Expand(benchmark::State &state)
 }
 BENCHMARK(BM_Expand)->Unit(benchmark::kMillisecond);
 
-// Arg 0: compression off/on. With the default memory limit the run spills to a temporary file.
-void BM_StoreAndReadBack1000Pages(benchmark::State &state)
+// 50 pages of about 4 KB of synthetic records.
+std::vector<QByteArray> syntheticPages()
 {
     std::vector<QByteArray> pages;
     for (int i = 1; i <= 50; ++i)
         pages.push_back(storedpages_test::emfPage(QStringLiteral("Sayfa %1").arg(i), 4000, quint32(i)));
+    return pages;
+}
+
+// The first 50 stored pages of the invoice-like report.
+std::vector<QByteArray> invoicePages()
+{
+    invoicetest::InvoiceReport invoice(50);
+    const auto printer = invoice.run();
+    std::vector<QByteArray> pages;
+    for (int n = 1; n <= printer->PageCount() && pages.size() < 50; ++n)
+        pages.push_back(printer->GetPage(n)->bytes());
+    return pages;
+}
+
+// Arg 0: compression off/on; arg 1: synthetic pages (0) or invoice pages (1). With the
+// default memory limit the run spills to a temporary file.
+void BM_StoreAndReadBack1000Pages(benchmark::State &state)
+{
+    const std::vector<QByteArray> pages = state.range(1) != 0 ? invoicePages() : syntheticPages();
+    qint64 pageBytes = 0;
+    for (const QByteArray &page : pages)
+        pageBytes += page.size();
     qint64 bytes = 0;
     for (auto _ : state) {
         TBRPageList list;
@@ -60,8 +85,12 @@ void BM_StoreAndReadBack1000Pages(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * 1000);
     state.counters["stored_MB"] = double(bytes) / 1e6;
+    state.counters["page_KB"] = double(pageBytes) / double(pages.size()) / 1e3;
 }
-BENCHMARK(BM_StoreAndReadBack1000Pages)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreAndReadBack1000Pages)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"compressed", "invoice"})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "platform/gdi/MetafilePlayer.h"
 #include "platform/gdi/PainterCanvas.h"
 #include "platform/print/Printer.h"
+#include "platform/text/Rounding.h"
 #include "report/BRError.h"
 #include "report/BRExportIntf.h"
 
@@ -21,7 +22,7 @@ namespace {
 constexpr int kScreenDpi = gdi::Metafile::kReferenceDpi;
 constexpr long double kScreenFactor = kScreenDpi / 254.0L;
 
-int roundHalfEven(long double value) { return int(std::nearbyint(value)); }
+int roundHalfEven(long double value) { return int(platform::text::roundEven(value)); }
 
 struct ProgressWindowMaker {
     std::mutex mutex;

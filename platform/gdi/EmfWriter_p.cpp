@@ -30,11 +30,20 @@ quint32 brushHatch(BrushStyle s)
 
 EmfWriter::EmfWriter() = default;
 
+// Every record field comes through here: growing the array and copying costs a fraction of
+// QByteArray::append, which goes the general way of insert.
+void EmfWriter::bytes(const char *data, qsizetype size)
+{
+    const qsizetype at = m_records.size();
+    m_records.resize(at + size);
+    std::memcpy(m_records.data() + at, data, size_t(size));
+}
+
 void EmfWriter::u32(quint32 v)
 {
     char b[4];
     qToLittleEndian(v, b);
-    m_records.append(b, 4);
+    bytes(b, 4);
 }
 
 void EmfWriter::rect(const Rect &r)
@@ -234,7 +243,7 @@ void EmfWriter::extTextOut(int x, int y, quint32 options, const Rect *clip, QStr
     for (QChar c : text) {
         char b[2];
         qToLittleEndian(quint16(c.unicode()), b);
-        m_records.append(b, 2);
+        bytes(b, 2);
     }
     while ((m_records.size() - m_start) % 4 != 0)
         m_records.append('\0');

@@ -44,6 +44,7 @@ public:
 private:
     void begin(quint32 type);
     void end();
+    void bytes(const char *data, qsizetype size);
     void u32(quint32 v);
     void i32(qint32 v) { u32(quint32(v)); }
     void rect(const Rect &r);

@@ -9,7 +9,9 @@
 #include FT_TRUETYPE_TABLES_H
 #include FT_ADVANCES_H
 
+#include <array>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <tuple>
@@ -45,6 +47,8 @@ int scaleRound(qint64 units, int ppem, int upem)
     return int(std::llround(double(units) * ppem / upem));
 }
 
+constexpr int kUnknownAdvance = std::numeric_limits<int>::min();
+
 struct FaceData {
     FT_Face face = nullptr;
     int upem = 2048;
@@ -60,8 +64,26 @@ struct FaceData {
     int lastChar = 255;
     int italicAngle = 0; // tenths of a degree
     QRect bbox;
+    // Design-unit advances of the Latin letters (Turkish ones included), found by index on
+    // every measurement; kUnknownAdvance until first asked. Other characters: `advances`.
+    std::array<int, 0x250> latinAdvances;
     QHash<char32_t, int> advances; // design units
+
+    FaceData() { latinAdvances.fill(kUnknownAdvance); }
 };
+
+// A face name as the caller spelled it, with its style.
+struct FaceKey {
+    QString name;
+    bool bold = false;
+    bool italic = false;
+    friend bool operator==(const FaceKey &, const FaceKey &) = default;
+};
+
+size_t qHash(const FaceKey &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.name, key.bold, key.italic);
+}
 
 } // namespace
 
@@ -123,7 +145,30 @@ public:
         return out;
     }
 
+    // Every text measurement asks for its face: the spelling the caller used leads straight
+    // to it, without folding the name's case or asking the resolved table again. Runs of
+    // text in one font are the rule, so the face of the last call is tried first.
     FaceData *face(const Font &font)
+    {
+        if (!lastFace.name.isNull() && lastFace.name == font.name && lastFace.bold == font.bold
+            && lastFace.italic == font.italic)
+            return lastFaceData;
+        const FaceKey key{font.name, font.bold, font.italic};
+        FaceData *d = nullptr;
+        if (auto it = faceOfName.constFind(key); it != faceOfName.cend()) {
+            d = *it;
+        } else {
+            d = loadFace(font);
+            if (faceOfName.size() >= qsizetype(kMaxResolved))
+                faceOfName.clear();
+            faceOfName.insert(key, d);
+        }
+        lastFace = key;
+        lastFaceData = d;
+        return d;
+    }
+
+    FaceData *loadFace(const Font &font)
     {
         const ResolvedFont rf = resolve(font.name, font.bold, font.italic);
         const auto key = std::pair(rf.filePath, rf.faceIndex);
@@ -167,13 +212,25 @@ public:
 
     int designAdvance(FaceData &d, char32_t c)
     {
+        if (c < d.latinAdvances.size()) {
+            int &advance = d.latinAdvances[c];
+            if (advance == kUnknownAdvance)
+                advance = loadAdvance(d, c);
+            return advance;
+        }
         if (auto it = d.advances.find(c); it != d.advances.end())
             return *it;
+        const int advance = loadAdvance(d, c);
+        d.advances.insert(c, advance);
+        return advance;
+    }
+
+    static int loadAdvance(FaceData &d, char32_t c)
+    {
         const FT_UInt glyph = FT_Get_Char_Index(d.face, c);
         FT_Fixed adv = 0;
         if (FT_Get_Advance(d.face, glyph, FT_LOAD_NO_SCALE, &adv) != 0)
             adv = 0;
-        d.advances.insert(c, int(adv));
         return int(adv);
     }
 
@@ -191,7 +248,10 @@ public:
     std::mutex mutex;
     FT_Library library = nullptr;
     std::map<std::tuple<QString, bool, bool>, ResolvedFont> resolved;
-    std::map<std::pair<QString, int>, FaceData> faces;
+    std::map<std::pair<QString, int>, FaceData> faces; // never erased: FaceData pointers stay valid
+    QHash<FaceKey, FaceData *> faceOfName; // null: no usable face
+    FaceKey lastFace; // a null name until the first face
+    FaceData *lastFaceData = nullptr;
 };
 
 FontLibrary::FontLibrary()

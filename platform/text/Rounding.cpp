@@ -22,7 +22,7 @@ long long saturate(long double r)
 
 }  // namespace
 
-long long roundEven(long double x)
+long long roundEvenCall(long double x)
 {
     return saturate(std::nearbyintl(x));
 }

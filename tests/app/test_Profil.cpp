@@ -2,7 +2,11 @@
 #include "app/Baglanti.h"
 #include "app/Profil.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+#include "platform/sys/Paths.h"
+#include "platform/sys/Settings.h"
 #include "platform/sys/SystemNames.h"
+#include "tests/platform/db/TestDatabase.h"
 
 #include <QDir>
 #include <QFile>
@@ -153,3 +157,88 @@ TEST(Baglanti, OtherKindKeepsThePreviousStringAndFailuresCarryTheMessage)
     EXPECT_THROW(DBBaglantisi(c, MusteriFabrikalari(QStringLiteral("YOK")), adlar), platform::db::DbError);
     EXPECT_EQ(c.connectionString(), previous);
 }
+
+namespace {
+
+// The plan SQLite chooses for the statement, one line a step.
+QString sqlitePlan(platform::db::Connection &c, const QString &sql, const QVariantList &params)
+{
+    platform::db::Query plan(c);
+    plan.setSql(QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
+    for (int i = 0; i < params.size(); ++i)
+        plan.parameters()[i].setValue(params[i]);
+    plan.open();
+    QStringList steps;
+    for (plan.first(); !plan.eof(); plan.next())
+        steps << plan.fieldByName(QStringLiteral("detail")).asString();
+    return steps.join(u'\n');
+}
+
+bool hasAccountIndex(platform::db::Connection &c)
+{
+    const QString sql = c.provider() == platform::db::Provider::PostgreSQL
+        ? QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE indexname = 'kisi_hareket_kisi_no'")
+        : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = 'KISI_HAREKET_KISI_NO'");
+    return c.scalar(sql).toInt() == 1;
+}
+
+}  // namespace
+
+TEST(Baglanti, OpeningAnOlderDatabaseGivesItTheAccountIndex)
+{
+    QTemporaryDir home;
+    ScopedEnv env("KORVADEN_HOME", home.path());
+    ScopedEnv key("KORVADEN_DB_PASSWORD", QStringLiteral("anahtar"));
+    {
+        // A database made before the index was in the script.
+        QDir().mkpath(platform::sys::dataFolder());
+        platform::db::ConnectionParams params;
+        params.provider = platform::db::Provider::SQLite;
+        params.filePath = platform::sys::databaseFile();
+        params.password = platform::sys::databasePassword();
+        params.create = true;
+        platform::db::Connection older;
+        older.open(params);
+        older.executeScript(testdb::readText(testdb::sourceFile(QStringLiteral("db/sqlite.sql"))));
+        older.execute(QStringLiteral("DROP INDEX KISI_HAREKET_KISI_NO"));
+        ASSERT_FALSE(hasAccountIndex(older));
+    }
+    platform::db::Connection c;
+    DBBaglantisi(c, MusteriFabrikalari(QStringLiteral("VARSAYILAN")), BilgisayarAdiniBul());
+    EXPECT_TRUE(hasAccountIndex(c));
+    // The balance of one account and its statement read by it, not the whole table.
+    const QString balance = sqlitePlan(
+        c, QStringLiteral("SELECT TURU,SUM(TUTAR) AS TOPTUTAR FROM KISI_HAREKET WHERE KISI_NO = :KISI_NO GROUP BY TURU"),
+        {7});
+    EXPECT_TRUE(balance.contains(QStringLiteral("USING INDEX KISI_HAREKET_KISI_NO"))) << balance.toStdString();
+    const QString statement = sqlitePlan(c,
+                                         QStringLiteral("SELECT * FROM KISI_HAREKET WHERE KISI_NO = :KISI_NO "
+                                                        "AND (TARIH BETWEEN :BASTAR AND :BITTAR) ORDER BY ISLEM_NO DESC"),
+                                         {7, QStringLiteral("2024-01-01"), QStringLiteral("2024-03-31")});
+    EXPECT_TRUE(statement.contains(QStringLiteral("USING INDEX KISI_HAREKET_KISI_NO"))) << statement.toStdString();
+    // Opening it again finds the index there and changes nothing.
+    DBBaglantisi(c, MusteriFabrikalari(QStringLiteral("VARSAYILAN")), BilgisayarAdiniBul());
+    EXPECT_TRUE(hasAccountIndex(c));
+}
+
+class HesapIndeksTest : public testdb::BothDatabases
+{
+};
+
+TEST_P(HesapIndeksTest, NewDatabasesHaveItAndOlderOnesGetIt)
+{
+    EXPECT_TRUE(hasAccountIndex(conn())) << "made by the schema script";
+    const QString script = testdb::readText(testdb::sourceFile(
+        isPostgres() ? QStringLiteral("db/postgresql.sql") : QStringLiteral("db/sqlite.sql")));
+    for (const QString &komut : HesapIndeksleri())
+        EXPECT_TRUE(script.contains(komut + u';')) << komut.toStdString();
+
+    conn().execute(QStringLiteral("DROP INDEX KISI_HAREKET_KISI_NO"));
+    ASSERT_FALSE(hasAccountIndex(conn()));
+    HesapIndeksleriniKur(conn());
+    EXPECT_TRUE(hasAccountIndex(conn()));
+    HesapIndeksleriniKur(conn());
+    EXPECT_TRUE(hasAccountIndex(conn()));
+}
+
+KORVADEN_BOTH_DATABASES(HesapIndeksTest);

@@ -84,6 +84,47 @@ TEST(Fonts, MetricsAndWidthsAtTheReferenceScreen)
     EXPECT_EQ(pair.at(2), 0);
 }
 
+// A face is found by its name as spelled and its style: each spelling and style measures as
+// it does on a library that never saw another, whatever was measured before it.
+TEST(Fonts, EverySpellingAndStyleMeasuresAsOnAFreshLibrary)
+{
+    const QString text = QStringLiteral("Ağır İş Çeşmesi 1.234,50 WWii");
+    struct Case {
+        const char *name;
+        const char *face;
+        bool bold;
+        bool italic;
+    } cases[] = {{"regular", "Arial", false, false},
+                 {"bold", "Arial", true, false},
+                 {"capitals", "ARIAL", false, false},
+                 {"bold italic capitals", "ARIAL", true, true},
+                 {"blanks around", " arial ", false, true},
+                 {"serif", "Times New Roman", false, false},
+                 {"serif lower case", "times new roman", true, false},
+                 {"fixed pitch", "Courier New", false, false},
+                 {"unknown face", "Yok Böyle Bir Yazı", false, false},
+                 {"regular again", "Arial", false, false}};
+    FontLibrary shared;
+    const TextMeasurer measurer(96, &shared);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Font font;
+        font.name = QString::fromUtf8(c.face);
+        font.size = 10;
+        font.bold = c.bold;
+        font.italic = c.italic;
+        FontLibrary fresh;
+        EXPECT_EQ(measurer.advances(font, text), TextMeasurer(96, &fresh).advances(font, text));
+        EXPECT_EQ(measurer.metrics(font).height, TextMeasurer(96, &fresh).metrics(font).height);
+    }
+    Font regular;
+    regular.name = QStringLiteral("Arial");
+    regular.size = 10;
+    Font bold = regular;
+    bold.bold = true;
+    EXPECT_NE(measurer.textWidth(regular, text), measurer.textWidth(bold, text));
+}
+
 TEST(Fonts, FontFileAndOutlineMetricsForTheExports)
 {
     Font f;

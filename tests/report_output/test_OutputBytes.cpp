@@ -1,0 +1,111 @@
+// The guard of the speed work: the same input gives the same stored pages and the same PDF,
+// byte for byte. The hashes below were taken from the output as it stood before the
+// engine and the filters were made faster; a change that moves them changes what is
+// printed. When the output is changed on purpose, check the new output and take the hashes
+// the failure prints.
+#include "InvoiceReportTestData.h"
+#include "WidgetTestApp.h"
+
+#include "report/BRPrntr.h"
+#include "report_output/BRPDFFilt.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The products of the fixture layout: three groups of ten, prices 1.50, 2.50, ...
+std::unique_ptr<TBRMemoryDataSet> products()
+{
+    auto data = std::make_unique<TBRMemoryDataSet>(
+        QStringLiteral("QryUrun"),
+        std::vector<TBRMemoryDataSet::Field>{{QStringLiteral("GRUP"), TBRFieldKind::String},
+                                             {QStringLiteral("KOD"), TBRFieldKind::Integer},
+                                             {QStringLiteral("ADI"), TBRFieldKind::String},
+                                             {QStringLiteral("FIYAT"), TBRFieldKind::Float}});
+    const QStringList groups{QStringLiteral("Ekmek"), QStringLiteral("Pasta"), QStringLiteral("Simit")};
+    for (int g = 0; g < groups.size(); ++g)
+        for (int i = 1; i <= 10; ++i)
+            data->AppendRecord({groups[g], g * 100 + i, QStringLiteral("%1 %2").arg(groups[g]).arg(i), i + 0.5});
+    return data;
+}
+
+std::string sha256(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString();
+}
+
+struct Hashes {
+    int pages = 0;
+    std::string storedPages; // of every page's bytes in turn
+    std::string pdf;
+};
+
+// Runs the report into stored pages, then exports it to PDF with a fixed clock.
+Hashes hashesOf(TBandRep &report)
+{
+    Hashes out;
+    report.ShowProgress = false;
+    report.PreviewModal();
+    report.WaitForRun();
+    EXPECT_TRUE(report.LastRunError().isEmpty()) << report.LastRunError().toStdString();
+    const std::shared_ptr<TBRPrinter> printer = report.SharedPrinter();
+    QCryptographicHash pages(QCryptographicHash::Sha256);
+    out.pages = printer ? printer->PageCount() : 0;
+    for (int n = 1; n <= out.pages; ++n)
+        pages.addData(printer->GetPage(n)->bytes());
+    out.storedPages = pages.result().toHex().toStdString();
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("rapor.pdf"));
+    {
+        TBRPDFDocumentFilter filter(path);
+        filter.SetClock([] { return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)); });
+        report.ExportToFilter(filter);
+    }
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    out.pdf = sha256(file.readAll());
+    return out;
+}
+
+void expectHashes(const Hashes &actual, const Hashes &expected)
+{
+    EXPECT_EQ(actual.pages, expected.pages);
+    EXPECT_EQ(actual.storedPages, expected.storedPages) << "stored pages changed";
+    EXPECT_EQ(actual.pdf, expected.pdf) << "PDF changed";
+}
+
+} // namespace
+
+TEST(OutputBytes, InvoiceReportStaysTheSame)
+{
+    ensureWidgetApp();
+    invoicetest::InvoiceReport invoice(12);
+    expectHashes(hashesOf(invoice.report()),
+                 {13, "b1f9251ba63b9f8bf4bbe2673c4cc5089295a4e743167d50a7ab813f2f83e220",
+                  "4465dab89fd6c48f73b037876e16a9e5a727fbf30b9b3493bc34f6c3d3456bbc"});
+}
+
+TEST(OutputBytes, ProductListFixtureStaysTheSame)
+{
+    ensureWidgetApp();
+    const auto data = products();
+    TBRDataSetOwner owner;
+    owner.AddDataSet(data.get());
+    const auto definition = BRLoadDefinition(QStringLiteral(KORVADEN_FIXTURES "/reports/UrunListesi.json"), &owner);
+    definition->BindHandler(QStringLiteral("RepUrunListesiBeforePrint"), [](TCustomBandRep &, bool &print) {
+        print = true;
+    });
+    definition->BindHandler(QStringLiteral("LabFirmaPrint"),
+                            [](TBRCustomLabel &, QString &value) { value = QStringLiteral("K.U.V. Fırın"); });
+    definition->BindHandler(QStringLiteral("BRBandDetayBeforePrint"), [&](TBRCustomBand &, bool &print) {
+        print = data->FieldValue(1).toInt() % 100 != 5;
+    });
+    expectHashes(hashesOf(static_cast<TBandRep &>(definition->Report())),
+                 {3, "a4e11594b31f643f61a977f98108f25f829ce23eb1c985fd29fa5cb4436defd3",
+                  "086036e8bb64b0445007590eb3e1af34d2d9e3ad00e0e4aec1de0da7c684d0eb"});
+}
