@@ -134,6 +134,7 @@ void TBRPDFDocumentFilter::Start(int paperWidth, int paperHeight, const platform
     if (FileName().isEmpty()) {
         auto buffer = std::make_unique<QBuffer>();
         buffer->open(QIODevice::WriteOnly);
+        m_memoryOutput = buffer.get();
         SetMemoryOutput(std::move(buffer));
     } else {
         OpenOutput();
@@ -200,14 +201,16 @@ void TBRPDFDocumentFilter::startPage()
     m_pixelToPointX = 1.0L / (xFactor() * 10) * kMmToPoint;
     m_pixelToPointY = 1.0L / (yFactor() * 10) * kMmToPoint;
     const TBRPDFPageSetup setup = currentPageSetup();
-    m_pageWidth = static_cast<long double>(platform::text::roundEven(setup.Width)) * 0.1L * kMmToPoint;
-    m_pageHeight = static_cast<long double>(platform::text::roundEven(setup.Length)) * 0.1L * kMmToPoint;
+    m_page = Page();
+    m_page.Width = static_cast<long double>(platform::text::roundEven(setup.Width)) * 0.1L * kMmToPoint;
+    m_page.Height = static_cast<long double>(platform::text::roundEven(setup.Length)) * 0.1L * kMmToPoint;
+    if (m_pageCount == 0) {
+        m_firstPageWidth = m_page.Width;
+        m_firstPageHeight = m_page.Height;
+    }
     m_offsetX = m_horizontalOffset;
     m_offsetY = m_verticalOffset;
-    Page page;
-    page.Width = m_pageWidth;
-    page.Height = m_pageHeight;
-    m_pages.push_back(std::move(page));
+    ++m_pageCount;
     m_pageOpen = true;
 }
 
@@ -215,8 +218,59 @@ void TBRPDFDocumentFilter::endPage()
 {
     if (!m_pageOpen)
         return;
-    m_pages.back().Text.Add(QByteArrayLiteral("ET"));
     m_pageOpen = false;
+    m_page.Text.Add(QByteArrayLiteral("ET"));
+    writePageObjects();
+}
+
+QIODevice &TBRPDFDocumentFilter::pageSpool()
+{
+    if (m_pageSpool)
+        return *m_pageSpool;
+    if (FileName().isEmpty()) {
+        auto buffer = std::make_unique<QBuffer>();
+        buffer->open(QIODevice::ReadWrite);
+        m_pageSpool = std::move(buffer);
+    } else {
+        QString error;
+        m_pageSpool = platform::sys::OutputFiles::scratch(FileName(), &error);
+        if (!m_pageSpool)
+            throw EBRError(QStringLiteral("\"%1\" dosyası oluşturulamadı (%2)").arg(FileName(), error));
+    }
+    return *m_pageSpool;
+}
+
+void TBRPDFDocumentFilter::writePageObjects()
+{
+    // The page's two objects as they will stand in the document, less the place they will
+    // stand at: the page tree before them counts the pages, which only Finish knows.
+    const int object = 2 + 2 * m_pageCount;
+    QByteArray out;
+    out.reserve(m_page.Text.Content.size() + m_page.Graphics.Content.size() + 256);
+    const auto line = [&out](const QByteArray &text) {
+        out += text;
+        out += "\r\n";
+    };
+    QIODevice &spool = pageSpool();
+    m_pageObjectOffsets.push_back(m_spoolSize);
+    line(number(object) + " 0 obj");
+    line("<<\r\n/Type /Page\r\n/Parent 3 0 R");
+    line("/Contents " + number(object + 1) + " 0 R");
+    line("/MediaBox [0 0 " + mediaSize(m_page.Width) + ' ' + mediaSize(m_page.Height) + ']');
+    line(">>\r\nendobj");
+    m_pageObjectOffsets.push_back(m_spoolSize + out.size());
+    line(number(object + 1) + " 0 obj");
+    line("<< /Length " + number(m_page.Text.Content.size() + m_page.Graphics.Content.size() + 4) + " >>");
+    line(QByteArrayLiteral("stream"));
+    out += m_page.Graphics.Content;
+    line(QByteArrayLiteral("BT"));
+    out += m_page.Text.Content;
+    line("endstream\r\nendobj");
+    if (spool.write(out) != out.size())
+        throw EBRError(QStringLiteral("\"%1\" dosyasına yazılamadı (%2)").arg(FileName(), spool.errorString()));
+    m_spoolSize += out.size();
+    m_page.Text = {};
+    m_page.Graphics = {};
 }
 
 void TBRPDFDocumentFilter::addItem(TPDFItemRec item)
@@ -229,8 +283,19 @@ void TBRPDFDocumentFilter::addItem(TPDFItemRec item)
     render(item);
 }
 
-int TBRPDFDocumentFilter::fontIndex(const TPDFItemRec &item)
+const TBRPDFDocumentFilter::FontUse &TBRPDFDocumentFilter::fontUse(const TPDFItemRec &item)
 {
+    const auto same = [&item](const FontUse &use) {
+        return use.Bold == item.Bold && use.Italic == item.Italic && use.Charset == item.Charset
+            && use.Name == item.FontName;
+    };
+    if (m_lastFontUse < m_fontUses.size() && same(m_fontUses[m_lastFontUse]))
+        return m_fontUses[m_lastFontUse];
+    const auto found = std::find_if(m_fontUses.begin(), m_fontUses.end(), same);
+    m_lastFontUse = size_t(found - m_fontUses.begin());
+    if (found != m_fontUses.end())
+        return *found;
+
     TBRPDFFontKey key;
     key.WindowsName = item.FontName.trimmed();
     key.Bold = item.Bold;
@@ -242,18 +307,20 @@ int TBRPDFDocumentFilter::fontIndex(const TPDFItemRec &item)
         m_fontKeys.append(text);
         index = m_fontKeys.size() - 1;
     }
-    return int(index);
+    m_fontUses.push_back({item.FontName, item.Bold, item.Italic, item.Charset, int(index),
+                          &BRPDFByteTable(BRPDFTextCodePage(item.Charset))});
+    return m_fontUses.back();
 }
 
 void TBRPDFDocumentFilter::render(const TPDFItemRec &item)
 {
-    Page &page = m_pages.back();
-    const TBRPDFPageGeometry geometry{page.Height};
+    const TBRPDFPageGeometry geometry{m_page.Height};
     switch (item.ItemType) {
     case itText: {
-        const int index = fontIndex(item);
-        const QByteArray bytes = BRPDFEncodeText(item.Text, BRPDFTextCodePage(item.Charset));
-        BRPDFRenderText(item, bytes, index, geometry, page.Text);
+        const FontUse &font = fontUse(item);
+        m_textBytes.resize(0);
+        BRPDFAppendText(m_textBytes, item.Text, *font.Bytes);
+        BRPDFRenderText(item, m_textBytes, font.Index, geometry, m_page.Text);
         break;
     }
     case itPageBreak:
@@ -261,10 +328,10 @@ void TBRPDFDocumentFilter::render(const TPDFItemRec &item)
         startPage();
         break;
     case itShape:
-        BRPDFRenderShape(item, geometry, page.Graphics);
+        BRPDFRenderShape(item, geometry, m_page.Graphics);
         break;
     case itImage:
-        BRPDFRenderImage(item, geometry, page.Graphics);
+        BRPDFRenderImage(item, geometry, m_page.Graphics);
         break;
     default:
         throw EBRError(QStringLiteral("Internal error: IT_INVALID"));
@@ -362,31 +429,41 @@ void TBRPDFDocumentFilter::Finish()
 {
     if (!m_pageOpen)
         startPage();
-    const QByteArray document = buildDocument();
-    Write(document);
-    if (FileName().isEmpty())
-        m_memoryDocument = document;
+    endPage();
+    writeDocument();
+    if (m_memoryOutput) {
+        m_memoryDocument = m_memoryOutput->data();
+        m_memoryOutput = nullptr;
+    }
     CloseOutput();
+    m_pageSpool.reset();
     TBRPAbstractExportFilter::Finish();
 }
 
-QByteArray TBRPDFDocumentFilter::buildDocument()
+void TBRPDFDocumentFilter::writeDocument()
 {
-    endPage();
-    const int pages = int(m_pages.size());
+    const int pages = m_pageCount;
     const int fonts = int(m_fontKeys.size());
     const int firstFontObject = 2 * pages + 4;
     const int infoObject = firstFontObject + 2 * fonts;
     const int procSetObject = infoObject + 1;
 
+    // The document is written in three parts: the catalog and page tree, the pages as they
+    // wait in the spool, and the rest. written counts the bytes of the parts before out.
     QByteArray out;
-    QList<qsizetype> offsets;
+    qint64 written = 0;
+    QList<qint64> offsets;
+    const auto flush = [&] {
+        Write(out);
+        written += out.size();
+        out.clear();
+    };
     auto line = [&out](const QByteArray &text) {
         out += text;
         out += "\r\n";
     };
     auto object = [&](int objectNumber) {
-        offsets.append(out.size());
+        offsets.append(written + out.size());
         line(number(objectNumber) + " 0 obj");
     };
     auto lines = [&](const QList<QByteArray> &texts) {
@@ -425,7 +502,7 @@ QByteArray TBRPDFDocumentFilter::buildDocument()
     if (kids.endsWith(' '))
         kids.chop(1);
     line(kids + "]");
-    line("/MediaBox [0 0 " + mediaSize(m_pages.front().Width) + ' ' + mediaSize(m_pages.front().Height) + ']');
+    line("/MediaBox [0 0 " + mediaSize(m_firstPageWidth) + ' ' + mediaSize(m_firstPageHeight) + ']');
     line(QByteArrayLiteral("/Resources << "));
     line(QByteArrayLiteral("/Font << "));
     for (int k = 0; k < fonts; ++k)
@@ -433,22 +510,12 @@ QByteArray TBRPDFDocumentFilter::buildDocument()
     line(QByteArrayLiteral("  >>"));
     line("/ProcSet " + number(procSetObject) + " 0 R");
     lines({">>", ">>", "endobj"});
+    flush();
 
-    for (int i = 0; i < pages; ++i) {
-        const Page &page = m_pages[size_t(i)];
-        object(4 + 2 * i);
-        lines({"<<", "/Type /Page", "/Parent 3 0 R"});
-        line("/Contents " + number(5 + 2 * i) + " 0 R");
-        line("/MediaBox [0 0 " + mediaSize(page.Width) + ' ' + mediaSize(page.Height) + ']');
-        lines({">>", "endobj"});
-        object(5 + 2 * i);
-        line("<< /Length " + number(page.Text.Bytes + page.Graphics.Bytes + 4) + " >>");
-        line(QByteArrayLiteral("stream"));
-        lines(page.Graphics.Lines);
-        line(QByteArrayLiteral("BT"));
-        lines(page.Text.Lines);
-        lines({"endstream", "endobj"});
-    }
+    copyPageSpool();
+    for (qint64 offset : std::as_const(m_pageObjectOffsets))
+        offsets.append(written + offset);
+    written += m_spoolSize;
 
     for (int k = 0; k < fonts; ++k) {
         const QStringList fields = m_fontKeys.at(k).split(u'\t');
@@ -482,12 +549,12 @@ QByteArray TBRPDFDocumentFilter::buildDocument()
     object(procSetObject);
     lines({"[/PDF /Text]", "endobj"});
 
-    const qsizetype xref = out.size();
+    const qint64 xref = written + out.size();
     const int objects = int(offsets.size());
     line(QByteArrayLiteral("xref"));
     line("0 " + number(objects + 1));
     line(QByteArrayLiteral("0000000000 65535 f"));
-    for (qsizetype offset : offsets)
+    for (qint64 offset : std::as_const(offsets))
         line(QByteArray::number(offset).rightJustified(10, '0') + " 00000 n");
     lines({"trailer", "<<"});
     line("/Size " + number(objects + 1));
@@ -496,7 +563,23 @@ QByteArray TBRPDFDocumentFilter::buildDocument()
     lines({">>", "startxref"});
     line(number(xref));
     line(QByteArrayLiteral("%%EOF"));
-    return out;
+    flush();
+}
+
+void TBRPDFDocumentFilter::copyPageSpool()
+{
+    QIODevice &spool = pageSpool();
+    if (!spool.seek(0))
+        throw EBRError(QStringLiteral("\"%1\" dosyasına yazılamadı (%2)").arg(FileName(), spool.errorString()));
+    constexpr qint64 kChunk = 1 << 20;
+    for (qint64 left = m_spoolSize; left > 0;) {
+        const QByteArray chunk = spool.read(std::min(left, kChunk));
+        if (chunk.isEmpty())
+            throw EBRError(
+                QStringLiteral("\"%1\" dosyasına yazılamadı (%2)").arg(FileName(), spool.errorString()));
+        Write(chunk);
+        left -= chunk.size();
+    }
 }
 
 // ---- TBRPDFFilter

@@ -1,16 +1,19 @@
 #pragma once
 // PDF export. TBRPDFDocumentFilter turns the pages a report generates into one PDF 1.3
 // file: every text and graphic handed to it becomes a page item that is rendered at once
-// into content-stream lines kept in memory per page; Finish writes the whole document
-// (catalog, outlines, page tree, pages, fonts, information, cross-reference table) with CR
-// LF line ends. Fonts are described as TrueType fonts measured from the installed fonts;
-// the font files are not embedded. Text is written in each font's code page (Windows-1254
-// for ordinary fonts) with a glyph-name encoding, so Turkish letters show.
+// into the page's content stream. A finished page's two objects wait in a scratch file
+// beside the target (the page tree before them counts the pages), so memory does not grow
+// with the pages; Finish writes the whole document (catalog, outlines, page tree, pages,
+// fonts, information, cross-reference table) with CR LF line ends. Fonts are described as
+// TrueType fonts measured from the installed fonts; the font files are not embedded. Text
+// is written in each font's code page (Windows-1254 for ordinary fonts) with a glyph-name
+// encoding, so Turkish letters show.
 // Units: TextOut positions in 0.1 mm, AcceptGraphic positions in output pixels, items in
 // points. TBRPDFFilter keeps the filter class registered in the export filter library while
 // it exists.
 #include "platform/sys/OutputFiles.h"
 #include "report/BRExportIntf.h"
+#include "report_output/BRPDFFonts.h"
 #include "report_output/BRPDFPage.h"
 #include "report_output/pdfconst.h"
 
@@ -24,6 +27,7 @@
 #include <optional>
 #include <vector>
 
+class QBuffer;
 class QIODevice;
 namespace platform::gdi {
 class FontLibrary;
@@ -118,23 +122,34 @@ public:
 
     // The document written into memory (empty file name), after Finish.
     QByteArray Document() const { return m_memoryDocument; }
-    int PageCount() const { return int(m_pages.size()); }
+    int PageCount() const { return m_pageCount; }
     // The font list: one key per font used, in order of first use.
     const QStringList &FontKeys() const { return m_fontKeys; }
 
 private:
+    // The page being written. Finished pages wait in the page spool as the objects they
+    // become; only their places in it are kept.
     struct Page {
         long double Width = 595;  // points
         long double Height = 840;
         TBRPDFLines Text;
         TBRPDFLines Graphics;
     };
+    // A font as the items name it, with its entry of the font list and its code page's bytes.
+    struct FontUse {
+        QString Name; // as the item gives it
+        bool Bold = false;
+        bool Italic = false;
+        quint8 Charset = 0;
+        int Index = 0;
+        const TBRPDFByteTable *Bytes = nullptr;
+    };
 
     void startPage();
     void endPage();
     void addItem(TPDFItemRec item);
     void render(const TPDFItemRec &item);
-    int fontIndex(const TPDFItemRec &item);
+    const FontUse &fontUse(const TPDFItemRec &item);
     TBRPDFPageSetup currentPageSetup() const;
     long double xFactor() const;
     long double yFactor() const;
@@ -145,7 +160,12 @@ private:
     // offset), in pixels: the positions of AcceptGraphic get it back.
     int xOffsetPixels() const;
     int yOffsetPixels() const;
-    QByteArray buildDocument();
+    // The spool of finished pages: a scratch file beside the target (memory for a document
+    // written into memory), made at the first finished page.
+    QIODevice &pageSpool();
+    void writePageObjects();
+    void writeDocument();
+    void copyPageSpool();
 
     bool m_firstPage = true;
     bool m_pageOpen = false;
@@ -154,10 +174,18 @@ private:
     bool m_compression = true;
     TDictionary m_customWidths;
     TDictionary m_customEncodings;
-    std::vector<Page> m_pages;
+    Page m_page;
+    // The first page's measures, which the page tree gives as every page's.
+    long double m_firstPageWidth = 595;
+    long double m_firstPageHeight = 840;
+    int m_pageCount = 0;
+    std::unique_ptr<QIODevice> m_pageSpool;
+    qint64 m_spoolSize = 0;
+    QList<qint64> m_pageObjectOffsets; // in the spool, two a page
     QStringList m_fontKeys;
-    long double m_pageWidth = 595;
-    long double m_pageHeight = 840;
+    std::vector<FontUse> m_fontUses;
+    size_t m_lastFontUse = 0;
+    QByteArray m_textBytes; // the text item being written, in its font's code page
     long double m_offsetX = 0;
     long double m_offsetY = 0;
     // Device pixel to point, set at every page start.
@@ -170,6 +198,7 @@ private:
     std::optional<TBRPDFPageSetup> m_pageSetup;
     std::function<QDateTime()> m_clock;
     platform::gdi::FontLibrary *m_fontLibrary;
+    QBuffer *m_memoryOutput = nullptr; // the output of a document written into memory
     QByteArray m_memoryDocument;
 };
 

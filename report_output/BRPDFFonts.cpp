@@ -6,11 +6,10 @@
 
 #include <iconv.h>
 
-#include <QHash>
-
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -96,22 +95,38 @@ int BRPDFTextCodePage(quint8 charset)
     return BRPDFCodePageTable(page).ok ? page : 1252;
 }
 
+const TBRPDFByteTable &BRPDFByteTable(int codePage)
+{
+    static std::mutex mutex;
+    static std::map<int, std::unique_ptr<TBRPDFByteTable>> tables;
+    std::lock_guard lock(mutex);
+    std::unique_ptr<TBRPDFByteTable> &bytes = tables[codePage];
+    if (!bytes) {
+        const TBRPDFCodePageTable &table = BRPDFCodePageTable(codePage);
+        bytes = std::make_unique<TBRPDFByteTable>();
+        bytes->fill(0);
+        // A character on more than one byte is written as the lowest of them.
+        for (int b = 255; b >= 1; --b)
+            (*bytes)[table.unicode[size_t(b)]] = char(b);
+        for (char16_t c = 1; c < 0x80; ++c)
+            (*bytes)[c] = char(c);
+    }
+    return *bytes;
+}
+
+void BRPDFAppendText(QByteArray &out, QStringView text, const TBRPDFByteTable &bytes)
+{
+    for (QChar c : text) {
+        const char b = bytes[c.unicode()];
+        out += b != 0 ? b : '?';
+    }
+}
+
 QByteArray BRPDFEncodeText(const QString &text, int codePage)
 {
-    const TBRPDFCodePageTable &table = BRPDFCodePageTable(codePage);
-    QHash<char16_t, char> reverse;
-    for (int b = 255; b >= 1; --b)
-        reverse.insert(table.unicode[size_t(b)], char(b));
     QByteArray out;
     out.reserve(text.size());
-    for (QChar c : text) {
-        if (c.unicode() < 0x80 && c.unicode() != 0) {
-            out.append(char(c.unicode()));
-            continue;
-        }
-        const auto it = reverse.constFind(c.unicode());
-        out.append(it == reverse.cend() ? '?' : *it);
-    }
+    BRPDFAppendText(out, text, BRPDFByteTable(codePage));
     return out;
 }
 

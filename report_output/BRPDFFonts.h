@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringView>
 
 #include <array>
 
@@ -34,6 +35,13 @@ const TBRPDFCodePageTable &BRPDFCodePageTable(int codePage);
 int BRPDFTextCodePage(quint8 charset);
 // Text as single bytes of codePage; characters the page lacks become "?".
 QByteArray BRPDFEncodeText(const QString &text, int codePage);
+// The byte of every UTF-16 value in a code page's text, 0 for the characters the page
+// lacks: ASCII stands for itself, any other character for the lowest byte the page shows it
+// with. Made once per code page.
+using TBRPDFByteTable = std::array<char, 0x10000>;
+const TBRPDFByteTable &BRPDFByteTable(int codePage);
+// Appends text as single bytes through a code page's table, "?" for what it lacks.
+void BRPDFAppendText(QByteArray &out, QStringView text, const TBRPDFByteTable &bytes);
 
 // " <</Type/Encoding /Differences [ S /name/name...]>>" for the bytes from S (firstChar,
 // at least 1) to 255, or " <</BaseEncoding /WinAnsiEncoding>>" when the page cannot be

@@ -2,7 +2,10 @@
 
 #include <QString>
 
+#include <array>
+#include <charconv>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -21,36 +24,76 @@ QByteArray lineTo(long double x0, long double y0, long double x1, long double y1
     return QString::asprintf("%d %d m %d %d l s", trunc(x0), trunc(y0), trunc(x1), trunc(y1)).toLatin1();
 }
 
+void appendNumber(QByteArray &out, long long n)
+{
+    char digits[24];
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), n).ptr;
+    out.append(digits, end - digits);
+}
+
+void appendEscaped(QByteArray &out, const QByteArray &text)
+{
+    for (char c : text) {
+        if (c == '\\' || c == '(' || c == ')')
+            out += '\\';
+        out += c;
+    }
+}
+
+// "r g b" with each part /255 as "%4.2f": four characters for every byte value.
+void appendColor(QByteArray &out, const TPDFRGB &color)
+{
+    static const std::array<QByteArray, 256> parts = [] {
+        std::array<QByteArray, 256> texts;
+        for (int b = 0; b < 256; ++b)
+            texts[size_t(b)] = QString::asprintf("%4.2f", b / 255.0).toLatin1();
+        return texts;
+    }();
+    out += parts[color.Red];
+    out += ' ';
+    out += parts[color.Green];
+    out += ' ';
+    out += parts[color.Blue];
+}
+
 } // namespace
 
 QByteArray BRPDFEscapeText(const QByteArray &text)
 {
     QByteArray out;
     out.reserve(text.size() + 8);
-    for (char c : text) {
-        if (c == '\\' || c == '(' || c == ')')
-            out += '\\';
-        out += c;
-    }
+    appendEscaped(out, text);
     return out;
 }
 
 QByteArray BRPDFColor(const TPDFRGB &color)
 {
-    return QString::asprintf("%4.2f %4.2f %4.2f", color.Red / 255.0, color.Green / 255.0, color.Blue / 255.0)
-        .toLatin1();
+    QByteArray out;
+    appendColor(out, color);
+    return out;
 }
 
 void BRPDFRenderText(const TPDFItemRec &item, const QByteArray &textBytes, int fontIndex,
                      const TBRPDFPageGeometry &page, TBRPDFLines &textLines)
 {
-    textLines.Add(BRPDFColor(item.BrushColor) + " rg");
-    textLines.Add(QString::asprintf("/F%-2.2d %d Tf", fontIndex, item.FontSize).toLatin1());
+    // The lines as "%4.2f %4.2f %4.2f rg", "/F%-2.2d %d Tf" and " 1 0 0 1 %ld %ld Tm (...) Tj",
+    // written without a format string: this is the most frequent item.
+    QByteArray &out = textLines.Content;
+    appendColor(out, item.BrushColor);
+    out += " rg\r\n/F";
+    if (fontIndex < 10)
+        out += '0';
+    appendNumber(out, fontIndex);
+    out += ' ';
+    appendNumber(out, item.FontSize);
+    out += " Tf\r\n 1 0 0 1 ";
     // Rounded, not truncated: the text stands within half a point of its place.
-    textLines.Add(QString::asprintf(" 1 0 0 1 %ld %ld Tm (", std::lround(double(item.X)),
-                                    std::lround(double(page.PdfY(item.Y))))
-                      .toLatin1()
-                  + BRPDFEscapeText(textBytes) + ") Tj");
+    appendNumber(out, std::lround(double(item.X)));
+    out += ' ';
+    appendNumber(out, std::lround(double(page.PdfY(item.Y))));
+    out += " Tm (";
+    appendEscaped(out, textBytes);
+    out += ") Tj\r\n";
 }
 
 void BRPDFRenderShape(const TPDFItemRec &item, const TBRPDFPageGeometry &page, TBRPDFLines &graphics)

@@ -6,16 +6,14 @@
 #include "report_output/pdfconst.h"
 
 #include <QByteArray>
-#include <QList>
 
-// The lines of one part of a page's content stream and their byte count with CR LF.
+// One part of a page's content stream: its lines, each ended by CR LF.
 struct TBRPDFLines {
-    QList<QByteArray> Lines;
-    qint64 Bytes = 0;
+    QByteArray Content;
     void Add(const QByteArray &line)
     {
-        Lines.append(line);
-        Bytes += line.size() + 2;
+        Content += line;
+        Content += "\r\n";
     }
 };
 

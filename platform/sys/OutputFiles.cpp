@@ -22,6 +22,23 @@ QFileDevice::Permissions targetPermissions(const QString &target)
         | QFileDevice::ReadGroup | QFileDevice::ReadOther;
 }
 
+// A new hidden file beside target (same folder, so a rename never crosses file systems),
+// mode 0600: its descriptor and its path in pattern, or -1 with the reason.
+int createBeside(const QString &target, const QString &kind, QByteArray &pattern, QString *error)
+{
+    if (target.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("No file name given.");
+        return -1;
+    }
+    const QFileInfo info(target);
+    pattern = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() + kind) + "XXXXXX";
+    const int fd = mkstemp(pattern.data()); // O_EXCL, mode 0600
+    if (fd < 0 && error)
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+    return fd;
+}
+
 }  // namespace
 
 OutputFiles::OutputFiles() = default;
@@ -31,24 +48,29 @@ OutputFiles::~OutputFiles()
     discard();
 }
 
+std::unique_ptr<QFile> OutputFiles::scratch(const QString &target, QString *error)
+{
+    QByteArray pattern;
+    const int fd = createBeside(target, QStringLiteral(".ara-"), pattern, error);
+    if (fd < 0)
+        return nullptr;
+    ::unlink(pattern.constData());
+    auto file = std::make_unique<QFile>();
+    if (!file->open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        if (error)
+            *error = file->errorString();
+        return nullptr;
+    }
+    return file;
+}
+
 std::optional<OutputFiles::Pending> OutputFiles::create(const QString &target, QString *error)
 {
-    if (target.isEmpty()) {
-        if (error)
-            *error = QStringLiteral("No file name given.");
+    QByteArray pattern;
+    const int fd = createBeside(target, QStringLiteral(".yazim-"), pattern, error);
+    if (fd < 0)
         return std::nullopt;
-    }
-    // A hidden name beside the target: same folder, so the rename never crosses file systems.
-    const QFileInfo info(target);
-    QByteArray pattern = QFile::encodeName(info.absolutePath() + QStringLiteral("/.")
-                                           + info.fileName() + QStringLiteral(".yazim-"))
-        + "XXXXXX";
-    const int fd = mkstemp(pattern.data()); // O_EXCL, mode 0600
-    if (fd < 0) {
-        if (error)
-            *error = QString::fromLocal8Bit(std::strerror(errno));
-        return std::nullopt;
-    }
     Pending pending{target, QFile::decodeName(pattern), std::make_unique<QFile>()};
     QFile::setPermissions(pending.temporary, targetPermissions(target));
     if (!pending.file->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {

@@ -39,6 +39,12 @@ public:
 
     bool isEmpty() const { return m_files.empty(); }
 
+    // A scratch file beside target, open for reading and writing, for bytes that wait there
+    // until the target's own file takes them: readable by the owner only, and removed from
+    // the folder at once, so that it goes with its last descriptor whatever happens. Null
+    // with the reason when it cannot be made.
+    static std::unique_ptr<QFile> scratch(const QString &target, QString *error);
+
 private:
     struct Pending {
         QString target;

@@ -12,6 +12,7 @@
 #include "report/BRError.h"
 #include "report/grimgctrl.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -159,6 +160,43 @@ TEST(PDFDocument, NewPageCallsMakePages)
         EXPECT_TRUE(pdfinfo(path).contains(
             QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(c.pages))));
     }
+}
+
+// Finished pages wait outside memory until Finish: the file holds the same bytes as the
+// document written into memory, every page in its place, and nothing is left beside it.
+TEST(PDFDocument, PagesWrittenToAFileMatchTheDocumentInMemory)
+{
+    ensureWidgetApp();
+    constexpr int kPages = 40;
+    const auto fillPages = [](TBRPDFDocumentFilter &f) {
+        f.SetPageSetup({2100, 2970});
+        f.SetClock(fixedClock);
+        f.Start(2100, 2970, gdi::Font{});
+        for (int i = 1; i <= kPages; ++i) {
+            f.NewPage();
+            f.TextOut(200, 200, font(QStringLiteral("Arial"), 10 + i % 3, i % 2 == 0), gdi::kWhite, taLeftJustify,
+                      QStringLiteral("Sayfa %1 (şğü)").arg(i));
+        }
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("rapor.pdf"));
+    TBRPDFDocumentFilter file(path);
+    fillPages(file);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden).size(), 1)
+        << "the output beside the target, and no more";
+    file.Finish();
+    auto memory = std::make_unique<TBRPDFDocumentFilter>(QString());
+    fillPages(*memory);
+    memory->Finish();
+
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), memory->Document());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{QStringLiteral("rapor.pdf")});
+    expectQpdfClean(path);
+    for (int page : {1, 17, kPages})
+        EXPECT_TRUE(pageText(path, page).contains(QStringLiteral("Sayfa %1 (şğü)").arg(page))) << page;
 }
 
 TEST(PDFDocument, TurkishTextsFontsAndPagesReadBackByPopplerAndQpdf)

@@ -137,6 +137,28 @@ TEST(OutputFiles, MissingFolderIsAClearError)
     EXPECT_TRUE(files.commit(&error)); // nothing to rename
 }
 
+TEST(OutputFiles, ScratchFileIsPrivateNamelessAndBesideItsTarget)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("rapor.pdf"));
+    QString error;
+    std::unique_ptr<QFile> scratch = OutputFiles::scratch(target, &error);
+    ASSERT_NE(scratch, nullptr) << error.toStdString();
+    struct stat file {}, folder {};
+    ASSERT_EQ(fstat(scratch->handle(), &file), 0);
+    ASSERT_EQ(stat(QFile::encodeName(dir.path()).constData(), &folder), 0);
+    EXPECT_EQ(file.st_mode & 0777, 0600u);
+    EXPECT_EQ(file.st_nlink, 0u);          // no name: it goes with its descriptor
+    EXPECT_EQ(file.st_dev, folder.st_dev); // on the target's file system, not in /tmp
+    EXPECT_TRUE(filesIn(dir).isEmpty());
+    EXPECT_EQ(scratch->write("sayfa 1; sayfa 2"), 16);
+    ASSERT_TRUE(scratch->seek(6));
+    EXPECT_EQ(scratch->read(4), QByteArray("1; s"));
+
+    EXPECT_EQ(OutputFiles::scratch(QStringLiteral("/nonexistent-folder/rapor.pdf"), &error), nullptr);
+    EXPECT_FALSE(error.isEmpty());
+}
+
 TEST(Process, ArgumentsAreNotInterpretedByAShell)
 {
     ProcessResult r = runProcess(QStringLiteral("/bin/echo"), {QStringLiteral("a;b $HOME")});
