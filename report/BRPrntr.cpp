@@ -159,6 +159,7 @@ void TBRPrinter::SetProgressReceiver(TBRMessageReceiver *receiver)
             return;
         old = std::move(m_progressLink);
         m_progressLink = receiver ? receiver->NewMessageLink() : nullptr;
+        m_postedProgress = -1;
     }
     if (old)
         old->Detach();
@@ -198,7 +199,10 @@ void TBRPrinter::post(int message, int wParam)
 void TBRPrinter::SetProgress(int percent)
 {
     m_progress = percent;
-    post(BR_PROGRESS, percent);
+    // A run sets its progress at every record; the receiver hears of changes only, so that a
+    // window following the run is not woken dozens of times a page.
+    if (m_postedProgress.exchange(percent) != percent)
+        post(BR_PROGRESS, percent);
 }
 
 void TBRPrinter::SetAvailablePages(int pages)
@@ -271,6 +275,7 @@ void TBRPrinter::BeginDoc()
 {
     m_pageMetafile.reset();
     m_availablePages = 0;
+    m_postedProgress = -1;
     m_cancelled = false;
     if (m_destination == TBRDestination::Printer)
         m_settings.ApplySettings();

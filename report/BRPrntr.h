@@ -215,6 +215,7 @@ private:
     std::atomic<TBRPrinterStatus> m_status{TBRPrinterStatus::Ready};
     std::atomic<int> m_availablePages{0};
     std::atomic<int> m_progress{0};
+    std::atomic<int> m_postedProgress{-1}; // the last value the progress receiver was sent
     std::atomic<int> m_pageCount{0};
     std::atomic<int> m_pageNumber{0};
     std::atomic<TBRDestination> m_destination{TBRDestination::StoredPages};

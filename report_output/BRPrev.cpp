@@ -43,6 +43,9 @@ namespace {
 
 int nearest(double value) { return int(std::nearbyint(value)); }
 
+// Milliseconds between two showings of the pages a run has made so far.
+constexpr qint64 kFollowInterval = 100;
+
 const QString kPagePrefix = QStringLiteral("Sayfa  ");
 const QString kCaptionPrefix = QStringLiteral("Baskı Önizleme : ");
 const QString kNoMatch = QStringLiteral("No matching text");
@@ -174,6 +177,8 @@ TBRStandardPreview::TBRStandardPreview(std::shared_ptr<TBRPrinter> printer, TBRP
     m_preview->setObjectName(QStringLiteral("BRPreview"));
     m_preview->verticalScrollBar()->setSingleStep(49);
     m_preview->OnPageAvailable = [this](TBRPreview *, int) { pageAvailable(); };
+    m_followTimer.setSingleShot(true);
+    connect(&m_followTimer, &QTimer::timeout, this, &TBRStandardPreview::pageAvailable);
     m_preview->OnProgressUpdate = [this](TBRPreview *, int progress) { progressUpdate(progress); };
     auto *splitter = new QSplitter(this);
     splitter->setObjectName(QStringLiteral("Splitter1"));
@@ -501,16 +506,37 @@ void TBRStandardPreview::thumbnailSizing()
 void TBRStandardPreview::ThumbGridDrawCell(QPainter &painter, int row, const QRect &cell)
 {
     const int page = row + 1;
-    if (const std::optional<platform::gdi::Metafile> metafile = fetchPage(m_printer.get(), page)) {
-        const QRect target(QPoint(cell.left() + m_thumbMargin, cell.top() + 10),
-                           QPoint(cell.left() + cell.width() - 30 - 1, cell.top() + cell.height() - 10 - 1));
-        DrawPreviewPage(painter, &*metafile, target, true);
-    }
+    const QRect target(QPoint(cell.left() + m_thumbMargin, cell.top() + 10),
+                       QPoint(cell.left() + cell.width() - 30 - 1, cell.top() + cell.height() - 10 - 1));
+    const QImage image = thumbnail(page, target.size(), painter.device()->devicePixelRatio());
+    if (!image.isNull())
+        painter.drawImage(target.topLeft(), image);
     const QString text = QString::number(page);
     const QRect textRect = painter.fontMetrics().boundingRect(cell, Qt::AlignLeft | Qt::AlignTop, text);
     painter.fillRect(textRect, palette().button());
     painter.setPen(palette().buttonText().color());
     painter.drawText(textRect, Qt::AlignLeft | Qt::AlignTop, text);
+}
+
+QImage TBRStandardPreview::thumbnail(int page, const QSize &size, qreal ratio)
+{
+    if (const QImage *kept = m_thumbs.object(page);
+        kept && kept->deviceIndependentSize() == QSizeF(size) && kept->devicePixelRatio() == ratio)
+        return *kept;
+    const std::optional<platform::gdi::Metafile> metafile = fetchPage(m_printer.get(), page);
+    if (!metafile || size.isEmpty())
+        return {};
+    // Drawn on a clear image: what the page leaves undrawn (beside its shadow) shows the
+    // list's background as it would without the image.
+    auto image = std::make_unique<QImage>(size * ratio, QImage::Format_ARGB32_Premultiplied);
+    image->setDevicePixelRatio(ratio);
+    image->fill(Qt::transparent);
+    QPainter painter(image.get());
+    DrawPreviewPage(painter, &*metafile, QRect(QPoint(0, 0), size), true);
+    painter.end();
+    const QImage drawn = *image;
+    m_thumbs.insert(page, image.release(), int(std::max<qsizetype>(1, drawn.sizeInBytes() / 1024)));
+    return drawn;
 }
 
 void TBRStandardPreview::ThumbGridSelectCell(int row)
@@ -697,6 +723,7 @@ void TBRStandardPreview::LoadClick()
         pageAvailable();
         return;
     }
+    m_thumbs.clear(); // the pages are others now
     m_reportTitle = fileName;
     m_preview->SetPageNumber(1);
     m_preview->Image()->SetPageNumber(1);
@@ -714,6 +741,16 @@ void TBRStandardPreview::ExitClick() { close(); }
 
 void TBRStandardPreview::pageAvailable()
 {
+    // A run makes pages faster than anyone reads the count: while it goes on, the status and
+    // the thumbnail list follow at most every kFollowInterval; its end shows at once.
+    const bool finished = m_printer && m_printer->Status() == TBRPrinterStatus::Finished;
+    if (!finished && m_pagesShown.isValid() && !m_pagesShown.hasExpired(kFollowInterval)) {
+        if (!m_followTimer.isActive())
+            m_followTimer.start(int(kFollowInterval - m_pagesShown.elapsed()));
+        return;
+    }
+    m_followTimer.stop();
+    m_pagesShown.start();
     statusText();
     const int count = m_printer ? m_printer->PageCount() : 0;
     m_thumbGrid->setRowCount(count);

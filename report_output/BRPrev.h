@@ -10,10 +10,14 @@
 #include "report/BRPrnMessages.h"
 #include "report/BRPrnPreview.h"
 
+#include <QCache>
+#include <QElapsedTimer>
+#include <QImage>
 #include <QMainWindow>
 #include <QRect>
 #include <QScrollArea>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -255,6 +259,9 @@ private:
     void statusText();
     void showPage(int page);
     void thumbnailSizing();
+    // Page's thumbnail as DrawPreviewPage draws it into a rect of size (device pixel ratio
+    // ratio), from the kept ones or drawn now; null when the page is not stored yet.
+    QImage thumbnail(int page, const QSize &size, qreal ratio);
     void pageAvailable();
     void progressUpdate(int progress);
     void exportTo(int entry, const QString &fileName);
@@ -288,6 +295,11 @@ private:
     int m_thumbWidth = 0;
     int m_thumbHeight = 0;
     int m_thumbMargin = 0;
+    // Thumbnails as drawn, by page: a page is replayed once, not at every repaint of the
+    // list (which a run repaints at every new page). Cost in KB.
+    QCache<int, QImage> m_thumbs{64 * 1024};
+    QElapsedTimer m_pagesShown; // since the pages made so far were last shown
+    QTimer m_followTimer;       // shows the pages that came since
 };
 
 // The engine's preview class that opens TBRStandardPreview.

@@ -192,6 +192,28 @@ TEST_F(PrinterTest, ClosingThePreviewCancelsARunningReport)
     printer->AbortDoc();
 }
 
+// A run sets its progress at every record; the receiver is told of each new value once.
+TEST_F(PrinterTest, ProgressReceiversHearOfChangesOnly)
+{
+    ScopedPrintSystem system(ScopedPrintSystem::noPrinters());
+    auto printer = TBRPrinter::Create(nullptr);
+    Recorder first, second;
+    printer->SetProgressReceiver(&first);
+    for (int percent : {0, 0, 10, 10, 10, 11, 10})
+        printer->SetProgress(percent);
+    BRDeliverPostedMessages();
+    EXPECT_EQ(first.values(BR_PROGRESS), (std::vector<int>{0, 10, 11, 10}));
+    EXPECT_EQ(printer->Progress(), 10);
+
+    printer->SetProgressReceiver(&second); // a new receiver hears the value it missed
+    printer->SetProgress(10);
+    runStored(*printer, 1);                // and so does every new run
+    printer->SetProgress(10);
+    BRDeliverPostedMessages();
+    EXPECT_EQ(second.values(BR_PROGRESS), (std::vector<int>{10, 10}));
+    printer->SetProgressReceiver(nullptr);
+}
+
 TEST_F(PrinterTest, DetachedOrDestroyedReceiversGetNothing)
 {
     ScopedPrintSystem system(ScopedPrintSystem::noPrinters());

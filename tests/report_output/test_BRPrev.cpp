@@ -1014,6 +1014,47 @@ public:
 
 } // namespace
 
+// Thumbnails are drawn once and kept: a kept one must never outlive its page or its size.
+TEST_F(PreviewTest, KeptThumbnailsFollowLoadedPagesAndCellSizes)
+{
+    QTemporaryDir dir;
+    auto other = TBRPrinter::Create(nullptr);
+    runPages(*other, {QStringLiteral("başka bir rapor"), QString(), QString()});
+    const QString saved = dir.filePath(QStringLiteral("baska.BRP"));
+    other->Save(saved);
+    const auto cell = [](TBRStandardPreview &window, const QSize &size) {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::gray);
+        QPainter painter(&image);
+        window.ThumbGridDrawCell(painter, 0, image.rect());
+        return image;
+    };
+    const auto shownWindow = [](const std::shared_ptr<TBRPrinter> &printer) {
+        std::unique_ptr<TBRStandardPreview> window(new TBRStandardPreview(printer));
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        window->ShowPreview();
+        deliver();
+        return window;
+    };
+    std::unique_ptr<TBRStandardPreview> window(finishedWindow());
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->ShowPreview();
+    deliver();
+    // The list's own cells, which it paints (and keeps) itself too, and cells twice as large.
+    const QSize small = window->ThumbGrid()->visualRect(window->ThumbGrid()->model()->index(0, 0)).size();
+    const QSize large = small * 2;
+    ASSERT_FALSE(small.isEmpty());
+    const QImage first = cell(*window, small);
+    EXPECT_EQ(cell(*window, small), first); // drawn again from the kept one
+
+    m_dialogs.fileAnswers = {saved};
+    window->LoadClick();
+    const QImage loaded = cell(*window, small);
+    EXPECT_NE(loaded, first) << "a thumbnail of the pages before the load";
+    EXPECT_EQ(loaded, cell(*shownWindow(other), small));
+    EXPECT_EQ(cell(*window, large), cell(*shownWindow(other), large)) << "a kept thumbnail of another size";
+}
+
 TEST_F(PreviewTest, OutlineEntriesLeadToTheirPage)
 {
     std::unique_ptr<TBRStandardPreview> window(finishedWindow());
