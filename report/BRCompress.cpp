@@ -41,35 +41,73 @@ void TBRCompress::initTree()
 // grandparent, so a frequently coded leaf climbs towards the root.
 void TBRCompress::splay(int byteValue)
 {
-    int a = byteValue + 256;
-    do {
+    for (int a = byteValue + 256; a != 0;) {
         const int c = m_up[a];
-        if (c == 0) {
-            a = 0;
-        } else {
-            const int d = m_up[c];
-            int b = m_left[d];
-            if (b == c) {
-                b = m_right[d];
-                m_right[d] = static_cast<std::uint16_t>(a);
-            } else {
-                m_left[d] = static_cast<std::uint16_t>(a);
-            }
-            if (a == m_left[c])
-                m_left[c] = static_cast<std::uint16_t>(b);
-            else
-                m_right[c] = static_cast<std::uint16_t>(b);
-            m_up[a] = static_cast<std::uint8_t>(d);
-            m_up[b] = static_cast<std::uint8_t>(c);
-            a = d;
-        }
-    } while (a != 0);
+        if (c == 0)
+            break;
+        const int d = m_up[c];
+        splayStep(a, c, d);
+        a = d;
+    }
+}
+
+inline void TBRCompress::splayStep(int a, int c, int d)
+{
+    int b = m_left[d];
+    if (b == c) {
+        b = m_right[d];
+        m_right[d] = static_cast<std::uint16_t>(a);
+    } else {
+        m_left[d] = static_cast<std::uint16_t>(a);
+    }
+    if (a == m_left[c])
+        m_left[c] = static_cast<std::uint16_t>(b);
+    else
+        m_right[c] = static_cast<std::uint16_t>(b);
+    m_up[a] = static_cast<std::uint8_t>(d);
+    m_up[b] = static_cast<std::uint8_t>(c);
 }
 
 void TBRCompress::CompressByte(std::uint8_t b)
 {
-    // The path is noted leaf to root and sent root first. A leaf lies at most 256 levels deep
-    // (one per internal node).
+    // The path is noted leaf to root and sent root first: shifted in leaf first, the root's
+    // bit lands lowest, where the packing (least significant first) sends it first. A leaf
+    // lies at most 256 levels deep (one per internal node); paths longer than a word, which
+    // only a long run of one byte value makes, are sent bit by bit.
+    constexpr int kWordPath = 56; // with up to 7 pending bits, still within 64
+    std::array<int, kWordPath + 2> path; // the nodes from the leaf up, then the root
+    std::uint64_t code = 0;
+    int depth = 0;
+    int node = b + 256;
+    for (; node != 0 && depth < kWordPath; ++depth) {
+        const int parent = m_up[node];
+        path[size_t(depth)] = node;
+        code = (code << 1) | std::uint64_t(m_right[parent] == node);
+        node = parent;
+    }
+    if (node != 0) {
+        sendLongPath(b);
+        splay(b);
+        return;
+    }
+    std::uint64_t pending = m_outByte | (code << m_bitPos);
+    unsigned bits = m_bitPos + unsigned(depth);
+    for (; bits >= 8; bits -= 8, pending >>= 8)
+        m_out->append(static_cast<char>(pending & 0xFF));
+    m_outByte = static_cast<std::uint8_t>(pending);
+    m_bitPos = static_cast<std::uint8_t>(bits);
+
+    // splay() along the path just walked: its steps move nodes below the ones they continue
+    // from, so the ancestors they meet are the ones noted. After the root (0) a second 0
+    // ends the steps that reach it.
+    path[size_t(depth)] = 0;
+    path[size_t(depth) + 1] = 0;
+    for (int i = 0; path[size_t(i) + 1] != 0; i += 2)
+        splayStep(path[size_t(i)], path[size_t(i) + 1], path[size_t(i) + 2]);
+}
+
+void TBRCompress::sendLongPath(std::uint8_t b)
+{
     std::array<std::uint8_t, 257> bits;
     int depth = 0;
     for (int node = b + 256; node != 0;) {
@@ -91,7 +129,6 @@ void TBRCompress::CompressByte(std::uint8_t b)
     }
     m_outByte = static_cast<std::uint8_t>(outByte);
     m_bitPos = static_cast<std::uint8_t>(bitPos);
-    splay(b);
 }
 
 std::uint8_t TBRCompress::ExpandByte()

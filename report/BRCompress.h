@@ -42,6 +42,10 @@ public:
 private:
     void initTree();
     void splay(int byteValue);
+    // Node a trades places with the other child of d, its parent c's sibling.
+    void splayStep(int a, int c, int d);
+    // Sends the path of a leaf deeper than CompressByte's word holds.
+    void sendLongPath(std::uint8_t b);
 
     bool m_compressMode;
     std::uint8_t m_bitPos = 0;

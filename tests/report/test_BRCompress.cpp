@@ -1,6 +1,8 @@
 #include "report/BRCompress.h"
 #include "report/BRError.h"
 
+#include <QCryptographicHash>
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -33,6 +35,48 @@ TEST(BRCompress, KnownCodesFromAFreshTree)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(TBRCompress::compressBytes(c.input).toHex(' '), c.code.toHex(' '));
         EXPECT_EQ(TBRCompress::expandBytes(c.code, c.input.size()), c.input);
+    }
+}
+
+// Inputs whose codes the guard holds: skewed, uniform, long runs and page-like records.
+QByteArray guardInput(int kind)
+{
+    std::mt19937 rng(2024 + kind);
+    QByteArray d;
+    for (int i = 0; i < 120000; ++i) {
+        switch (kind) {
+        case 0: d += char(rng()); break;
+        case 1: d += char(rng() % 1000 == 0 ? rng() : 'A'); break;
+        case 2: d += char((i / 4000) % 256); break;
+        default: d += char(i % 16 < 8 ? 0 : "Ekmek 250 g"[i % 11]); break;
+        }
+    }
+    return d;
+}
+
+// Stored pages written before must read back, and pages written now must read in older
+// copies of the program: the codes of these inputs, as the coder that sent its codes bit by
+// bit made them, stay the same.
+TEST(BRCompress, CodesOfLongInputsStayTheSame)
+{
+    struct Case {
+        const char *name;
+        int kind;
+        qsizetype size;
+        const char *sha256;
+    } const cases[] = {
+        {"uniform bytes", 0, 144937, "2b3396dbca8558ccd610d1d6dd0edae65f0e9cd1cb6e5de1de35eab716bec548"},
+        {"one letter, rarely another", 1, 15135, "498b1617c4b79520064ab0f321bf57e8ce0b6508917a5e2e62101418c777ac1d"},
+        {"long runs of every value", 2, 15022, "dd2e86a9b9bb35a7ae2654d166a7c15d5bef6b4e69250c915ea56fc298bfcf25"},
+        {"records of zeros and text", 3, 44400, "b9fcf7b42daff65a31687bb840e7de5dc12d537516ea9d58a36cf46a20fa145d"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray input = guardInput(c.kind);
+        const QByteArray code = TBRCompress::compressBytes(input);
+        EXPECT_EQ(code.size(), c.size);
+        EXPECT_EQ(QCryptographicHash::hash(code, QCryptographicHash::Sha256).toHex().toStdString(), c.sha256);
+        EXPECT_EQ(TBRCompress::expandBytes(code, input.size()), input);
     }
 }
 
