@@ -391,15 +391,27 @@ void TBRCustomBand::printControls()
     m_extraHeight = 0;
     bool first = true;
     bool allDone = true;
+    // Whether the band prints at the top of a column, with all the room it will ever have.
+    bool columnTop = report->CurrentY() <= report->ColumnTop();
     do {
         allDone = true;
+        bool progressed = false; // by a control that goes on
         for (const auto &p : Printables()) {
             TBRPrintable *printable = p.get();
             if (!printable->Enabled())
                 continue;
-            if (first || !printable->PrintFinished())
+            if (first || !printable->PrintFinished()) {
                 printable->Print(report->CurrentX(), report->CurrentY());
+                progressed = progressed || (!printable->PrintFinished() && printable->PrintProgressed());
+            }
             allDone = allDone && printable->PrintFinished();
+        }
+        if (!allDone && columnTop && !progressed) {
+            // What goes on put nothing out at the top of a column: it never will. It is cut
+            // here, and the run goes on.
+            for (const auto &p : Printables())
+                p->CutPrint();
+            allDone = true;
         }
         m_printRect = gdi::Rect {printer->XPos(report->CurrentX()), printer->YPos(report->CurrentY()),
                                  printer->XPos(report->CurrentX() + m_size.Width()),
@@ -412,8 +424,9 @@ void TBRCustomBand::printControls()
             // Output is pending: the band continues in the next column or on the next page.
             report->SetContinuationMark(true);
             report->NewColumn();
+            columnTop = true;
             m_extraHeight = 0;
-            if (report->Cancelled())
+            if (report->RunCancelled())
                 break;
         }
         first = false;

@@ -244,7 +244,7 @@ void TBRController::Execute()
         return;
 
     BRProcessMessages();
-    if (report.Cancelled())
+    if (report.RunCancelled())
         return;
     if (HeaderBand) {
         report.PrintBand(HeaderBand);
@@ -261,7 +261,7 @@ void TBRController::Execute()
     TBRPrinter *printer = report.BRPrinter();
     while (moreData) {
         BRProcessMessages();
-        if ((printer && printer->Cancelled()) || report.Cancelled())
+        if (report.RunCancelled())
             return; // a cancelled loop prints nothing more, not even footers
         ++m_detailNumber;
         PrintGroupHeaders();

@@ -398,6 +398,7 @@ void TBRCustomLabel::Print(int ofsX, int ofsY)
     if (PrintFinished())
         m_nextLine = 0;
     const int count = static_cast<int>(m_formattedLines.size());
+    const int firstLine = m_nextLine;
     while (m_nextLine <= count - 1 && lineFits(bottom, lineY, lineHeight, x, y, w, h, extra, expanded)) {
         const QString &line = m_formattedLines.at(m_nextLine);
         if (normalEnd && !line.isEmpty())
@@ -408,6 +409,7 @@ void TBRCustomLabel::Print(int ofsX, int ofsY)
         ++m_nextLine;
     }
     SetPrintFinished(!(m_nextLine < count && m_autoStretch));
+    SetPrintProgressed(m_nextLine > firstLine);
 
     canvas.removeClip();
     if (changed)

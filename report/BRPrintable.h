@@ -180,6 +180,11 @@ public:
     // The run.
     bool Prepared() const { return m_prepared; }
     bool PrintFinished() const { return m_printFinished; }
+    // Whether the last Print put out part of a content that continues (see PrintFinished).
+    // A control that puts out nothing even at the top of an empty column never will: the
+    // band cuts it there (CutPrint) and goes on.
+    bool PrintProgressed() const { return m_printProgressed; }
+    void CutPrint() { m_printFinished = true; }
     TBRPrinter *BRPrinter() const { return m_brPrinter; }
 
     // True when Enabled, or when the control is not Visible.
@@ -200,6 +205,7 @@ public:
 
 protected:
     void SetPrintFinished(bool value) { m_printFinished = value; }
+    void SetPrintProgressed(bool value) { m_printProgressed = value; }
     // Paints the frame around r (device pixels) with the printer's scale.
     void PaintFrame(platform::gdi::Canvas &canvas, const platform::gdi::Rect &r, long double xFactor,
                     long double yFactor);
@@ -217,6 +223,7 @@ private:
     TBRPrintableReport *m_parentReport = nullptr;
     TBRPrintableBand *m_parentBand = nullptr;
     bool m_printFinished = true;
+    bool m_printProgressed = false;
     TBRPrinter *m_brPrinter = nullptr;
     std::unique_ptr<TBRPrintableSize> m_size;
     bool m_loading = false;

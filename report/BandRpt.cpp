@@ -561,7 +561,7 @@ void TCustomBandRep::Cancel()
         printer->Cancel();
 }
 
-bool TCustomBandRep::runCancelled() const
+bool TCustomBandRep::RunCancelled() const
 {
     if (m_cancelled)
         return true;
@@ -681,7 +681,7 @@ void TCustomBandRep::runReport()
         printer->AbortDoc();
         throw;
     }
-    if (runCancelled() || !m_normalEnd)
+    if (RunCancelled() || !m_normalEnd)
         printer->AbortDoc();
     else
         printer->EndDoc();
@@ -730,7 +730,7 @@ void TCustomBandRep::runBody()
 
     m_currentX = BRRound(m_page.NativeValue(TBRPage::LeftMarginIndex));
     m_finalPage = true;
-    if (!runCancelled())
+    if (!RunCancelled())
         EndPage();
     if (m_exporting && m_exportFilter)
         m_exportFilter->Finish();
@@ -884,7 +884,7 @@ void TCustomBandRep::PageBreak()
         return;
     }
     NewColumn();
-    while (m_currentColumn != 1 && !runCancelled())
+    while (m_currentColumn != 1 && !RunCancelled())
         NewColumn();
 }
 

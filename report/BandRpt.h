@@ -171,6 +171,9 @@ public:
 
     bool Available() const { return m_available; }
     bool Cancelled() const { return m_cancelled; }
+    // Cancelled through the report or through its printer object (a progress window, a
+    // watchdog): every loop of a run stops on it.
+    bool RunCancelled() const;
     bool Exporting() const override { return m_exporting; }
     TBRExportFilter *ExportFilter() const override { return m_exportFilter; }
     bool NormalEnd() const override { return m_normalEnd; }
@@ -242,7 +245,6 @@ private:
     void collectDataSets();
     void forget(TBRCustomBand *band);
     void startThread();
-    bool runCancelled() const;
 
     std::vector<std::unique_ptr<TBRCustomBand>> m_components;
     std::vector<TBRCustomBand *> m_bandList;
