@@ -289,15 +289,28 @@ bool fitExempt(TBRBandType type)
            || type == TBRBandType::rbOverlay;
 }
 
+// The space (0.1 mm) of an empty column: from where the columns of the current page begin
+// down to the page footers; before page 1, the page length less both margins.
+long double emptyColumnRoom(const TCustomBandRep &report)
+{
+    if (report.PageNumber() > 0)
+        return report.AvailableSpace() + report.CurrentY() - report.ColumnTop();
+    const TBRPage &page = report.Page();
+    return page.NativeValue(TBRPage::LengthIndex)
+           - (page.NativeValue(TBRPage::BottomMarginIndex) + page.NativeValue(TBRPage::TopMarginIndex));
+}
+
 } // namespace
 
-TBRBandFit BRBandFit(TBRBandType type, int pageNumber, int height, int available, long double emptyPageRoom)
+TBRBandFit BRBandFit(TBRBandType type, int pageNumber, int height, int available, long double emptyPageRoom,
+                     bool columnEmpty)
 {
-    // A band that does not fit moves to a new column or page, unless it would not fit on an
-    // empty page either (it then prints where it is); on page 0 the first band begins page 1.
+    // A band that does not fit moves to a new column or page. One that would not fit on an
+    // empty page either prints once at the top of an empty column, cut by the paper; on page
+    // 0 the first band begins page 1.
     const bool detail = type == TBRBandType::rbDetail;
     const TBRBandFit::Mark moved = detail ? TBRBandFit::Set : TBRBandFit::Keep;
-    if (type != TBRBandType::rbPageFooter && height > available && height <= emptyPageRoom)
+    if (type != TBRBandType::rbPageFooter && height > available && (height <= emptyPageRoom || !columnEmpty))
         return TBRBandFit {true, moved};
     if (pageNumber > 0)
         return TBRBandFit {false, detail ? TBRBandFit::Clear : TBRBandFit::Keep};
@@ -322,12 +335,9 @@ void TBRCustomBand::Print()
         } else if (!fitExempt(m_bandType) && report->PageNumber() > 0 && ForceNewColumn) {
             report->ColumnBreak();
         } else {
-            const TBRPage &page = report->Page();
             const TBRBandFit fit = BRBandFit(m_bandType, report->PageNumber(), BRRound(BandHeight(true)),
-                                             report->AvailableSpace(),
-                                             page.NativeValue(TBRPage::LengthIndex)
-                                                 - (page.NativeValue(TBRPage::BottomMarginIndex)
-                                                    + page.NativeValue(TBRPage::TopMarginIndex)));
+                                             report->AvailableSpace(), emptyColumnRoom(*report),
+                                             report->CurrentY() <= report->ColumnTop());
             if (fit.mark != TBRBandFit::Keep)
                 report->SetContinuationMark(fit.mark == TBRBandFit::Set);
             if (fit.newColumn)
@@ -336,8 +346,13 @@ void TBRCustomBand::Print()
 
         if (m_controller)
             m_controller->NotifyClients(0);
-        if (KeepOnOnePage && StretchHeight() > report->AvailableSpace())
+        // Content that cannot fit a whole column is not kept together: it prints as it comes.
+        if (KeepOnOnePage && StretchHeight() > report->AvailableSpace()
+            && StretchHeight() <= emptyColumnRoom(*report))
             report->NewColumn();
+        if (!fitExempt(m_bandType) && m_bandType != TBRBandType::rbColumnHeader
+            && m_bandType != TBRBandType::rbChild)
+            report->SetHeaderJustPrinted(false); // the title is no longer what the page begins with
 
         TBRPrinter *printer = report->BRPrinter();
         if (!TransparentBand && printer) {
