@@ -165,6 +165,10 @@ void TBRController::PrintEmptyController()
 {
     if (!m_report)
         return;
+    // The detail of an empty data set takes in no record: its band tells no aggregate, on
+    // this run as on every later one.
+    if (DetailBand)
+        DetailBand->SetController(nullptr);
     m_report->PrintBand(HeaderBand);
     ExecuteBefore();
     m_report->PrintBand(DetailBand);
