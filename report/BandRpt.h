@@ -15,6 +15,7 @@
 #include "report/BRExprEnv.h"
 #include "report/BRPrintable.h"
 #include "report/BRPrinterSettings.h"
+#include "report/BRPrnPreview.h"
 #include "report/BRPrntr.h"
 
 #include <QString>
@@ -126,10 +127,15 @@ public:
     bool SnapToGrid = true;
     QString BackImageControl;
     TBandRepPrinterSettings PrinterSettings;
-    int PreviewWidth() const { return m_previewWidth > 0 ? m_previewWidth : 500; }
+    // The preview window of a run opens with these. A size that is not positive reads as
+    // one that shows the whole tool bar; brZoomOther opens at the report's Zoom.
+    int PreviewWidth() const { return m_previewWidth > 0 ? m_previewWidth : kBRPreviewDefaultWidth; }
     void SetPreviewWidth(int value) { m_previewWidth = value; }
-    int PreviewHeight() const { return m_previewHeight > 0 ? m_previewHeight : 500; }
+    int PreviewHeight() const { return m_previewHeight > 0 ? m_previewHeight : kBRPreviewDefaultHeight; }
     void SetPreviewHeight(int value) { m_previewHeight = value; }
+    TBRFormStyle PrevFormStyle = fsStayOnTop;
+    TBRWindowState PreviewInitialState = wsNormal;
+    TBRZoomState PrevInitialZoom = brZoomToFit;
     bool PrevShowThumbs = true;
     bool PrevShowSearch = true;
 

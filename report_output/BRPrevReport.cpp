@@ -18,6 +18,12 @@ TBRPreviewOptions TBRBandRepPreviewReport::PreviewOptions() const
     options.Orientation = m_report.Page().Orientation();
     options.ShowThumbs = m_report.PrevShowThumbs;
     options.ShowSearch = m_report.PrevShowSearch;
+    options.StayOnTop = m_report.PrevFormStyle == fsStayOnTop;
+    options.InitialState = m_report.PreviewInitialState == wsMaximized   ? Qt::WindowMaximized
+                           : m_report.PreviewInitialState == wsMinimized ? Qt::WindowMinimized
+                                                                          : Qt::WindowNoState;
+    options.InitialZoom = m_report.PrevInitialZoom;
+    options.Zoom = m_report.Zoom();
     return options;
 }
 

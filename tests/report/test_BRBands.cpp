@@ -252,8 +252,9 @@ TEST(BRBands, ZoomAndPreviewSizeLimits)
     for (int value : {0, -1}) {
         report.SetPreviewWidth(value);
         report.SetPreviewHeight(value);
-        EXPECT_EQ(report.PreviewWidth(), 500);
-        EXPECT_EQ(report.PreviewHeight(), 500);
+        // Not set: a size at which the preview shows its whole tool bar.
+        EXPECT_EQ(report.PreviewWidth(), kBRPreviewDefaultWidth);
+        EXPECT_EQ(report.PreviewHeight(), kBRPreviewDefaultHeight);
     }
 }
 
