@@ -117,6 +117,9 @@ private:
     bool m_updating = false;
 };
 
+// The design-time editors of the printables: the neutral one, a label's, an expression's.
+enum class TBREditorClass { Printable, Label, Expr };
+
 class TBRPrintable
 {
 public:
@@ -189,6 +192,8 @@ public:
 
     // True when Enabled, or when the control is not Visible.
     virtual bool IsEnabled() const;
+    // The design-time editor the control asks for (the editors live with the dialogs).
+    virtual TBREditorClass GetEditorClass() const { return TBREditorClass::Printable; }
     virtual void Prepare();
     // Prints at the band's origin on the page (ofsX, ofsY in 0.1 mm). The base paints the frame.
     virtual void Print(int ofsX, int ofsY);
