@@ -1,6 +1,7 @@
 #include "report_output/BRPrevReport.h"
 
 #include "platform/print/Printer.h"
+#include "report/BRDesignColors.h"
 #include "report/BRExprEnv.h"
 #include "report/BandRpt.h"
 #include "report_output/BRPrgres.h"
@@ -90,6 +91,7 @@ TBRPreviewReportLookup BRBandRepPreviewLookup()
 void BRStartReportEngine()
 {
     BRExprStartup();
+    InitDesignColors();
     BRRegisterProgressForm();
     BRRegisterStandardPreview(BRBandRepPreviewLookup());
 }
