@@ -344,7 +344,10 @@ TEST(ReportProbes, ReadBackFromPdf)
             Watchdog watchdog(probe.report, std::chrono::seconds(30));
             const std::vector<QStringList> pages = pdfPages(probe.report, dir);
             watchdog.stop();
-            ASSERT_FALSE(watchdog.fired) << "the run did not end";
+            if (watchdog.fired) {
+                ADD_FAILURE() << "the run did not end";
+                break;
+            }
             const QString all = describe(pages);
             if (c.pages > 0) {
                 EXPECT_EQ(int(pages.size()), c.pages) << all.toStdString();
