@@ -170,6 +170,8 @@ void TBRCustomBand::placePrintable(TBRPrintable *printable)
 void TBRCustomBand::SetUnits(TBRUnit units)
 {
     m_size.SetUnits(units);
+    for (const auto &printable : Printables())
+        printable->Size().SetUnits(units);
 }
 
 void TBRCustomBand::SetZoom(int zoom)

@@ -291,6 +291,8 @@ void TCustomBandRep::SetUnits(TBRUnit units)
     m_page.SetUnits(units);
     for (const auto &band : m_components)
         band->SetUnits(units);
+    for (const auto &printable : Printables())
+        printable->Size().SetUnits(units);
 }
 
 void TCustomBandRep::setUnitsEverywhere(TBRUnit units)

@@ -115,7 +115,7 @@ public:
     // ---- layout
     TBRPage &Page() { return m_page; }
     const TBRPage &Page() const { return m_page; }
-    TBRUnit Units() const { return m_page.Units(); }
+    TBRUnit Units() const override { return m_page.Units(); }
     void SetUnits(TBRUnit units);
     void SetZoom(int zoom) override; // 1..300, else ignored
     TBandReportOptions Options = FirstPageHeader | LastPageFooter;
