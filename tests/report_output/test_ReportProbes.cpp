@@ -3,11 +3,11 @@
 #include "PdfTools.h"
 #include "WidgetTestApp.h"
 
+#include "report_output/BRExport.h"
 #include "report_output/BRPDFFilt.h"
 #include "report_output/BRPrev.h"
 #include "report_output/BRPrevReport.h"
 #include "report_output/BRWebFilt.h"
-#include "report_output/BRExport.h"
 
 #include "report/BRCtrls.h"
 #include "report/BRDataSets.h"
@@ -18,7 +18,6 @@
 #include "platform/db/Query.h"
 #include "platform/gdi/Metafile.h"
 #include "platform/gdi/MetafilePlayer.h"
-#include "platform/print/FakePrinter.h"
 
 #include <QFile>
 #include <QImage>
@@ -84,9 +83,15 @@ private:
 // ---- Probe reports read back from their PDF
 
 // A report on A4 with 10 mm margins (content 2770 high), in 0.1 mm, with the bands, controls
-// and data sets a probe adds.
+// and data sets a probe adds. The data outlive the report.
 class ProbeReport
 {
+    QTemporaryDir m_dir;
+    std::vector<std::unique_ptr<TBRMemoryDataSet>> m_memory;
+    platform::db::Connection m_connection;
+    std::unique_ptr<platform::db::Query> m_query;
+    std::unique_ptr<TBRDbDataSet> m_db;
+
 public:
     ProbeReport()
     {
@@ -152,15 +157,8 @@ public:
         return f;
     }
 
-    TBandRep report;
     TBRDataSetOwner owner;
-
-private:
-    QTemporaryDir m_dir;
-    std::vector<std::unique_ptr<TBRMemoryDataSet>> m_memory;
-    platform::db::Connection m_connection;
-    std::unique_ptr<platform::db::Query> m_query;
-    std::unique_ptr<TBRDbDataSet> m_db;
+    TBandRep report;
 };
 
 // The words of each page of a run exported to PDF, as poppler reads them: text outside the
@@ -176,8 +174,7 @@ std::vector<QStringList> pdfPages(TBandRep &report, const QTemporaryDir &dir)
                                 {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
     EXPECT_TRUE(r.ok()) << r.standardError.constData();
     QStringList pages = QString::fromUtf8(r.standardOutput).split(QChar(u'\f'));
-    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
-        pages.removeLast(); // after the last page's form feed
+    pages.removeLast(); // every page ends with a form feed, the last one too
     std::vector<QStringList> words;
     for (const QString &page : pages)
         words.push_back(page.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts));
