@@ -291,12 +291,14 @@ bool fitExempt(TBRBandType type)
            || type == TBRBandType::rbOverlay;
 }
 
-// The space (0.1 mm) of an empty column: from where the columns of the current page begin
-// down to the page footers; before page 1, the page length less both margins.
+// The space (0.1 mm) of a column that holds nothing but its headers: from where its first
+// band of the body began (or begins) down to the page footers; before page 1, the page
+// length less both margins.
 long double emptyColumnRoom(const TCustomBandRep &report)
 {
     if (report.PageNumber() > 0)
-        return report.AvailableSpace() + report.CurrentY() - report.ColumnTop();
+        return report.AvailableSpace()
+               + (report.ColumnHasBody() ? report.CurrentY() - report.ColumnBodyTop() : 0);
     const TBRPage &page = report.Page();
     return page.NativeValue(TBRPage::LengthIndex)
            - (page.NativeValue(TBRPage::BottomMarginIndex) + page.NativeValue(TBRPage::TopMarginIndex));
@@ -339,7 +341,7 @@ void TBRCustomBand::Print()
         } else {
             const TBRBandFit fit = BRBandFit(m_bandType, report->PageNumber(), BRRound(BandHeight(true)),
                                              report->AvailableSpace(), emptyColumnRoom(*report),
-                                             report->CurrentY() <= report->ColumnTop());
+                                             !report->ColumnHasBody());
             if (fit.mark != TBRBandFit::Keep)
                 report->SetContinuationMark(fit.mark == TBRBandFit::Set);
             if (fit.newColumn)
@@ -352,9 +354,12 @@ void TBRCustomBand::Print()
         if (KeepOnOnePage && StretchHeight() > report->AvailableSpace()
             && StretchHeight() <= emptyColumnRoom(*report))
             report->NewColumn();
+        // Records follow the title: a later break is a real one.
+        if (m_bandType == TBRBandType::rbDetail || m_bandType == TBRBandType::rbSubDetail)
+            report->SetHeaderJustPrinted(false);
         if (!fitExempt(m_bandType) && m_bandType != TBRBandType::rbColumnHeader
             && m_bandType != TBRBandType::rbChild)
-            report->SetHeaderJustPrinted(false); // the title is no longer what the page begins with
+            report->MarkColumnBody();
 
         TBRPrinter *printer = report->BRPrinter();
         if (!TransparentBand && printer) {
@@ -408,8 +413,9 @@ void TBRCustomBand::printControls()
     m_extraHeight = 0;
     bool first = true;
     bool allDone = true;
-    // Whether the band prints at the top of a column, with all the room it will ever have.
-    bool columnTop = report->CurrentY() <= report->ColumnTop();
+    // Whether the band prints where its column's body begins, with all the room it will
+    // ever have.
+    bool columnTop = !report->ColumnHasBody() || report->CurrentY() <= report->ColumnBodyTop();
     do {
         allDone = true;
         bool progressed = false; // by a control that goes on

@@ -691,6 +691,7 @@ void TCustomBandRep::runReport()
 
 void TCustomBandRep::runBody()
 {
+    m_columnHasBody = false;
     m_currentY = -1;
     m_pageNumber = 0;
     m_currentColumn = m_page.Columns();
@@ -837,8 +838,17 @@ void TCustomBandRep::EndPage()
         m_exportFilter->EndPage();
 }
 
+void TCustomBandRep::MarkColumnBody()
+{
+    if (m_columnHasBody)
+        return;
+    m_columnHasBody = true;
+    m_columnBodyTop = m_currentY;
+}
+
 void TCustomBandRep::NewColumn()
 {
+    m_columnHasBody = false;
     const int columns = m_page.Columns();
     if (m_currentColumn >= columns) {
         m_currentColumn = 1;

@@ -195,6 +195,12 @@ public:
     int CurrentY() const { return m_currentY; }
     void SetCurrentY(int y) { m_currentY = y; }
     int ColumnTop() const { return m_columnTop; }
+    // Whether a band of the report's body (not a title, header, footer or overlay) has
+    // printed in the current column, and where the first one began; MarkColumnBody is told
+    // by each such band before it prints.
+    bool ColumnHasBody() const { return m_columnHasBody; }
+    int ColumnBodyTop() const { return m_columnBodyTop; }
+    void MarkColumnBody();
     long double FooterHeight() const { return m_footerHeight; }
     bool HeaderJustPrinted() const { return m_headerJustPrinted; }
     void SetHeaderJustPrinted(bool value) { m_headerJustPrinted = value; }
@@ -285,6 +291,8 @@ private:
     int m_currentX = 0;
     int m_currentY = -1;
     int m_columnTop = 0;
+    bool m_columnHasBody = false;
+    int m_columnBodyTop = 0;
     long double m_footerHeight = 0;
     TBRPrintable *m_backImage = nullptr;
     TBREvElement *m_pageNumberEntry = nullptr;
