@@ -196,8 +196,8 @@ public:
     void SetCurrentY(int y) { m_currentY = y; }
     int ColumnTop() const { return m_columnTop; }
     // Whether a band of the report's body (not a title, header, footer or overlay) has
-    // printed in the current column, and where the first one began; MarkColumnBody is told
-    // by each such band before it prints.
+    // printed in the current column, and where the first one began; each such band calls
+    // MarkColumnBody before it prints.
     bool ColumnHasBody() const { return m_columnHasBody; }
     int ColumnBodyTop() const { return m_columnBodyTop; }
     void MarkColumnBody();
