@@ -191,7 +191,8 @@ TBRStandardPreview::TBRStandardPreview(std::shared_ptr<TBRPrinter> printer, TBRP
     if (m_report) {
         const TBRPreviewOptions options = m_report->PreviewOptions();
         setWindowFlag(Qt::WindowStaysOnTopHint, options.StayOnTop);
-        resize(options.Width > 0 ? options.Width : 500, options.Height > 0 ? options.Height : 500);
+        resize(options.Width > 0 ? options.Width : kBRPreviewDefaultWidth,
+               options.Height > 0 ? options.Height : kBRPreviewDefaultHeight);
         setWindowState(options.InitialState);
         m_showThumbs = options.ShowThumbs;
         m_showSearch = options.ShowSearch;

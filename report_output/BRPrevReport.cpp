@@ -1,6 +1,7 @@
 #include "report_output/BRPrevReport.h"
 
 #include "platform/print/Printer.h"
+#include "report/BRDesignColors.h"
 #include "report/BRExprEnv.h"
 #include "report/BandRpt.h"
 #include "report_output/BRPrgres.h"
@@ -18,6 +19,12 @@ TBRPreviewOptions TBRBandRepPreviewReport::PreviewOptions() const
     options.Orientation = m_report.Page().Orientation();
     options.ShowThumbs = m_report.PrevShowThumbs;
     options.ShowSearch = m_report.PrevShowSearch;
+    options.StayOnTop = m_report.PrevFormStyle == fsStayOnTop;
+    options.InitialState = m_report.PreviewInitialState == wsMaximized   ? Qt::WindowMaximized
+                           : m_report.PreviewInitialState == wsMinimized ? Qt::WindowMinimized
+                                                                          : Qt::WindowNoState;
+    options.InitialZoom = m_report.PrevInitialZoom;
+    options.Zoom = m_report.Zoom();
     return options;
 }
 
@@ -84,6 +91,7 @@ TBRPreviewReportLookup BRBandRepPreviewLookup()
 void BRStartReportEngine()
 {
     BRExprStartup();
+    InitDesignColors();
     BRRegisterProgressForm();
     BRRegisterStandardPreview(BRBandRepPreviewLookup());
 }

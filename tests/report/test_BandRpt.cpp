@@ -433,6 +433,66 @@ TEST_F(ReportRun, ForceNewPageAfterTheTitleMakesNoEmptyPage)
     EXPECT_EQ(details[2].page, 3);
 }
 
+TEST_F(ReportRun, ForcedBreaksAfterATitleOnceRecordsFollow)
+{
+    struct Case {
+        const char *name;
+        bool group; // a group header (no break of its own) between the title and the records
+        bool detailBreaks;
+        bool summaryBreaks;
+        std::vector<int> detailPages;
+        int summaryPage;
+    };
+    const Case cases[] = {
+        {"the summary's break after the records", false, false, true, {1, 1, 1}, 2},
+        {"the first record stays with its group header", true, true, false, {1, 2, 3}, 3},
+        {"both", true, true, true, {1, 2, 3}, 4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto data = grouped({{QStringLiteral("A"), QString()}, {QStringLiteral("A"), QString()},
+                             {QStringLiteral("A"), QString()}});
+        TBRDataSetOwner dataOwner;
+        dataOwner.AddDataSet(data.get());
+        ReportFixture run;
+        run.report.SetDataSetOwner(&dataOwner);
+        run.report.SetDataSet(data.get());
+        run.band(TBRBandType::rbTitle, 100, QStringLiteral("T"));
+        if (c.group)
+            run.add<TBRGroup>(100, QStringLiteral("GH"))->Expression = QStringLiteral("Rows.OUTER");
+        run.band(TBRBandType::rbDetail, 100, QStringLiteral("D"))->ForceNewPage = c.detailBreaks;
+        run.band(TBRBandType::rbSummary, 100, QStringLiteral("S"))->ForceNewPage = c.summaryBreaks;
+        run.run();
+        std::vector<int> pages;
+        for (const Hit &h : run.hitsOf(QStringLiteral("D")))
+            pages.push_back(h.page);
+        EXPECT_EQ(pages, c.detailPages);
+        ASSERT_EQ(run.hitsOf(QStringLiteral("S")).size(), 1u);
+        EXPECT_EQ(run.hitsOf(QStringLiteral("S")).front().page, c.summaryPage);
+        if (c.group) {
+            EXPECT_EQ(run.hitsOf(QStringLiteral("GH")).front().page, 1);
+        }
+    }
+}
+
+TEST_F(ReportRun, BandsTallerThanThePaperStartNoPageOfHeadersAlone)
+{
+    auto data = numbers(3);
+    useData(data.get());
+    f.band(TBRBandType::rbPageHeader, 100, QStringLiteral("PH"));
+    f.band(TBRBandType::rbColumnHeader, 100, QStringLiteral("CH"));
+    f.band(TBRBandType::rbDetail, 4000, QStringLiteral("D"));
+    const auto printer = f.run();
+    // One record a page, each right under the headers: never below the paper.
+    EXPECT_EQ(printer->PageCount(), 3);
+    const std::vector<Hit> details = f.hitsOf(QStringLiteral("D"));
+    ASSERT_EQ(details.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(details[size_t(i)].page, i + 1);
+        EXPECT_EQ(details[size_t(i)].y, 300);
+    }
+}
+
 TEST_F(ReportRun, ColumnsFillDownThenAcross)
 {
     auto data = numbers(30);
