@@ -291,13 +291,15 @@ bool QtPrinter::beginDoc()
 {
     if (m_painter.isActive())
         return false;
-    m_error.clear();
-    if (m_pdfPath.isEmpty()) {
-        const PrintQueue *q = queue();
-        if (!q) {
+    const PrintQueue *q = m_pdfPath.isEmpty() ? queue() : nullptr;
+    if (m_pdfPath.isEmpty() && !q) {
+        // Without queues the reason may already be known: a server that did not answer.
+        if (m_error.isEmpty())
             m_error = QStringLiteral("Yazıcı bulunamadı.");
-            return false;
-        }
+        return false;
+    }
+    m_error.clear();
+    if (q) {
         m_jobFile = sys::TempFile::create(QStringLiteral("korvaden-job"));
         if (!m_jobFile) {
             m_error = QStringLiteral("“%1” yazıcısına gidecek iş için geçici dosya açılamadı.").arg(q->name);

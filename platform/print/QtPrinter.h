@@ -30,7 +30,8 @@ DeviceMode deviceModeOf(const QPrinter &printer, const DeviceMode &base);
 void applyDeviceMode(QPrinter &printer, const DeviceMode &mode, quint32 supported);
 
 // The queues of one server: read at the first request, again on refresh. Shared by the
-// printers of a print system; safe to use from several threads.
+// printers of a print system; safe to use from several threads, and from the events that
+// the GUI thread handles while it waits for the server.
 class PrintQueues
 {
 public:
@@ -41,7 +42,7 @@ public:
 
 private:
     CupsServer m_server;
-    std::mutex m_mutex;
+    std::recursive_mutex m_mutex;
     std::optional<PrintQueueList> m_list;
 };
 

@@ -237,6 +237,7 @@ TEST(CupsServerSilent, TheListAndAJobGiveUpWhileTheGuiGoesOn)
     EXPECT_TRUE(printer->errorString().contains(silent.path()));
     EXPECT_GT(ticks.count(), 5); // the timer kept firing while the list was asked for
     EXPECT_FALSE(printer->beginDoc());
+    EXPECT_TRUE(printer->errorString().contains(QStringLiteral("yanıt vermiyor")));
 
     // The list is not asked again for every printer; a refresh asks again.
     const int before = ticks.count();
