@@ -9,6 +9,7 @@
 #include <cups/pwg.h>
 
 #include <chrono>
+#include <cstring>
 #include <future>
 #include <memory>
 #include <thread>
@@ -49,6 +50,15 @@ using Ipp = std::unique_ptr<ipp_t, IppDelete>;
 int giveUp(http_t *, void *) { return 0; }
 
 QString lastError() { return QString::fromUtf8(cupsLastErrorString()); }
+
+// Why a request on http failed: the connection's own error (a wait that ran out) before
+// the last IPP status, which then still reads "successful".
+QString failure(http_t *http)
+{
+    if (const int error = httpError(http))
+        return QString::fromLocal8Bit(std::strerror(error));
+    return lastError();
+}
 
 // A connection whose every wait ends after waitMs; null (and the reason) when none opens.
 Http connectTo(const QString &address, int waitMs, QString &error)
@@ -144,7 +154,7 @@ PrintQueueList readQueuesNow(const QString &address, int waitMs)
     if (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND)
         return list;
     if (!response || cupsLastError() > IPP_STATUS_OK_CONFLICTING) {
-        list.error = lastError();
+        list.error = failure(http.get());
         return list;
     }
     list.queues = queuesOf(response.get());
@@ -180,7 +190,7 @@ QString submitNow(const QString &address, int waitMs, const PrintJobRequest &job
     const int id = cupsPrintFile2(http.get(), job.queue.toUtf8().constData(), job.pdfFile.toUtf8().constData(),
                                   job.title.toUtf8().constData(), count, options);
     cupsFreeOptions(count, options);
-    return id > 0 ? QString() : lastError();
+    return id > 0 ? QString() : failure(http.get());
 }
 
 } // namespace

@@ -42,7 +42,7 @@ class CupsServer
 public:
     // address: a host, host:port or socket path; empty means the user's server (CUPS_SERVER,
     // client.conf or the local one). waitMs bounds each wait for the server.
-    explicit CupsServer(QString address = {}, int waitMs = 5000);
+    explicit CupsServer(QString address = {}, int waitMs = 3000);
 
     QString address() const;
     PrintQueueList readQueues() const;
