@@ -9,11 +9,14 @@
 #include "report_output/BRPrnSu.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 int main(int argc, char **argv)
 {
     platform::ui::Application app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("korvaden"));
+    // The program's title, which reports read as AppName.
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Korvaden"));
     BRLoadDialogTranslations();
     platform::print::setPrintSystem(std::make_shared<platform::print::QtPrintSystem>());
     BRStartReportEngine();
