@@ -1,6 +1,8 @@
 // The preview window, the engine's standard preview class and the desktop link opener.
 #include "report_output/BRPrev.h"
 
+#include "platform/print/Printer.h"
+
 #include "platform/ui/Dialogs.h"
 #include "report/BRError.h"
 #include "report/BRExportIntf.h"
@@ -583,7 +585,12 @@ void TBRStandardPreview::showError(const QString &text)
 void TBRStandardPreview::PrintClick()
 {
     if (m_printer && !m_printer->PrintersInstalled()) {
-        showError(QStringLiteral("Lütfen Dikkat! Yazıcı bulunamadı. Rapor yazdırılamaz."));
+        QString text = QStringLiteral("Lütfen Dikkat! Yazıcı bulunamadı. Rapor yazdırılamaz.");
+        // A print server that did not answer is named, with what it did.
+        if (const platform::print::Printer *platform = m_printer->PlatformPrinter();
+            platform && !platform->errorString().isEmpty())
+            text += QLatin1Char('\n') + platform->errorString();
+        showError(text);
         return;
     }
     try {

@@ -801,14 +801,18 @@ TEST_F(ReportRun, PrintGoesToThePrinterAndRestoresThePreviewPrinter)
     f.report.SetReportTitle(QStringLiteral("Teslimat Listesi"));
     f.report.ShowProgress = false;
 
-    // No printer installed: nothing is printed and the current printer stays.
-    const auto previewed = f.run();
-    f.hits.clear();
-    f.report.Print();
-    EXPECT_TRUE(f.hits.empty());
-    EXPECT_EQ(f.report.SharedPrinter(), previewed);
-
     namespace pp = platform::print;
+    // No printer installed (whatever printers this machine has): nothing is printed and
+    // the current printer stays.
+    const auto previewed = f.run();
+    {
+        printtest::ScopedPrintSystem none(printtest::ScopedPrintSystem::noPrinters());
+        f.hits.clear();
+        f.report.Print();
+        EXPECT_TRUE(f.hits.empty());
+        EXPECT_EQ(f.report.SharedPrinter(), previewed);
+    }
+
     auto system = std::make_shared<pp::FakePrintSystem>(pp::FakePrinter::Setup {});
     printtest::ScopedPrintSystem scoped(system);
     f.report.PrinterSettings.UseStandardprinter = true;
@@ -818,6 +822,50 @@ TEST_F(ReportRun, PrintGoesToThePrinterAndRestoresThePreviewPrinter)
     EXPECT_TRUE(system->standardFake()->log().contains(QStringLiteral("beginDoc Teslimat Listesi")));
     EXPECT_EQ(f.report.SharedPrinter(), previewed);
     EXPECT_TRUE(f.report.Available());
+}
+
+// A job the printer did not take, or a page range past the report's pages, printed
+// nothing: the user is told why, and the report and its preview stay as they were.
+TEST_F(ReportRun, APrintThatPrintsNothingIsReported)
+{
+    printtest::ensureGuiApp();
+    auto data = numbers(30); // two pages
+    useData(data.get());
+    f.band(TBRBandType::rbDetail, 100, QStringLiteral("D"));
+    f.report.ShowProgress = false;
+    f.report.PrinterSettings.UseStandardprinter = true;
+    const auto previewed = f.run();
+    ASSERT_EQ(previewed->PageCount(), 2);
+
+    namespace pp = platform::print;
+    struct Case {
+        const char *name;
+        int firstPage, lastPage;
+        bool loseJob;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"the printer lost the job", 0, 0, true, "“Fake” yazıcısı işi almadı, rapor yazdırılmadı: kuyruk durdu"},
+        {"pages 20 to 30 of 2", 20, 30, false, "Seçilen sayfa aralığında (20–30) sayfa yok: rapor 2 sayfa."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto system = std::make_shared<pp::FakePrintSystem>(pp::FakePrinter::Setup {});
+        printtest::ScopedPrintSystem scoped(system);
+        if (c.loseJob)
+            system->standardFake()->loseNextJob(QStringLiteral("kuyruk durdu"));
+        f.report.PrinterSettings.FirstPage = c.firstPage;
+        f.report.PrinterSettings.LastPage = c.lastPage;
+        try {
+            f.report.Print();
+            ADD_FAILURE() << "no error";
+        } catch (const EBRError &e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.message));
+        }
+        EXPECT_TRUE(system->standardFake()->pages().isEmpty());
+        EXPECT_EQ(f.report.SharedPrinter(), previewed);
+        EXPECT_TRUE(f.report.Available());
+    }
 }
 
 TEST_F(ReportRun, DestroyingAReportEndsItsRun)
