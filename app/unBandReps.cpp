@@ -54,6 +54,7 @@ TfrmBandReps::TfrmBandReps(pdb::Connection &connection, QWidget *parent)
     , m_durum(std::make_unique<TBelgeDurumu>())
 {
     belgeKaynaklariniYukle();
+    BelgeIfadeleriniKaydet();
     setObjectName(QStringLiteral("frmBandReps"));
     setWindowTitle(QStringLiteral("Band Reports"));
     m_qryIrsaliyeFatura->setObjectName(QStringLiteral("QryIrsaliyeFatura"));
@@ -111,7 +112,7 @@ void TfrmBandReps::bindHandlers()
     auto basla = [&durum](TCustomBandRep &, bool &) { durum.Baslat(); };
     auto satirEkle = [&q, &durum](bool listeyiUzat) {
         const TBelgeSatiri satir = BelgeSatiriHesapla(q.fieldByName(QStringLiteral("FIYATI")).asFloat(),
-            q.fieldByName(QStringLiteral("MIKTARI")).asFloat(),
+            q.fieldByName(QStringLiteral("TUTARI")).asFloat(),
             q.fieldByName(QStringLiteral("KDV_ORANI")).asFloat());
         if (!listeyiUzat) {
             durum.SatirHazirla(satir, false, QDate(), QString());
@@ -154,14 +155,14 @@ void TfrmBandReps::bindHandlers()
     Tanim(TBelgeRaporu::IrsaFatura).BindHandler(QStringLiteral("BRBand3AfterPrint"), yazildi);
 
     Tanim(TBelgeRaporu::Fatura)
-        .BindHandler(
-            QStringLiteral("PageFooterBand2BeforePrint"), [this, &durum, etiket](TBRCustomBand &, bool &) {
-                if (sorguBos())
-                    return;
-                etiket(TBelgeRaporu::Fatura, QStringLiteral("BRLFaturaYaziyla")).SetCaption(durum.Yaziyla());
-                etiket(TBelgeRaporu::Fatura, QStringLiteral("BRLIrsTarNo"))
-                    .SetCaption(durum.IrsaliyeListesi());
-            });
+        .BindHandler(QStringLiteral("PageFooterBand2BeforePrint"),
+            yaziyla(TBelgeRaporu::Fatura, QStringLiteral("BRLFaturaYaziyla")));
+    // The delivery list follows the last line, wrapping onto further pages when it is long.
+    Tanim(TBelgeRaporu::Fatura)
+        .BindHandler(QStringLiteral("BRBandIrsTarNoBeforePrint"), [this, &durum, etiket](TBRCustomBand &, bool &) {
+            if (!sorguBos())
+                etiket(TBelgeRaporu::Fatura, QStringLiteral("BRLIrsTarNo")).SetCaption(durum.IrsaliyeListesi());
+        });
     Tanim(TBelgeRaporu::IrsaFatura)
         .BindHandler(QStringLiteral("BRBand9BeforePrint"),
             yaziyla(TBelgeRaporu::IrsaFatura, QStringLiteral("BRLIrsaFatYaziyla")));
