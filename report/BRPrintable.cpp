@@ -242,39 +242,8 @@ void TBRPrintable::PaintFrame(Canvas &canvas, const Rect &r, long double xFactor
     if (!report || !report->Exporting() || !report->ExportFilter())
         return;
     // The filter gets the frame as shapes: the filled background of an opaque control, then
-    // the sides as lines, or one unfilled rectangle when all four are drawn.
-    TBRExportFilter &filter = *report->ExportFilter();
-    const int sideX = m_frame->SideThickness(xFactor);
-    const int sideY = m_frame->SideThickness(yFactor);
-    auto send = [&](int left, int top, int width, int height, TBRShapeType type, bool filled, int penWidth) {
-        TBRShape shape;
-        shape.Size().SetLeft(left);
-        shape.Size().SetTop(top);
-        shape.Size().SetWidth(width);
-        shape.Size().SetHeight(height);
-        shape.SetShape(type);
-        shape.SetBrush({filled ? platform::gdi::BrushStyle::Solid : platform::gdi::BrushStyle::Clear,
-                        filled ? m_color : m_frame->Color});
-        shape.SetPen({filled ? platform::gdi::PenStyle::Clear : platform::gdi::PenStyle::Solid, penWidth,
-                      m_frame->Color});
-        filter.AcceptGraphic(left, top, &shape);
-    };
-    if (!Transparent())
-        send(r.left, r.top, r.width(), r.height(), brsRectangle, true, 0);
-    if (!m_frame->AnyFrame())
-        return;
-    if (m_frame->DrawTop && m_frame->DrawBottom && m_frame->DrawLeft && m_frame->DrawRight) {
-        send(r.left, r.top, r.width(), r.height(), brsRectangle, false, sideX);
-        return;
-    }
-    if (m_frame->DrawTop)
-        send(r.left, r.top, r.width(), sideY, brsHorLine, false, sideX);
-    if (m_frame->DrawBottom)
-        send(r.left, r.bottom - sideY, r.width(), sideY, brsHorLine, false, sideX);
-    if (m_frame->DrawLeft)
-        send(r.left, r.top, sideX, r.height(), brsVertLine, false, sideX);
-    if (m_frame->DrawRight)
-        send(r.right - sideX, r.top, sideX, r.height(), brsVertLine, false, sideX);
+    // the sides.
+    m_frame->Export(*report->ExportFilter(), r, xFactor, yFactor, Transparent() ? nullptr : &m_color);
 }
 
 void TBRPrintable::Paint(Canvas &canvas)

@@ -302,19 +302,14 @@ void TBRFrame::Export(TBRExportFilter &filter, const platform::gdi::Rect &r, lon
     namespace gdi = platform::gdi;
     const int sideX = SideThickness(xFactor);
     const int sideY = SideThickness(yFactor);
-    const long double fx = xFactor > 0 ? xFactor : 96.0L / 254.0L;
-    const long double fy = yFactor > 0 ? yFactor : 96.0L / 254.0L;
-    // One temporary shape at a time, measured in 0.1 mm from its pixel size.
+    // One temporary shape at a time; its bounds are output pixels, as the filters read them.
     const auto send = [&](TBRShapeType type, int left, int top, int width, int height, const gdi::Brush &brush,
                           const gdi::Pen &pen) {
         TBRShape shape;
         shape.SetShape(type);
         shape.SetBrush(brush);
         shape.SetPen(pen);
-        shape.Size().SetLeft(0);
-        shape.Size().SetTop(0);
-        shape.Size().SetWidth(width / fx);
-        shape.Size().SetHeight(height / fy);
+        shape.SetBounds(0, 0, width, height);
         filter.AcceptGraphic(left, top, &shape);
     };
     if (fill)

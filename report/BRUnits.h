@@ -190,7 +190,7 @@ public:
                long double yFactor) const;
     // The same frame for an export filter: a fill first when fill is given (an opaque
     // printable's colour), then the drawn sides as line shapes, or one unfilled rectangle
-    // when all four are drawn. rect in device pixels; shapes are measured in 0.1 mm.
+    // when all four are drawn. rect and the shapes' bounds in device pixels.
     void Export(TBRExportFilter &filter, const platform::gdi::Rect &rect, long double xFactor,
                 long double yFactor, const platform::gdi::ColorRef *fill = nullptr) const;
 };
