@@ -14,9 +14,11 @@
 #include "report_output/BRPDFFilt.h"
 #include "tests/app/TanitimFixture.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <map>
 #include <random>
 
@@ -318,6 +320,62 @@ TEST_P(BelgePdfTest, InvoiceListsEveryDeliveryNoteByDateAndNumber)
         }
         EXPECT_TRUE(metin.contains(QStringLiteral("GENELTOPLAM:236,00"))) << metin.toStdString();
     }
+}
+
+TEST_P(BelgePdfTest, FramedCaptionKeepsItsSizeInThePdf)
+{
+    urun(10, QStringLiteral("Ekmek"), 18);
+    satis(1, gun, 10, 1.18, 10, 11.8, QStringLiteral("B-1234567"));
+    komut(TBelgeKomutu::TumFatura, 1001, 0);
+    ASSERT_EQ(m_gosterilen, QStringList { QStringLiteral("BandFatura") });
+
+    // Where the caption "İRSALİYE TARİH VE NO:" stands (points from the top left corner).
+    const auto kutular = platform::sys::runProcess(
+        QStringLiteral("pdftotext"), { QStringLiteral("-bbox"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), m_pdf,
+                                          QStringLiteral("-") });
+    ASSERT_EQ(kutular.exitCode, 0);
+    const QString html = QString::fromUtf8(kutular.standardOutput);
+    const QRegularExpression kelime(QStringLiteral(
+        "xMin=\"([\\d.]+)\" yMin=\"[\\d.]+\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    double sol = -1, sag = -1, alt = -1;
+    for (auto it = kelime.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.captured(4) == QStringLiteral("İRSALİYE") && sol < 0) {
+            sol = m.captured(1).toDouble();
+            alt = m.captured(3).toDouble();
+        }
+        if (sol >= 0 && sag < 0 && m.captured(4) == QStringLiteral("NO:"))
+            sag = m.captured(2).toDouble();
+    }
+    ASSERT_GE(sol, 0) << html.toStdString();
+    ASSERT_GE(sag, sol) << html.toStdString();
+
+    // Its bottom frame line, from the page content as qpdf writes it out uncompressed.
+    const QString acik = m_dir.filePath(QStringLiteral("acik.pdf"));
+    const auto qpdf = platform::sys::runProcess(QStringLiteral("qpdf"),
+        { QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"), m_pdf, acik });
+    ASSERT_EQ(qpdf.exitCode, 0) << qpdf.standardError.constData();
+    QFile dosya(acik);
+    ASSERT_TRUE(dosya.open(QIODevice::ReadOnly));
+    const QString icerik = QString::fromLatin1(dosya.readAll());
+    const QRegularExpression kutu(QStringLiteral("/MediaBox\\s*\\[\\s*0\\s+0\\s+[\\d.]+\\s+([\\d.]+)\\s*\\]"));
+    const double yukseklik = kutu.match(icerik).captured(1).toDouble();
+    ASSERT_GT(yukseklik, 0);
+    const QRegularExpression cizgi(QStringLiteral("(-?[\\d.]+) (-?[\\d.]+) m (-?[\\d.]+) (-?[\\d.]+) l"));
+    bool bulundu = false;
+    QStringList yakindakiler;
+    for (auto it = cizgi.globalMatch(icerik); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const double x0 = m.captured(1).toDouble(), y0 = m.captured(2).toDouble();
+        const double x1 = m.captured(3).toDouble(), y1 = m.captured(4).toDouble();
+        const double ust = yukseklik - y0; // from the top, as pdftotext measures
+        if (y0 != y1 || std::abs(ust - alt) > 4)
+            continue;
+        yakindakiler << m.captured(0);
+        // Under the whole caption, within a few points of its ends (not 0.378 of its width).
+        bulundu = bulundu || (std::abs(std::min(x0, x1) - sol) <= 4 && std::abs(std::max(x0, x1) - sag) <= 4);
+    }
+    EXPECT_TRUE(bulundu) << sol << ".." << sag << " under " << alt << ": " << yakindakiler.join(u'|').toStdString();
 }
 
 KORVADEN_BOTH_DATABASES(BelgePdfTest);
