@@ -35,6 +35,27 @@ QString irsaliyeNoAlani(const pdb::Query &q)
     return alan ? alan->asString() : QString();
 }
 
+// Sets the delivery list into its label a line at a time, broken only between entries: the
+// label's own wrapping would also break inside an entry, at the hyphens of its date and number.
+void listeyiYaz(TBRLabel &etiket, const QString &liste)
+{
+    QStringList satirlar;
+    QString satir;
+    for (const QString &girdi : liste.split(u' ', Qt::SkipEmptyParts)) {
+        const QString aday = satir.isEmpty() ? girdi : satir + u' ' + girdi;
+        etiket.SetCaption(aday);
+        if (!satir.isEmpty() && etiket.FormattedLines().size() > 1) {
+            satirlar << satir;
+            satir = girdi;
+        } else {
+            satir = aday;
+        }
+    }
+    if (!satir.isEmpty())
+        satirlar << satir;
+    etiket.SetCaption(satirlar.join(u'\r'));
+}
+
 void cerceveYaz(TBRFrame &cerceve, bool ciz)
 {
     cerceve.DrawTop = ciz;
@@ -161,7 +182,7 @@ void TfrmBandReps::bindHandlers()
     Tanim(TBelgeRaporu::Fatura)
         .BindHandler(QStringLiteral("BRBandIrsTarNoBeforePrint"), [this, &durum, etiket](TBRCustomBand &, bool &) {
             if (!sorguBos())
-                etiket(TBelgeRaporu::Fatura, QStringLiteral("BRLIrsTarNo")).SetCaption(durum.IrsaliyeListesi());
+                listeyiYaz(etiket(TBelgeRaporu::Fatura, QStringLiteral("BRLIrsTarNo")), durum.IrsaliyeListesi());
         });
     Tanim(TBelgeRaporu::IrsaFatura)
         .BindHandler(QStringLiteral("BRBand9BeforePrint"),

@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <random>
@@ -281,44 +282,53 @@ TEST_P(BelgePdfTest, DeliveryNotesPrintTheirSeriesAndWholeNumber)
 TEST_P(BelgePdfTest, InvoiceListsEveryDeliveryNoteByDateAndNumber)
 {
     urun(10, QStringLiteral("Ekmek"), 18);
-    // Twenty sales entered out of order: the keys run against the delivery notes' order.
-    const int sira[] = { 7, 19, 0, 12, 3, 15, 9, 1, 18, 5, 11, 16, 2, 8, 14, 4, 17, 10, 6, 13 };
     struct Case {
         const char *name;
+        int adet; // sales, delivery note k numbered B-(1000003 + 37k)
         int gunFarki;
-        bool gunlere; // the sales spread over twenty days
+        int gundeSatis; // sales per day, from the range's first day on (0: all on D)
+        int sayfa; // pages at least
     };
     const Case cases[] = {
-        { "twenty delivery notes of one day", -1, false },
-        { "twenty delivery notes of a range", 19, true },
+        { "twenty delivery notes of one day", 20, -1, 0, 2 },
+        { "twenty delivery notes of a range", 20, 19, 1, 1 },
+        // A list longer than the room left on the page continues on the next one.
+        { "a hundred delivery notes of a range", 100, 24, 4, 2 },
     };
+    std::mt19937 karistir(7);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         conn().execute(QStringLiteral("DELETE FROM URUN_HAREKET"));
+        auto tarih = [&c](int k) { return c.gundeSatis ? gun.addDays(k / c.gundeSatis - c.gunFarki) : gun; };
+        auto numara = [](int k) { return QStringLiteral("B-%1").arg(1000003 + 37 * k); };
         QStringList beklenen;
-        for (int k = 0; k < 20; ++k) {
-            const QDate tarih = c.gunlere ? gun.addDays(k - 19) : gun;
-            const QString no = QStringLiteral("B-%1").arg(1000003 + 37 * k);
-            const QString t = tarih.toString(QStringLiteral("dd.MM.yyyy"));
-            beklenen << (c.gunlere ? t + u'+' + no + u',' : u'(' + t + u'-' + no + u')');
+        std::vector<int> sira;
+        for (int k = 0; k < c.adet; ++k) {
+            const QString t = tarih(k).toString(QStringLiteral("dd.MM.yyyy"));
+            beklenen << (c.gundeSatis ? t + u'+' + numara(k) + u',' : u'(' + t + u'-' + numara(k) + u')');
+            sira.push_back(k);
         }
-        for (int k : sira) {
-            const QDate tarih = c.gunlere ? gun.addDays(k - 19) : gun;
-            satis(20 - k, tarih, 10, 1.18, 10, 11.8, QStringLiteral("B-%1").arg(1000003 + 37 * k));
-        }
-        // The selected movement is the last sale of the day.
-        komut(TBelgeKomutu::TumFatura, 1001, c.gunFarki);
+        // Entered out of order: the keys run against the delivery notes' order.
+        std::shuffle(sira.begin(), sira.end(), karistir);
+        for (int i = 0; i < c.adet; ++i)
+            satis(i + 1, tarih(sira[i]), 10, 1.18, 10, 11.8, numara(sira[i]));
+        // The selected movement is a sale of the day D.
+        const int secilen = static_cast<int>(std::find_if(sira.begin(), sira.end(),
+                                                  [&](int k) { return tarih(k) == gun; })
+            - sira.begin());
+        komut(TBelgeKomutu::TumFatura, 1001 + secilen, c.gunFarki);
         ASSERT_EQ(m_gosterilen, QStringList { QStringLiteral("BandFatura") });
-        // The list wraps at blanks and hyphens; a number broken over two lines reads on.
-        QString metin = hepsi();
-        metin.remove(QRegularExpression(QStringLiteral("\\s")));
+        EXPECT_GE(m_sayfalar.size(), c.sayfa);
+        // Every entry whole on its line, in order.
+        const QString metin = hepsi().simplified();
         qsizetype onceki = -1;
         for (const QString &girdi : beklenen) {
             const qsizetype yer = metin.indexOf(girdi);
             EXPECT_GT(yer, onceki) << girdi.toStdString() << "\n" << metin.toStdString();
             onceki = std::max(onceki, yer);
         }
-        EXPECT_TRUE(metin.contains(QStringLiteral("GENELTOPLAM:236,00"))) << metin.toStdString();
+        EXPECT_TRUE(metin.contains(QStringLiteral("GENEL TOPLAM: %1,00").arg(c.adet * 118 / 10)))
+            << metin.toStdString();
     }
 }
 
