@@ -350,6 +350,11 @@ QString BelgeSatiriYokMesaji()
     return QStringLiteral("Lütfen Dikkat! Bu Cari Hesabın Seçilen Günlerde Belgeye Yazılacak Ürün Hareketi Yoktur.");
 }
 
+QString BosListeMesaji()
+{
+    return QStringLiteral("Lütfen Dikkat! Listede Belge Düzenlenecek Bir Cari Hareket Yoktur.");
+}
+
 std::optional<int> GunFarki(const QString &gunSayisi)
 {
     const std::optional<int> sayi = platform::text::textToInt(gunSayisi.trimmed());

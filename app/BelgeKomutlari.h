@@ -53,10 +53,12 @@ struct TBelgeSonucu {
 };
 
 // The warning that ends a command with nothing to print: its title, and the texts for a
-// one-product command on a row without a product line and for an account without rows.
+// one-product command on a row without a product line, for an account without rows and for
+// an empty movement list.
 QString BelgeDuzenlenmediBasligi();
 QString UrunSatiriYokMesaji();
 QString BelgeSatiriYokMesaji();
+QString BosListeMesaji();
 
 // Selects, marks and opens the document query for `komut`. Questions go through the dialog
 // service with `parent`. A "no" to the missing delivery-note question ends the command with

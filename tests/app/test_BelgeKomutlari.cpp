@@ -648,12 +648,14 @@ TEST_P(CariIslemBelgeTest, ClosingTheDayCountListShowsTheNotice)
     EXPECT_TRUE(m_dialogs.messages[0].text.startsWith(t(u"Lütfen Dikkat! İrsaliyeyi veya Faturayı")));
 }
 
-TEST_P(CariIslemBelgeTest, EmptyListRunsNoCommand)
+TEST_P(CariIslemBelgeTest, EmptyListRunsNoCommandButSaysSo)
 {
     m_form->dtpCariTarih()->setDate(gun.addDays(-20));
     m_form->btnCariTazeleClick();
     m_form->IrsaliyeFatura()->findChild<QAction *>(QStringLiteral("TumuneFatura"))->trigger();
-    EXPECT_TRUE(m_dialogs.messages.empty());
+    ASSERT_EQ(m_dialogs.messages.size(), 1u);
+    EXPECT_EQ(m_dialogs.messages[0].title, BelgeDuzenlenmediBasligi());
+    EXPECT_EQ(m_dialogs.messages[0].text, BosListeMesaji());
     EXPECT_TRUE(m_onizlenen.isEmpty());
     EXPECT_EQ(bayraklar().toStdString(), "YVYYYY/YYYYYY");
 }
