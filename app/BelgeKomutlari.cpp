@@ -35,7 +35,7 @@ QString urunSatirlari(bool tekHareket)
         "AND URUN_KODU = URUN.UKODU AND TARIH = :BASTAR");
     if (tekHareket)
         sql += QStringLiteral("\rAND KH_ISLEM_NO = :ISLEM_NO");
-    return sql + QStringLiteral("\rORDER BY IRSALIYE_NO, ISLEM_NO");
+    return sql + QStringLiteral("\rORDER BY COALESCE(IRSALIYE_NO, ''), ISLEM_NO");
 }
 
 // The product code of the selected movement (C0).
@@ -87,8 +87,9 @@ QString gruplanmis(bool tekUrun, const QDate &sevkTarihi = QDate())
     return sql;
 }
 
-// Delivery-list order: by date, then number (ties in the order the sales were entered).
-const QString listeSirasi = QStringLiteral("\rORDER BY TARIH, IRSALIYE_NO, ISLEM_NO");
+// Delivery-list order: by date, then number (ties in the order the sales were entered). A
+// missing number sorts first on both databases.
+const QString listeSirasi = QStringLiteral("\rORDER BY TARIH, COALESCE(IRSALIYE_NO, ''), ISLEM_NO");
 
 // The range's delivery list (L).
 QString aralikListesi(bool tekUrun)

@@ -364,6 +364,22 @@ TEST_P(BelgeKomutTest, RowModeAllInvoicesAskByTheFirstRowButMarkEveryRow)
     EXPECT_EQ(m_qry->recordCount(), 2);
 }
 
+TEST_P(BelgeKomutTest, DayRowsComeInDeliveryNoteOrderOnBothDatabases)
+{
+    // Entered last but numbered first, and a sale without a number (first on both databases).
+    conn().execute(QStringLiteral("UPDATE URUN_HAREKET SET IRSALIYE_NO = 'A-0' WHERE ISLEM_NO = 2"));
+    conn().execute(QStringLiteral("INSERT INTO URUN_HAREKET (ISLEM_NO, KISI_NO, TARIH, URUN_KODU, FIYATI, MIKTARI, "
+                                  "TUTARI, TURU, KH_ISLEM_NO, IRSALIYE, FATURA) "
+                                  "VALUES (7, 2, :TARIH, 10, 2.5, 1, 2.5, 'Cikti', 106, 'Var', 'Var')"),
+        { gun });
+    conn().execute(QStringLiteral("UPDATE URUN_HAREKET SET IRSALIYE = 'Var', FATURA = 'Var'"));
+    ASSERT_TRUE(calistir(TBelgeKomutu::TumFatura, -1).goster);
+    QStringList numaralar;
+    for (m_qry->first(); !m_qry->eof(); m_qry->next())
+        numaralar << m_qry->fieldByName(QStringLiteral("IRSALIYE_NO")).asString();
+    EXPECT_EQ(numaralar, (QStringList { QString(), QStringLiteral("A-0"), QStringLiteral("A-1") }));
+}
+
 TEST_P(BelgeKomutTest, PreviewFollowsOnlyWhenThereIsSomethingToShow)
 {
     KayitliOnizleyici onizleyici;
