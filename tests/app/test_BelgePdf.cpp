@@ -150,7 +150,9 @@ TEST_P(BelgePdfTest, GeneratedInvoicesTotalWhatWasChargedOnEveryPage)
     const QRegularExpression satirDeseni(QStringLiteral(
         "^\\s*U(\\d{3})\\s+(\\d+)\\s+ADET\\s+(\\d+,\\d\\d)\\s+(\\d+,\\d\\d)\\s+%\\s*(\\d+)\\s+(\\d+,\\d\\d)\\s*$"),
         QRegularExpression::MultilineOption);
-    const QRegularExpression toplamDeseni(QStringLiteral("(?<!GENEL )TOPLAM:\\s+(\\d+,\\d\\d)"));
+    // "TOPLAM:" with the sum of the nets, and the sum of the VAT under its column.
+    const QRegularExpression toplamDeseni(
+        QStringLiteral("(?<!GENEL )TOPLAM:\\s+(\\d+,\\d\\d)\\s+(\\d+,\\d\\d)"));
     const QRegularExpression kdvDeseni(QStringLiteral("KDV:\\s+(\\d+,\\d\\d)"));
     const QRegularExpression genelDeseni(QStringLiteral("GENEL TOPLAM:\\s+(\\d+,\\d\\d)"));
     const QRegularExpression yaziDeseni(QStringLiteral("YALNIZ :\\s*(\\S+)"));
@@ -225,6 +227,7 @@ TEST_P(BelgePdfTest, GeneratedInvoicesTotalWhatWasChargedOnEveryPage)
             const qint64 genel = kurus(g.captured(1));
             EXPECT_EQ(kurus(t.captured(1)), basilanNet);
             EXPECT_EQ(kurus(t.captured(1)) + kurus(k.captured(1)), genel);
+            EXPECT_EQ(kurus(t.captured(2)), kurus(k.captured(1)));
             // The page's grand total is what the lines printed so far were charged.
             EXPECT_EQ(genel, basilan);
             EXPECT_EQ(y.captured(1), YaziylaYaz(static_cast<double>(genel) / 100.0));
