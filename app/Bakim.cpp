@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcessEnvironment>
 #include <QRegularExpression>
 
 #include <cstdio>
@@ -15,6 +14,7 @@
 #include <stdexcept>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -37,6 +37,24 @@ bool replaceFile(const QString &from, const QString &to, QString *error)
     }
     syncFolder(QFileInfo(to).absolutePath());
     return true;
+}
+
+// The compacted copy takes the original's owner, group and mode (it was made 0600 while
+// it filled). When the group cannot be given, the copy stays readable by its owner only.
+void takeModeOf(const QString &dosya, const QString &kopya)
+{
+    struct stat original {};
+    if (::stat(QFile::encodeName(dosya).constData(), &original) != 0)
+        throw std::runtime_error(
+            QStringLiteral("%1 dosyasının izinleri okunamadı.").arg(QDir::toNativeSeparators(dosya)).toStdString());
+    const QByteArray path = QFile::encodeName(kopya);
+    mode_t mode = original.st_mode & 07777;
+    if (::chown(path.constData(), original.st_uid, original.st_gid) != 0
+        && ::chown(path.constData(), static_cast<uid_t>(-1), original.st_gid) != 0)
+        mode &= 0700;
+    if (::chmod(path.constData(), mode) != 0)
+        throw std::runtime_error(
+            QStringLiteral("%1 dosyasının izinleri verilemedi.").arg(QDir::toNativeSeparators(kopya)).toStdString());
 }
 
 void compactInto(const QString &dosya, const QString &kopya, const QString &anahtar)
@@ -85,13 +103,14 @@ TBakimSonucu funcVTBakimi(const QString &dosya, const QString &anahtar)
         sonuc.hata = QStringLiteral("%1 dosyası bulunamadı.").arg(QDir::toNativeSeparators(dosya));
         return sonuc;
     }
-    QFile::remove(kopya);   // a copy left by an interrupted run
+    EskiKopyayiSil(dosya);
     try {
         compactInto(dosya, kopya, anahtar);
         const QString check = checkCopy(kopya, anahtar);
         if (check != u"ok")
             throw std::runtime_error(
                 QStringLiteral("Sıkıştırılan kopya denetimden geçemedi: %1").arg(check).toStdString());
+        takeModeOf(dosya, kopya);
         if (!replaceFile(kopya, dosya, &sonuc.hata)) {
             QFile::remove(kopya);
             return sonuc;
@@ -102,6 +121,12 @@ TBakimSonucu funcVTBakimi(const QString &dosya, const QString &anahtar)
         sonuc.hata = QString::fromUtf8(e.what());
     }
     return sonuc;
+}
+
+bool EskiKopyayiSil(const QString &dosya)
+{
+    const QString kopya = dosya + QStringLiteral("x");
+    return QFileInfo::exists(kopya) && QFile::remove(kopya);
 }
 
 bool SunucuAdiGecerli(const QString &ad)
@@ -121,7 +146,7 @@ QString YedekDosyasi(const TYedekAyarlari &ayarlar)
     return QDir(ayarlar.klasor).filePath(ayarlar.veritabani + QStringLiteral(".BAK"));
 }
 
-TBakimSonucu SunucuYedekle(const TYedekAyarlari &ayarlar)
+TBakimSonucu SunucuYedekle(const TYedekAyarlari &ayarlar, const std::atomic<bool> *iptal)
 {
     TBakimSonucu sonuc;
     if (!QDir().mkpath(ayarlar.klasor))
@@ -148,13 +173,24 @@ TBakimSonucu SunucuYedekle(const TYedekAyarlari &ayarlar)
         args << QStringLiteral("--username=") + ayarlar.kullanici;
     args << QStringLiteral("--dbname=") + ayarlar.veritabani;
 
-    QProcessEnvironment env;
-    env.insert(QStringLiteral("PGPASSWORD"), ayarlar.sifre);
-    const platform::sys::ProcessResult run = platform::sys::runProcess(ayarlar.program, args, env);
+    // The dump holds the whole database with the users' password hashes: the client makes
+    // it for its owner only (umask 077), and its mode is made 0600 before it is kept.
+    platform::sys::ProcessOptions options;
+    options.environment.insert(QStringLiteral("PGPASSWORD"), ayarlar.sifre);
+    options.privateFiles = true;
+    options.cancel = iptal;
+    const platform::sys::ProcessResult run = platform::sys::runProcess(ayarlar.program, args, options);
+    if (run.ok() && !QFile::setPermissions(gecici, QFile::ReadOwner | QFile::WriteOwner)) {
+        QFile::remove(gecici);
+        sonuc.hata = QStringLiteral("%1 dosyasının izinleri verilemedi.").arg(QDir::toNativeSeparators(gecici));
+        return sonuc;
+    }
     if (!run.ok()) {
         QFile::remove(gecici);
         QString message = QString::fromLocal8Bit(run.standardError).trimmed();
-        if (!run.started)
+        if (run.cancelled)
+            message = QStringLiteral("Yedekleme kullanıcı isteğiyle durduruldu; önceki yedek yerinde duruyor.");
+        else if (!run.started)
             message = QStringLiteral("%1 programı çalıştırılamadı.").arg(ayarlar.program);
         else if (message.isEmpty())
             message = QStringLiteral("%1 programı %2 koduyla bitti.")

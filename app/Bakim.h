@@ -4,6 +4,8 @@
 // their outcome. Secrets never reach a command line or a message.
 #include <QString>
 
+#include <atomic>
+
 // Outcome of a maintenance step: success, or the reason it failed.
 struct TBakimSonucu
 {
@@ -12,9 +14,14 @@ struct TBakimSonucu
 };
 
 // Compacts the keyed database file `dosya` into `dosya` + "x" with the same key, checks
-// the copy and then renames it over the original in one atomic step. On any failure the
-// original is left as it was and no "x" file remains. The file must not be open.
+// the copy and then renames it over the original in one atomic step; the file keeps its
+// owner, group and mode. On any failure the original is left as it was and no "x" file
+// remains. The file must not be open.
 TBakimSonucu funcVTBakimi(const QString &dosya, const QString &anahtar);
+
+// Removes the full keyed copy `dosya` + "x" that an interrupted compaction left behind;
+// true when there was one.
+bool EskiKopyayiSil(const QString &dosya);
 
 // Where and how to dump the server database.
 struct TYedekAyarlari
@@ -36,9 +43,9 @@ bool VeritabaniAdiGecerli(const QString &ad);
 // The backup file of a database: <klasor>/<veritabani>.BAK.
 QString YedekDosyasi(const TYedekAyarlari &ayarlar);
 
-// Dumps the database in the client's custom format into YedekDosyasi and waits for it.
-// The previous backup is replaced only when the new dump succeeded. Throws
-// std::runtime_error with the "create the folder yourself" message when the folder is
-// missing and cannot be created; other failures come back in the result with the
-// client's message.
-TBakimSonucu SunucuYedekle(const TYedekAyarlari &ayarlar);
+// Dumps the database in the client's custom format into YedekDosyasi (mode 0600) and
+// waits for it; any thread. Setting `iptal` stops the client. The previous backup is
+// replaced only when the new dump succeeded. Throws std::runtime_error with the "create
+// the folder yourself" message when the folder is missing and cannot be created; other
+// failures (a stop included) come back in the result with the client's message.
+TBakimSonucu SunucuYedekle(const TYedekAyarlari &ayarlar, const std::atomic<bool> *iptal = nullptr);

@@ -276,9 +276,58 @@ TCariKayitSonucu CariIslemKaydet(pdb::Query &sqlTemp, const TCariIslemGirdisi &g
     return sonuc;
 }
 
+namespace {
+
+// The key of the till's mirror row of payment `islemNo`, or 0. A save writes the mirror right
+// after its payment in one transaction, so it holds the next key, the same day and amount, the
+// opposite side on account 1 and the description of its kind; nothing else links the two.
+int kasaAynasi(pdb::Query &sqlTemp, int islemNo)
+{
+    ac(sqlTemp,
+       QStringLiteral("SELECT ISLEM_NO,TARIH,TURU,KISI_NO,TUTAR,ACIKLAMA FROM KISI_HAREKET\r"
+                      "WHERE ISLEM_NO = :ISLEM_NO OR ISLEM_NO = :KASA_NO ORDER BY ISLEM_NO"),
+       {islemNo, islemNo + 1});
+    struct Satir
+    {
+        QDateTime tarih;
+        QString turu, aciklama;
+        int kisiNo = 0;
+        double tutar = 0;
+    };
+    QList<Satir> satirlar;
+    for (sqlTemp.first(); !sqlTemp.eof(); sqlTemp.next())
+        satirlar.append({sqlTemp.fieldByName(QStringLiteral("TARIH")).asDateTime(),
+                         sqlTemp.fieldByName(QStringLiteral("TURU")).asString(),
+                         sqlTemp.fieldByName(QStringLiteral("ACIKLAMA")).asString(),
+                         sqlTemp.fieldByName(QStringLiteral("KISI_NO")).asInteger(),
+                         sqlTemp.fieldByName(QStringLiteral("TUTAR")).asFloat()});
+    sqlTemp.close();
+    if (satirlar.size() != 2)
+        return 0;
+    const Satir &odeme = satirlar.at(0);
+    const Satir &kasa = satirlar.at(1);
+    if (odeme.kisiNo == KasaKisiNo || kasa.kisiNo != KasaKisiNo || kasa.tarih != odeme.tarih
+        || kasa.tutar != odeme.tutar)
+        return 0;
+    for (int tip : {int(itMusteriOdemesi), int(itPersoneleOdeme), int(itToptanciyaOdeme)}) {
+        if (CariHareketTuru(tip) != odeme.turu || KasaHareketTuru(tip) != kasa.turu)
+            continue;
+        // The description up to the account's name, which may have changed since.
+        const QString aciklama = KasaAciklamasi(tip, odeme.tutar, {});
+        if (kasa.aciklama.startsWith(aciklama.left(aciklama.indexOf(u'(') + 1)))
+            return islemNo + 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
 void CariHareketSil(pdb::Query &sqlTemp, int islemNo)
 {
     pdb::Transaction islem(sqlTemp.connection());
+    // A payment's mirror row on the till goes with it: the till must not count a deleted payment.
+    if (const int kasaNo = kasaAynasi(sqlTemp, islemNo))
+        calistir(sqlTemp, QStringLiteral("DELETE FROM KISI_HAREKET\rWHERE ISLEM_NO = :ISLEM_NO"), {kasaNo});
     calistir(sqlTemp, QStringLiteral("DELETE FROM KISI_HAREKET\rWHERE ISLEM_NO = :ISLEM_NO"), {islemNo});
     calistir(sqlTemp, QStringLiteral("DELETE FROM URUN_HAREKET\rWHERE KH_ISLEM_NO = :ISLEM_NO"), {islemNo});
     islem.commit();

@@ -123,8 +123,8 @@ TCariKayitSonucu CariIslemKaydet(platform::db::Query &sqlTemp, const TCariIslemG
 // The till's mirror-row description for kinds 1, 2 and 4, cut to 50 characters.
 QString KasaAciklamasi(int islemTipi, double tutar, const TCariHesapBilgisi &hesap);
 
-// Deletes account movement `islemNo` and the product lines that belong to it, in one
-// transaction. A mirror row on the till is a movement of its own and stays.
+// Deletes account movement `islemNo`, the product lines that belong to it and, for a
+// payment, its mirror row on the till, in one transaction.
 void CariHareketSil(platform::db::Query &sqlTemp, int islemNo);
 QString SilmeSorusuBasligi();
 QString SilmeSorusuMetni();

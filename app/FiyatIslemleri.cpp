@@ -97,6 +97,8 @@ QString TutarAciklamasi(int islemTipi, const QString &tutar)
 
 namespace {
 
+constexpr long long enBuyukIrsaliyeNo = 9999999;  // seven digits
+
 const QRegularExpression &irsaliyeDeseni()
 {
     static const QRegularExpression desen(QStringLiteral("^([A-Z0-9])-([0-9]{1,7})$"));
@@ -126,5 +128,22 @@ QString IrsaliyeNoOnerisi(const QStringList &kullanilanlar)
     }
     if (seri.isNull())
         return QStringLiteral("A-000001");
+    if (enBuyuk + 1 > enBuyukIrsaliyeNo)
+        return {};
     return QString(seri) + u'-' + QStringLiteral("%1").arg(enBuyuk + 1, 6, 10, QChar(u'0'));
+}
+
+QString IrsaliyeSerisiDoluBasligi() { return QStringLiteral("İrsaliye Serisi Dolu"); }
+QString IrsaliyeSerisiDoluMetni()
+{
+    return QStringLiteral("Lütfen Dikkat! Son İrsaliye Serisinin Numaraları Dolmuştur (en çok 7 rakam). Lütfen "
+                          "Yeni Bir Seri Harfi ile İrsaliye No Giriniz (Örnek: B-000001).");
+}
+
+QString HataliIrsaliyeNoBasligi() { return QStringLiteral("Hatalı İrsaliye No"); }
+QString HataliIrsaliyeNoMetni(const QString &no)
+{
+    return QStringLiteral("Lütfen Dikkat! İrsaliye No Hatalı: \"") + no
+           + QStringLiteral("\". İrsaliye No Bir Harf veya Rakam, \"-\" ve 1 ile 7 Arası Rakamdan Oluşmalıdır "
+                            "(Örnek: A-000123). İrsaliye Yoksa Kutuyu Boş Bırakınız.");
 }

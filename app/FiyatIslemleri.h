@@ -59,5 +59,11 @@ bool IrsaliyeNoGecerli(const QString &no);
 // The number proposed after the numbers in use: the series is the highest series in use and
 // the number one more than the numerically largest number of that series, written with at
 // least six digits. Texts that are no delivery-note number are ignored; none in use gives
-// "A-000001".
+// "A-000001". When that series is full (its number 9999999 is in use) there is no proposal:
+// the result is empty.
 QString IrsaliyeNoOnerisi(const QStringList &kullanilanlar);
+QString IrsaliyeSerisiDoluBasligi();
+QString IrsaliyeSerisiDoluMetni();
+// The message for a typed number that is no delivery-note number ("A-").
+QString HataliIrsaliyeNoBasligi();
+QString HataliIrsaliyeNoMetni(const QString &no);

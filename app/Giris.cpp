@@ -3,6 +3,19 @@
 #include "app/Sifre.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "platform/text/TurkishCase.h"
+
+namespace {
+
+// User names compare without regard to case, by the Turkish rules ("Yonetici" is
+// "yonetici", "IŞIK" is "ışık" but not "işik"). Neither database folds Turkish case in SQL,
+// so the few rows of YETKI are compared here.
+bool ayniKullanici(const QString &a, const QString &b)
+{
+    return platform::text::turkishUpper(a) == platform::text::turkishUpper(b);
+}
+
+}  // namespace
 
 TGirisSonucu KullaniciGirisi(platform::db::Query &sqlTemp, const QString &kullanici,
                              const QString &sifre)
@@ -11,11 +24,14 @@ TGirisSonucu KullaniciGirisi(platform::db::Query &sqlTemp, const QString &kullan
     sqlTemp.close();
     sqlTemp.clearSql();
     sqlTemp.addSql(QStringLiteral("SELECT ISLEM_NO, KUL_ADI, SIFRE, YETKI FROM YETKI"));
-    sqlTemp.addSql(QStringLiteral("WHERE KUL_ADI = :KUL_ADI ORDER BY ISLEM_NO"));
-    sqlTemp.paramByName(QStringLiteral("KUL_ADI")).setAsString(kullanici);
+    sqlTemp.addSql(QStringLiteral("ORDER BY ISLEM_NO"));
     sqlTemp.open();
+    bool ozetHesaplandi = false;
     for (sqlTemp.first(); !sqlTemp.eof(); sqlTemp.next()) {
+        if (!ayniKullanici(sqlTemp.fieldByName(QStringLiteral("KUL_ADI")).asString(), kullanici))
+            continue;
         const QString kayit = sqlTemp.fieldByName(QStringLiteral("SIFRE")).asString();
+        ozetHesaplandi = ozetHesaplandi || SifreOzetiMi(kayit);
         const TSifreKontrol kontrol = SifreKontrol(sifre, kayit);
         if (kontrol == TSifreKontrol::Yanlis)
             continue;
@@ -30,6 +46,9 @@ TGirisSonucu KullaniciGirisi(platform::db::Query &sqlTemp, const QString &kullan
         }
         break;
     }
+    // An unknown name costs a hash too, so the time of the answer does not tell it.
+    if (!ozetHesaplandi)
+        SifreKontrolSuresi(sifre);
     sqlTemp.close();
     return sonuc;
 }
@@ -38,12 +57,13 @@ bool KullaniciAdiBaskasinda(platform::db::Query &qry, const QString &ad, int isl
 {
     qry.close();
     qry.clearSql();
-    qry.addSql(QStringLiteral("SELECT COUNT(*) AS ADET FROM YETKI"));
-    qry.addSql(QStringLiteral("WHERE KUL_ADI = :KUL_ADI AND ISLEM_NO <> :ISLEM_NO"));
-    qry.paramByName(QStringLiteral("KUL_ADI")).setAsString(ad);
+    qry.addSql(QStringLiteral("SELECT KUL_ADI FROM YETKI"));
+    qry.addSql(QStringLiteral("WHERE ISLEM_NO <> :ISLEM_NO"));
     qry.paramByName(QStringLiteral("ISLEM_NO")).setAsInteger(islemNo);
     qry.open();
-    const bool var = qry.fieldByName(QStringLiteral("ADET")).asInteger() > 0;
+    bool var = false;
+    for (qry.first(); !qry.eof() && !var; qry.next())
+        var = ayniKullanici(qry.fieldByName(QStringLiteral("KUL_ADI")).asString(), ad);
     qry.close();
     return var;
 }

@@ -58,3 +58,14 @@ TSifreKontrol SifreKontrol(const QString &sifre, const QString &kayit)
         return TSifreKontrol::DogruAmaAcik;
     return TSifreKontrol::Yanlis;
 }
+
+void SifreKontrolSuresi(const QString &sifre)
+{
+    // The salt is new for each process; the cost is the one SifreOzeti writes.
+    static const QByteArray setting = [] {
+        char salt[CRYPT_GENSALT_OUTPUT_SIZE];
+        return crypt_gensalt_rn("$y$", 0, nullptr, 0, salt, sizeof salt) ? QByteArray(salt) : QByteArray();
+    }();
+    if (!setting.isEmpty())
+        (void)cryptBytes(sifre.toUtf8(), setting);
+}

@@ -15,3 +15,7 @@ TSifreKontrol SifreKontrol(const QString &sifre, const QString &kayit);
 
 // True when `kayit` is a hash this program writes.
 bool SifreOzetiMi(const QString &kayit);
+
+// Hashes `sifre` at the cost of a check against a stored hash and throws the result away:
+// a login for a name that has no hash takes as long as one for a name that has.
+void SifreKontrolSuresi(const QString &sifre);

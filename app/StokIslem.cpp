@@ -107,14 +107,27 @@ void StokDurumuListele(pdb::Query &qry, int stokTuru, int urunKodu, const QDate 
 
 QList<pdb::DataSetModel::Column> StokDurumuKolonlari()
 {
-    const char *alanlar[] = {"ISLEM_NO", "KISI_NO",     "TARIH",   "URUN_KODU",   "URUN_ADI",     "MIKTARI",
-                             "BIRIMI",   "FIYATI",      "TUTARI",  "TURU",        "KH_ISLEM_NO",  "IRSALIYE",
-                             "FATURA",   "IRSALIYE_NO", "PLAKA_NO", "BIRIM_FIYATI", "TEZGAH_FIYATI", "BAYI_FIYATI",
-                             "OZEL_FIYAT", "KDV_ORANI"};
-    QList<pdb::DataSetModel::Column> kolonlar;
-    for (const char *alan : alanlar)
-        kolonlar.append({QLatin1String(alan), QString(), false});
-    return kolonlar;
+    // The printed list's captions where it has the column, readable ones for the rest.
+    const struct
+    {
+        const char *alan;
+        const char16_t *baslik;
+    } kolonlar[] = {
+        {"ISLEM_NO", u"İşlem No"},         {"KISI_NO", u"Cari No"},
+        {"TARIH", u"Tarih"},               {"URUN_KODU", u"Ürün Kodu"},
+        {"URUN_ADI", u"Ürün Adı"},         {"MIKTARI", u"Miktarı"},
+        {"BIRIMI", u"Birimi"},             {"FIYATI", u"Fiyatı"},
+        {"TUTARI", u"Tutarı"},             {"TURU", u"Har.Türü"},
+        {"KH_ISLEM_NO", u"Cari İşlem No"}, {"IRSALIYE", u"İrsaliye"},
+        {"FATURA", u"Fatura"},             {"IRSALIYE_NO", u"İrsaliye No"},
+        {"PLAKA_NO", u"Plaka No"},         {"BIRIM_FIYATI", u"Birim Fiyatı"},
+        {"TEZGAH_FIYATI", u"Tezgah Fiyatı"}, {"BAYI_FIYATI", u"Bayi Fiyatı"},
+        {"OZEL_FIYAT", u"Özel Fiyat"},     {"KDV_ORANI", u"Kdv"},
+    };
+    QList<pdb::DataSetModel::Column> sonuc;
+    for (const auto &k : kolonlar)
+        sonuc.append({QLatin1String(k.alan), QString::fromUtf16(k.baslik), false});
+    return sonuc;
 }
 
 TStokToplamlari StokToplamlari(pdb::DataSet &liste)
@@ -175,17 +188,26 @@ TStokEksik StokGirdisiEksik(int urunKodu, const QString &miktarMetni)
     return {};
 }
 
-int StokHareketiKaydet(pdb::Query &sqlTemp, const TStokGirdisi &girdi)
+int StokHareketiKaydet(pdb::Query &sqlTemp, const TStokGirdisi &girdi, const std::optional<TStokCariHareketi> &cari)
 {
     pdb::Transaction islem(sqlTemp.connection());
+    int l = 0;
+    if (cari) {
+        l = PKeySonNoyuGetir(sqlTemp, QStringLiteral("KISI_HAREKET"), QStringLiteral("ISLEM_NO"));
+        calistir(sqlTemp,
+                 QStringLiteral("INSERT INTO KISI_HAREKET(ISLEM_NO,TARIH,TURU,KISI_NO,MIKTAR,UCRET,TUTAR,ACIKLAMA)\r"
+                                "VALUES(:ISLEM_NO,:TARIH,:TURU,:KISI_NO,:MIKTAR,:UCRET,:TUTAR,\r:ACIKLAMA)"),
+                 {l, girdi.tarih, cari->borc ? QStringLiteral("Borç") : QStringLiteral("Alacak"), girdi.kisiNo,
+                  girdi.miktar, girdi.birimFiyat, girdi.tutar, cari->aciklama.left(AciklamaUzunlugu)});
+    }
     const int k = PKeySonNoyuGetir(sqlTemp, QStringLiteral("URUN_HAREKET"), QStringLiteral("ISLEM_NO"));
     calistir(sqlTemp,
              QStringLiteral("INSERT INTO URUN_HAREKET(ISLEM_NO,KISI_NO,TARIH,URUN_KODU,FIYATI,MIKTARI,TUTARI,\r"
                             "TURU,KH_ISLEM_NO,IRSALIYE,FATURA,IRSALIYE_NO,PLAKA_NO)\r"
                             "VALUES(:ISLEM_NO,:KISI_NO,:TARIH,:URUN_KODU,:FIYATI,:MIKTARI,\r"
-                            ":TUTARI,:TURU,0,'Yok','Yok',null,null)"),
+                            ":TUTARI,:TURU,:KH_ISLEM_NO,'Yok','Yok',null,null)"),
              {k, girdi.kisiNo, girdi.tarih, girdi.urunKodu, girdi.birimFiyat, girdi.miktar, girdi.tutar,
-              StokTuruKodu(girdi.stokTuru)});
+              StokTuruKodu(girdi.stokTuru), l});
     islem.commit();
     return k;
 }
@@ -205,19 +227,6 @@ QString StokCariAciklamasi(int miktar, const QString &birimi, const QString &uru
     return (QString::number(miktar) + u' ' + birimi + u' ' + urunAdi + QStringLiteral(" Verildi.(")
             + ptx::floatToStr(tutar) + QStringLiteral(" Ytl)"))
         .left(AciklamaUzunlugu);
-}
-
-int StokCariHareketiKaydet(pdb::Query &sqlTemp, const TStokGirdisi &girdi, bool borc, const QString &aciklama)
-{
-    pdb::Transaction islem(sqlTemp.connection());
-    const int l = PKeySonNoyuGetir(sqlTemp, QStringLiteral("KISI_HAREKET"), QStringLiteral("ISLEM_NO"));
-    calistir(sqlTemp,
-             QStringLiteral("INSERT INTO KISI_HAREKET(ISLEM_NO,TARIH,TURU,KISI_NO,MIKTAR,UCRET,TUTAR,ACIKLAMA)\r"
-                            "VALUES(:ISLEM_NO,:TARIH,:TURU,:KISI_NO,:MIKTAR,:UCRET,:TUTAR,\r:ACIKLAMA)"),
-             {l, girdi.tarih, borc ? QStringLiteral("Borç") : QStringLiteral("Alacak"), girdi.kisiNo, girdi.miktar,
-              girdi.birimFiyat, girdi.tutar, aciklama.left(AciklamaUzunlugu)});
-    islem.commit();
-    return l;
 }
 
 QString CariHareketBilgiBasligi() { return QStringLiteral("Cari Hesap Hareketi"); }
@@ -242,6 +251,7 @@ TStokSilmeSonucu StokSatiriSil(pdb::Query &sqlTemp, int islemNo)
         sqlTemp.close();
         return TStokSilmeSonucu::Yok;
     }
+    // The line of an account movement goes only with that movement (on the movement screen).
     const pdb::Field &kh = sqlTemp.fieldByName(QStringLiteral("KH_ISLEM_NO"));
     const bool cariHareketi = !kh.isNull() && kh.asInteger() != 0;
     sqlTemp.close();

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace platform::db {
 class DataSet;
 class Query;
@@ -86,18 +88,26 @@ struct TStokEksik
 };
 TStokEksik StokGirdisiEksik(int urunKodu, const QString &miktarMetni);
 
-// Writes the product line (KH_ISLEM_NO 0, delivery note and invoice "Yok") in one
-// transaction and returns its key. Throws DbError; nothing stays written then.
-int StokHareketiKaydet(platform::db::Query &sqlTemp, const TStokGirdisi &girdi);
+// The account movement a stock line books on its account: a debit ("Borç") or a credit.
+struct TStokCariHareketi
+{
+    bool borc = true;
+    QString aciklama;
+};
 
-// The question asked after a save when an account is chosen, and the account movement a
-// "yes" (Borç) or "no" (Alacak) writes; returns its key. Throws DbError, writing nothing.
+// Writes the product line (delivery note and invoice "Yok") and, when `cari` is given, the
+// account movement it books, in one transaction: the line's KH_ISLEM_NO holds that
+// movement's key (0 without one). Returns the line's key. Throws DbError; nothing stays
+// written then.
+int StokHareketiKaydet(platform::db::Query &sqlTemp, const TStokGirdisi &girdi,
+                       const std::optional<TStokCariHareketi> &cari = std::nullopt);
+
+// The question asked before a save when an account is chosen: "yes" books a debit, "no" a
+// credit, "cancel" the product line alone.
 QString CariHesapSorusuBasligi();
 QString CariHesapSorusuMetni(const QString &hesapMetni);
 // quantity + " " + unit + " " + product + " Verildi.(" + amount + " Ytl)", cut to 50.
 QString StokCariAciklamasi(int miktar, const QString &birimi, const QString &urunAdi, double tutar);
-int StokCariHareketiKaydet(platform::db::Query &sqlTemp, const TStokGirdisi &girdi, bool borc,
-                           const QString &aciklama);
 QString CariHareketBilgiBasligi();
 QString CariHareketBilgiMetni();
 
@@ -105,7 +115,8 @@ QString CariHareketBilgiMetni();
 // father's name, birth date).
 QString StokHesapMetni(const TCariHesapBilgisi &hesap);
 
-// Deleting one stock line: lines that belong to an account movement (KH_ISLEM_NO set) stay.
+// Deleting one stock line: lines that belong to an account movement (KH_ISLEM_NO set) stay;
+// they are deleted with their movement on the movement screen.
 enum class TStokSilmeSonucu { Silindi, CariHareketiVar, Yok };
 TStokSilmeSonucu StokSatiriSil(platform::db::Query &sqlTemp, int islemNo);
 QString StokSilmeSorusuBasligi();

@@ -52,6 +52,13 @@ void TTanitimEkrani::ekraniKur(
     m_nav = new DBNavigator(this);
     m_nav->setDataSet(m_tbl.get());
     m_nav->setVisibleButtons(dugmeler);
+    GirisiKoru(
+        this,
+        [this] {
+            const auto durum = m_tbl->state();
+            return durum == platform::db::DataSet::State::Edit || durum == platform::db::DataSet::State::Insert;
+        },
+        [this] { m_nav->click(DBNavigator::Cancel); });
     m_dugmeler = new QHBoxLayout;
     m_dugmeler->addWidget(m_nav);
     m_dugmeler->addStretch(1);

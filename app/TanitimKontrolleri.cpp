@@ -3,6 +3,8 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Field.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/EnterAsTab.h"
 #include "platform/ui/ErrorBox.h"
 
 #include <QKeyEvent>
@@ -98,5 +100,18 @@ void TDegerKutusu::finished()
 
 void SadeceRakam(QWidget *kutu, const QString &ekKarakterler)
 {
-    kutu->installEventFilter(new RakamSuzgeci(ekKarakterler, kutu));
+    platform::ui::filterInputOf(kutu, new RakamSuzgeci(ekKarakterler, kutu));
+}
+
+void GirisiKoru(QWidget *ekran, std::function<bool()> suruyor, std::function<void()> vazgec)
+{
+    namespace pui = platform::ui;
+    pui::guardEditInProgress(
+        ekran, {std::move(suruyor), std::move(vazgec), [ekran] {
+                    return pui::messageBox(QStringLiteral("Lütfen Dikkat! Kaydedilmemiş Bilgi (ler) Var. Kaydetmeden "
+                                                          "Çıkmak İstiyor musunuz?"),
+                                           QStringLiteral("Kaydedilmemiş Bilgi"),
+                                           pui::MbYesNo | pui::MbIconQuestion | pui::MbDefButton2, ekran)
+                           == pui::IdYes;
+                }});
 }

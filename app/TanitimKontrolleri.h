@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QString>
 
+#include <functional>
+
 namespace platform::db
 {
 class DataSet;
@@ -36,3 +38,7 @@ private:
 // Lets into `kutu` only digits and the characters of `ekKarakterler`; Backspace, Enter and
 // keys that type nothing (arrows, Delete, Tab) pass.
 void SadeceRakam(QWidget *kutu, const QString &ekKarakterler = QString());
+
+// Keeps an unsaved entry of the screen `ekran` from being lost: Escape cancels it (`vazgec`)
+// and the screen stays; closing the screen while `suruyor` asks "Kaydedilmemiş Bilgi" first.
+void GirisiKoru(QWidget *ekran, std::function<bool()> suruyor, std::function<void()> vazgec);

@@ -25,17 +25,22 @@
 #include <QCloseEvent>
 #include <QDate>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QFile>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QProgressDialog>
 #include <QScreen>
+#include <QThread>
 #include <QTime>
 #include <QTimer>
 
+#include <atomic>
 #include <cmath>
+#include <exception>
 
 namespace {
 
@@ -67,6 +72,9 @@ TfrmAnaForm::TfrmAnaForm(const QString &profilKodu, QWidget *parent)
 
     // FormCreate: the profile, then the screen size for centring captions.
     m_profil = MusteriFabrikalari(profilKodu.isNull() ? DerlemeProfilKodu() : profilKodu);
+    // A full copy of the database left by an interrupted compaction goes at once.
+    if (m_profil.VeritabaniTuru == u"MSACCESS")
+        EskiKopyayiSil(platform::sys::databaseFile());
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         m_ekranGenisligi = screen->geometry().width();
         m_ekranYuksekligi = screen->geometry().height();
@@ -409,10 +417,12 @@ bool TfrmAnaForm::VeritabaniniSikistir()
     if (sonuc.basarili)
         return true;
     // There is no outside program to fall back to: the failure is reported, never the
-    // success box, and the connection stays closed until the next login.
+    // success box. The file is as it was, so the connection opens on it again; were that
+    // to fail too, its error reaches the default error box.
     platform::ui::messageBox(QStringLiteral("Lütfen Dikkat! Hata. Veri Tabanı Bakımı Yapılamadı.\n")
                                  + sonuc.hata,
                              QStringLiteral("Hata"), platform::ui::MbIconStop, this);
+    DBBaglantisi();
     return false;
 }
 
@@ -429,6 +439,44 @@ void TfrmAnaForm::VeritabaniGuncelle1Click()
 {
     if (m_profil.VeritabaniTuru == u"MSACCESS" && VeritabaniniSikistir())
         DBBaglantisi();
+}
+
+// The dump runs on a thread of its own while a progress box with "Vazgeç" is shown: the
+// windows keep repainting and a stalled client can be stopped. A failure thrown by the
+// thread (the backup folder) is thrown again here.
+TBakimSonucu TfrmAnaForm::YedekleIlerlemeIle(const TYedekAyarlari &ayarlar)
+{
+    std::atomic<bool> iptal {false};
+    TBakimSonucu sonuc;
+    std::exception_ptr hata;
+    QProgressDialog kutu(QStringLiteral("Yedek alınıyor, lütfen bekleyiniz..."), QStringLiteral("Vazgeç"), 0, 0,
+                         this);
+    kutu.setObjectName(QStringLiteral("YedeklemeIlerleme"));
+    kutu.setWindowTitle(QStringLiteral("Yedekleme Yap"));
+    kutu.setWindowModality(Qt::ApplicationModal);
+    kutu.setAutoClose(false);
+    kutu.setAutoReset(false);
+    connect(&kutu, &QProgressDialog::canceled, &kutu, [&] {
+        iptal = true;
+        kutu.setLabelText(QStringLiteral("Yedekleme durduruluyor..."));
+    });
+    std::unique_ptr<QThread> is(QThread::create([&] {
+        try {
+            sonuc = SunucuYedekle(ayarlar, &iptal);
+        } catch (...) {
+            hata = std::current_exception();
+        }
+    }));
+    QEventLoop bekle;
+    connect(is.get(), &QThread::finished, &bekle, &QEventLoop::quit);
+    is->start();
+    kutu.show();
+    bekle.exec();
+    is->wait();
+    kutu.hide();
+    if (hata)
+        std::rethrow_exception(hata);
+    return sonuc;
 }
 
 void TfrmAnaForm::YedeklemeYap1Click()
@@ -456,7 +504,7 @@ void TfrmAnaForm::YedeklemeYap1Click()
     ayarlar.veritabani = m_profil.VeritabaniAdi;
     ayarlar.klasor = platform::sys::backupFolder();
 
-    const TBakimSonucu sonuc = SunucuYedekle(ayarlar);
+    const TBakimSonucu sonuc = YedekleIlerlemeIle(ayarlar);
     if (!sonuc.basarili) {
         platform::ui::messageBox(QStringLiteral("Lütfen Dikkat! Yedekleme Yapılamadı.\n") + sonuc.hata,
                                  QStringLiteral("Hata"), platform::ui::MbIconStop, this);

@@ -23,6 +23,8 @@ class TBRRTFFilter;
 class TBRTextFilter;
 class TBRHTMLFilter;
 class TBRPDFFilter;
+struct TBakimSonucu;
+struct TYedekAyarlari;
 
 namespace platform::db {
 class Connection;
@@ -112,6 +114,8 @@ private:
     void buildMenu();
     void buildPanel();
     void FormShow();
+    // The server backup with a progress box that can stop it.
+    TBakimSonucu YedekleIlerlemeIle(const TYedekAyarlari &ayarlar);
     void placeLabels();
     QAction *addCommand(QMenu *menu, const QString &caption, const QKeySequence &shortcut,
                         void (TfrmAnaForm::*handler)());

@@ -5,6 +5,7 @@
 #include "app/CariIslemKayit.h"
 #include "app/FiyatIslemleri.h"
 #include "app/Rutinler.h"
+#include "app/TanitimKontrolleri.h"
 #include "app/unAnaForm.h"
 #include "app/unKisiAraBul.h"
 #include "platform/db/Query.h"
@@ -301,16 +302,21 @@ void TfrmCariIslem::buildControls()
     m_labKayitDurumu->hide();
 
     // Enter moves on as Tab does; number fields take only their keys; leaving runs the exits.
+    // The combo boxes take the keys and the focus themselves, never their inner line edits.
     for (QWidget *w : {static_cast<QWidget *>(m_dtpCariTarih), static_cast<QWidget *>(m_edCariAciklama),
                        static_cast<QWidget *>(m_comboUrunListesi), static_cast<QWidget *>(m_edIrsaliyeNo),
-                       static_cast<QWidget *>(m_cBoxPlakaNo->lineEdit()),
-                       static_cast<QWidget *>(m_cBoxFiyatlar->lineEdit()), static_cast<QWidget *>(m_edCariMiktari),
-                       static_cast<QWidget *>(m_edCariTutari), static_cast<QWidget *>(m_edBilgiBirimUcreti)})
+                       static_cast<QWidget *>(m_cBoxPlakaNo), static_cast<QWidget *>(m_cBoxFiyatlar),
+                       static_cast<QWidget *>(m_edCariMiktari), static_cast<QWidget *>(m_edCariTutari),
+                       static_cast<QWidget *>(m_edBilgiBirimUcreti)})
         pui::enterMovesFocus(w);
-    for (QObject *o : {static_cast<QObject *>(m_cBoxFiyatlar->lineEdit()), static_cast<QObject *>(m_edCariMiktari),
-                       static_cast<QObject *>(m_edCariTutari), static_cast<QObject *>(m_edCariAciklama),
-                       static_cast<QObject *>(m_edIrsaliyeNo)})
-        o->installEventFilter(this);
+    for (QWidget *w : {static_cast<QWidget *>(m_cBoxFiyatlar), static_cast<QWidget *>(m_edCariMiktari),
+                       static_cast<QWidget *>(m_edCariTutari), static_cast<QWidget *>(m_edCariAciklama),
+                       static_cast<QWidget *>(m_edIrsaliyeNo)})
+        pui::filterInputOf(w, this);
+    // Escape leaves an entry in progress instead of the window; closing with one asks first.
+    GirisiKoru(
+        this, [this] { return KayitDurumu() == modEkle && (IslemTipi() >= 0 || kisiNo() != 0); },
+        [this] { btnCariVazgecClick(); });
 
     dugmeleriAyarla(false);
 }
@@ -322,13 +328,13 @@ bool TfrmCariIslem::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_edCariMiktari) {
         if (pui::refusesKey(event, &MiktarTusuGecer))
             return true;
-    } else if (watched == m_cBoxFiyatlar->lineEdit() || watched == m_edCariTutari) {
+    } else if (watched == m_cBoxFiyatlar || watched == m_edCariTutari) {
         if (pui::refusesKey(event, &FiyatTusuGecer))
             return true;
     }
     if (pui::isFocusExit(event)) {
         void (TfrmCariIslem::*cikis)() = nullptr;
-        if (watched == m_cBoxFiyatlar->lineEdit())
+        if (watched == m_cBoxFiyatlar)
             cikis = &TfrmCariIslem::CBoxFiyatlarExit;
         else if (watched == m_edCariMiktari)
             cikis = &TfrmCariIslem::edCariMiktariExit;
@@ -507,6 +513,12 @@ void TfrmCariIslem::btnCariKaydetClick()
     girdi.urunKodu = m_labUrunKodu->text().toInt();
     girdi.irsaliyeNo = m_edIrsaliyeNo->text();
     girdi.plakaNo = m_cBoxPlakaNo->currentText();
+    const QString irsaliyeNo = girdi.irsaliyeNo.trimmed();
+    if (!irsaliyeNo.isEmpty() && !IrsaliyeNoGecerli(irsaliyeNo)) {
+        pui::messageBox(HataliIrsaliyeNoMetni(irsaliyeNo), HataliIrsaliyeNoBasligi(), pui::MbIconStop, this);
+        m_edIrsaliyeNo->setFocus();
+        return;
+    }
     if (!CariGirdiTamam(girdi)) {
         pui::messageBox(EksikBilgiMetni(), EksikBilgiBasligi(), pui::MbIconStop, this);
         return;
@@ -584,8 +596,9 @@ void TfrmCariIslem::ComboUrunListesiChange()
 void TfrmCariIslem::CBoxFiyatlarChange()
 {
     const QString metin = m_cBoxFiyatlar->currentText();
-    const int giris = m_cBoxFiyatlar->findText(metin);
-    if (giris >= 0 && giris < FiyatTipleri().size())
+    // The chosen entry names the price, not its value: two entries may hold the same price.
+    const int giris = m_cBoxFiyatlar->currentIndex();
+    if (giris >= 0 && giris < FiyatTipleri().size() && m_cBoxFiyatlar->itemText(giris) == metin)
         m_labFiyatTipi->setText(FiyatTipleri().at(giris));
     m_birimFiyat = SayiDegeri(metin);
     UrunTutariniHesapla();
@@ -639,7 +652,10 @@ void TfrmCariIslem::edCariAciklamaExit()
         m_btnCariKaydet->setFocus();
         return;
     }
-    m_edIrsaliyeNo->setText(IrsaliyeNoOnerisi(KullanilanIrsaliyeNolari(m_ana.QryDegisken())));
+    const QString oneri = IrsaliyeNoOnerisi(KullanilanIrsaliyeNolari(m_ana.QryDegisken()));
+    if (oneri.isEmpty())
+        pui::messageBox(IrsaliyeSerisiDoluMetni(), IrsaliyeSerisiDoluBasligi(), pui::MbIconWarning, this);
+    m_edIrsaliyeNo->setText(oneri);
 }
 
 void TfrmCariIslem::edIrsaliyeNoExit()

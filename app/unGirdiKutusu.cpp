@@ -156,6 +156,8 @@ void TfrmGirdiKutusu::buildAdminPanel()
     m_edYetkiSifre = new QLineEdit(m_panYetkiler);
     m_edYetkiSifre->setObjectName(QStringLiteral("edYetkiSifre"));
     m_edYetkiSifre->setMaxLength(64);
+    // Masked while typed too: a password on screen is read over the clerk's shoulder.
+    m_edYetkiSifre->setEchoMode(QLineEdit::Password);
 
     m_chkLst = new platform::ui::CheckList(m_panYetkiler);
     m_chkLst->setObjectName(QStringLiteral("ChkLstMenuItems"));
@@ -186,6 +188,9 @@ void TfrmGirdiKutusu::buildAdminPanel()
     ev.beforeDelete = [this](DataSet &) { tblKullaniciBeforeDelete(); };
     ev.afterPost = [this](DataSet &) { m_edYetkiSifre->clear(); };
     ev.afterCancel = [this](DataSet &) { m_edYetkiSifre->clear(); };
+    // The permission list follows the current user however the row changes (arrow keys,
+    // clicks, the navigator), so Post never saves another user's ticks.
+    ev.afterScroll = [this](DataSet &) { KullaniciDBGridCellClick(); };
 
     m_panYetkiler->hide();
     alanlariAc(false);
@@ -203,13 +208,19 @@ void TfrmGirdiKutusu::showEvent(QShowEvent *event)
 void TfrmGirdiKutusu::FormShow()
 {
     m_ana.BilgisayarAdiniBul();
-    if (m_ana.Profil().IlkKurulum == u"EVET" && YoneticiVarsayilanSifrede())
+    if (m_ana.Profil().IlkKurulum == u"EVET" && YoneticiVarsayilanSifrede()) {
+        // Anyone at the box reads the notice: it names only the published password, never
+        // one the installation chose.
+        const QString sifre = platform::sys::defaultAdminPasswordIsPublished()
+                                  ? QStringLiteral("Default Şifresi ") + platform::sys::defaultAdminPassword()
+                                        + QStringLiteral(" dır.")
+                                  : QStringLiteral("Şifresi Kurulumda Verilen İlk Şifredir.");
         platform::ui::messageBox(
-            QStringLiteral("Lütfen Dikkat! yonetici Adlı Kullanıcının Default Şifresi ")
-                + platform::sys::defaultAdminPassword()
-                + QStringLiteral(" dır. Bu Şifreyi Sistem Menusu Altındaki Kullanıcı Yetkilendirme "
+            QStringLiteral("Lütfen Dikkat! yonetici Adlı Kullanıcının ") + sifre
+                + QStringLiteral(" Bu Şifreyi Sistem Menusu Altındaki Kullanıcı Yetkilendirme "
                                  "Bölümünden Değiştirebilirsiniz..."),
             QStringLiteral("Bilgi"), platform::ui::MbIconInformation, this);
+    }
     m_kapanis = TKapanis::Kapat;
     m_panGirdiKutusu->show();
     m_panYetkiler->hide();
@@ -392,7 +403,6 @@ void TfrmGirdiKutusu::alanlariAc(bool acik)
 {
     m_edYetkiKulAdi->setEnabled(acik);
     m_edYetkiSifre->setEnabled(acik);
-    m_edYetkiSifre->setEchoMode(acik ? QLineEdit::Normal : QLineEdit::Password);
     m_chkLst->setEnabled(acik);
 }
 
@@ -400,7 +410,6 @@ void TfrmGirdiKutusu::KullaniciDBGridCellClick()
 {
     if (m_tblKullanici->state() != DataSet::State::Browse)
         return;
-    m_edYetkiSifre->setEchoMode(QLineEdit::Password);
     m_chkLst->setEnabled(false);
     m_duzenlenenYetki = m_tblKullanici->fieldByName(alan("YETKI")).asString();
     YetkiYerlestir();
@@ -413,6 +422,10 @@ void TfrmGirdiKutusu::DBNavKullaniciClick(int button)
             .setAsInteger(PKeySonNoyuGetir(m_ana.SqlTemp(), alan("YETKI"), alan("ISLEM_NO")));
     if (button == DBNavigator::Insert || button == DBNavigator::Edit) {
         const bool editing = m_tblKullanici->state() != DataSet::State::Browse;
+        if (m_tblKullanici->state() == DataSet::State::Edit) {
+            m_duzenlenenYetki = m_tblKullanici->fieldByName(alan("YETKI")).asString();
+            YetkiYerlestir();
+        }
         alanlariAc(editing);
         m_edYetkiSifre->clear();
         if (m_tblKullanici->fieldByName(alan("KUL_ADI")).asString() == YoneticiAdi()) {

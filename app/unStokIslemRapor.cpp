@@ -2,6 +2,7 @@
 
 #include "app/FiyatIslemleri.h"
 #include "app/KisiArama.h"
+#include "app/TanitimKontrolleri.h"
 #include "app/unAnaForm.h"
 #include "app/unCariIslem.h"
 #include "app/unKisiAraBul.h"
@@ -184,6 +185,20 @@ void TfrmStokIslemRapor::buildControls()
     m_labListelenen = etiket(QStringLiteral("LabListelenen"), QString(), 500, 532, 200);
 
     pui::enterMovesFocus(this);
+    // A typed quantity not yet saved: Escape clears it, closing asks first.
+    GirisiKoru(
+        this,
+        [this] {
+            const QString miktar = m_edStokMiktar->text().trimmed();
+            return !m_btnStokKaydet->isHidden() && m_btnStokKaydet->isEnabled() && UrunKodu() > 0
+                   && !miktar.isEmpty() && miktar != u"0";
+        },
+        [this] {
+            m_edStokMiktar->setText(QStringLiteral("0"));
+            m_sTxtTutari->setText(StokSifirTutarMetni());
+            m_labKisiSiraNo->setText(QStringLiteral("0"));
+            m_edStokKisiBilgisi->clear();
+        });
 }
 
 // ---- accessors
@@ -414,24 +429,25 @@ void TfrmStokIslemRapor::btnStokKaydetClick()
     girdi.birimFiyat = m_birimFiyat;
     girdi.miktar = MiktarDegeri(m_edStokMiktar->text());
     girdi.tutar = m_tutar;
+    // The account question comes first, so that the line and the movement it books are
+    // written together or not at all.
+    std::optional<TStokCariHareketi> cari;
+    const QString hesapMetni = m_edStokKisiBilgisi->text();
+    if (!hesapMetni.isEmpty() && girdi.kisiNo != 0) {
+        const int cevap = pui::messageBox(CariHesapSorusuMetni(hesapMetni), CariHesapSorusuBasligi(),
+                                          pui::MbYesNoCancel | pui::MbIconQuestion, this);
+        if (cevap == pui::IdYes || cevap == pui::IdNo)
+            cari = TStokCariHareketi{cevap == pui::IdYes,
+                                     StokCariAciklamasi(girdi.miktar, urun ? urun->urun.birimi : QString(),
+                                                        urun ? urun->urun.urunAdi : QString(), girdi.tutar)};
+    }
     m_hareketTuru = StokTuruKodu(girdi.stokTuru);
-    StokHareketiKaydet(m_ana.SqlTemp(), girdi);
+    StokHareketiKaydet(m_ana.SqlTemp(), girdi, cari);
 
     StokListesiYenile();
     m_btnStokKaydet->setEnabled(false);
-
-    const QString hesapMetni = m_edStokKisiBilgisi->text();
-    if (hesapMetni.isEmpty() || girdi.kisiNo == 0)
-        return;
-    const int cevap = pui::messageBox(CariHesapSorusuMetni(hesapMetni), CariHesapSorusuBasligi(),
-                                      pui::MbYesNoCancel | pui::MbIconQuestion, this);
-    if (cevap != pui::IdYes && cevap != pui::IdNo)
-        return;
-    const QString aciklama =
-        StokCariAciklamasi(girdi.miktar, urun ? urun->urun.birimi : QString(), urun ? urun->urun.urunAdi : QString(),
-                           girdi.tutar);
-    StokCariHareketiKaydet(m_ana.SqlTemp(), girdi, cevap == pui::IdYes, aciklama);
-    pui::messageBox(CariHareketBilgiMetni(), CariHareketBilgiBasligi(), pui::MbIconInformation, this);
+    if (cari)
+        pui::messageBox(CariHareketBilgiMetni(), CariHareketBilgiBasligi(), pui::MbIconInformation, this);
 }
 
 void TfrmStokIslemRapor::btnListeYazdirClick()

@@ -808,8 +808,14 @@ void TCustomBandRep::NewPage()
 void TCustomBandRep::EndPage()
 {
     if (m_pageNumber > 0) {
-        m_currentY = BRRound(m_page.NativeValue(TBRPage::LengthIndex) - m_page.NativeValue(TBRPage::BottomMarginIndex)
-                             - m_footerHeight);
+        const int footerTop = BRRound(m_page.NativeValue(TBRPage::LengthIndex)
+                                      - m_page.NativeValue(TBRPage::BottomMarginIndex) - m_footerHeight);
+        // A filter that takes the page as one continuous sheet lets the rows run past the
+        // paper; its page footer follows the last row instead of covering the rows there.
+        if (m_exporting && m_exportFilter && m_exportFilter->FullPageHeight())
+            m_currentY = std::max(m_currentY, footerTop);
+        else
+            m_currentY = footerTop;
         m_currentX = BRRound(m_page.NativeValue(TBRPage::LeftMarginIndex));
         if (!(m_finalPage && !HasOption(LastPageFooter)))
             PrintBand(BandOfType(TBRBandType::rbPageFooter));

@@ -3,6 +3,7 @@
 #include "report/BRExprEnv.h"
 
 #include "platform/text/TurkishCase.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -158,7 +159,11 @@ void TBREnvironmentEditor::cellEdited(int row, int column)
     const TBREvEmbeddedFunction *entry = environment->Objects(row);
     const QString stored = entry ? entry->Expression() : QString();
     if (column == 0) {
-        rewriteEntry(row, text, stored);
+        if (!acceptName(text, row)) {
+            FillGrid();
+            return;
+        }
+        rewriteEntry(row, text.trimmed(), stored);
     } else if (environment->Prepared()) {
         // A running report keeps the expression it compiled.
         m_filling = true;
@@ -195,9 +200,36 @@ void TBREnvironmentEditor::startNewEntry()
     m_name->setFocus();
 }
 
+bool TBREnvironmentEditor::acceptName(const QString &name, int row)
+{
+    const TBREvEnvironment *environment = ShownEnvironment();
+    QString message;
+    const int existing = environment->IndexOf(name.trimmed());
+    if (name.trimmed().isEmpty())
+        message = QStringLiteral("A function must have a name.");
+    else if (existing >= 0 && existing != row)
+        message = QStringLiteral("A function named '%1' already exists.").arg(environment->Names(existing));
+    else if (row >= 0 && environment->Prepared()
+             && platform::text::asciiUpper(name.trimmed()) != environment->Names(row))
+        message = QStringLiteral("Functions cannot be renamed while a report runs.");
+    if (message.isEmpty())
+        return true;
+    platform::ui::MessageRequest request;
+    request.title = windowTitle();
+    request.text = message;
+    request.flags = platform::ui::MbOk | platform::ui::MbIconStop;
+    platform::ui::dialogs().messageBox(this, request);
+    return false;
+}
+
 void TBREnvironmentEditor::endNewEntry(bool confirmed)
 {
-    if (confirmed && !m_name->text().trimmed().isEmpty()) {
+    if (confirmed) {
+        // A refused name keeps the entry open with what was typed.
+        if (!acceptName(m_name->text(), -1)) {
+            m_name->setFocus();
+            return;
+        }
         ShownEnvironment()->AddFunction(m_name->text().trimmed(), m_expression->text());
         FillGrid();
     }

@@ -40,6 +40,9 @@ private:
     void startNewEntry();
     void endNewEntry(bool confirmed);
     void deleteRow();
+    // Whether name may name entry row (-1: a new entry) of the shown environment: not empty,
+    // not another entry's, and no rename while a report runs; otherwise says why.
+    bool acceptName(const QString &name, int row);
     // Rewrites entry index of the shown environment with a name and an expression.
     void rewriteEntry(int index, const QString &name, const QString &expression);
 

@@ -28,20 +28,21 @@ TBRExportReportInfo TBRFileExportFilter::ReportInfo() const
 
 void TBRFileExportFilter::CreateFile(const QString &fileName)
 {
-    m_file.reset();
-    auto file = std::make_unique<QFile>(fileName);
-    if (fileName.isEmpty() || !file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    m_output.discard();
+    m_file = nullptr;
+    QString error;
+    QFile *file = m_output.open(fileName, &error);
+    if (!file) {
         throw EBRError(QStringLiteral("Cannot create file \"%1\". %2")
-                           .arg(QDir::toNativeSeparators(fileName),
-                                fileName.isEmpty() ? QStringLiteral("No file name given.")
-                                                   : file->errorString()));
+                           .arg(QDir::toNativeSeparators(fileName), error));
     }
-    m_file = std::move(file);
+    m_file = file;
+    m_target = fileName;
 }
 
 bool TBRFileExportFilter::FileOpen() const
 {
-    return m_file && m_file->isOpen();
+    return m_file != nullptr;
 }
 
 void TBRFileExportFilter::WriteBytes(const QByteArray &bytes)
@@ -50,7 +51,7 @@ void TBRFileExportFilter::WriteBytes(const QByteArray &bytes)
         throw EBRError(QStringLiteral("The export file \"%1\" is not open.").arg(FileName()));
     if (m_file->write(bytes) != bytes.size()) {
         throw EBRError(QStringLiteral("Cannot write to file \"%1\". %2")
-                           .arg(QDir::toNativeSeparators(m_file->fileName()), m_file->errorString()));
+                           .arg(QDir::toNativeSeparators(m_target), m_file->errorString()));
     }
 }
 
@@ -63,13 +64,11 @@ void TBRFileExportFilter::CloseFile()
 {
     if (!m_file)
         return;
-    const std::unique_ptr<QFile> file = std::move(m_file);
-    const bool flushed = file->flush();
-    const QString error = file->errorString();
-    file->close();
-    if (!flushed) {
+    m_file = nullptr;
+    QString error;
+    if (!m_output.commit(&error)) {
         throw EBRError(QStringLiteral("Cannot write to file \"%1\". %2")
-                           .arg(QDir::toNativeSeparators(file->fileName()), error));
+                           .arg(QDir::toNativeSeparators(m_target), error));
     }
 }
 
@@ -79,16 +78,17 @@ void TBRPositions::Add(long double value)
 {
     if (!Accepting)
         return;
-    const long double rounded = std::nearbyint(value);
-    for (TBRPositionEntry &entry : m_entries) {
-        if (std::nearbyint(entry.Value) == rounded) {
-            ++entry.Count;
-            return;
-        }
+    const auto rounded = static_cast<long long>(std::nearbyint(value));
+    const auto it = m_byRounded.constFind(rounded);
+    if (it != m_byRounded.constEnd()) {
+        ++m_entries[*it].Count;
+        return;
     }
     TBRPositionEntry entry;
     entry.Value = value;
+    m_byRounded.insert(rounded, m_entries.size());
     m_entries.push_back(entry);
+    m_byValue.clear();
 }
 
 void TBRPositions::Number()
@@ -96,13 +96,13 @@ void TBRPositions::Number()
     Accepting = false;
     // Every entry is numbered, also those at or left of (above) the page origin, so that no
     // text falls out of the grid; among positive positions this is the left-to-right order.
-    std::vector<std::size_t> order(m_entries.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) {
+    m_byValue.resize(m_entries.size());
+    std::iota(m_byValue.begin(), m_byValue.end(), std::size_t{0});
+    std::stable_sort(m_byValue.begin(), m_byValue.end(), [this](std::size_t a, std::size_t b) {
         return m_entries[a].Value < m_entries[b].Value;
     });
     int number = 0;
-    for (const std::size_t index : order) {
+    for (const std::size_t index : m_byValue) {
         m_entries[index].Number = ++number;
         m_entries[index].Numbered = true;
     }
@@ -110,11 +110,24 @@ void TBRPositions::Number()
 
 int TBRPositions::FindNumber(long double value) const
 {
-    for (const TBRPositionEntry &entry : m_entries) {
-        if (std::fabs(entry.Value - value) <= Tolerance)
-            return entry.Number;
+    const auto within = [&](const TBRPositionEntry &entry) { return std::fabs(entry.Value - value) <= Tolerance; };
+    if (m_byValue.size() != m_entries.size()) {
+        for (const TBRPositionEntry &entry : m_entries) {
+            if (within(entry))
+                return entry.Number;
+        }
+        return 0;
     }
-    return 0;
+    // The entries within the tolerance lie together in value order; of those, the first in
+    // list order answers. Values are at least about one apart, so the run is short.
+    auto it = std::lower_bound(m_byValue.begin(), m_byValue.end(), value - Tolerance,
+                               [this](std::size_t index, long double v) { return m_entries[index].Value < v; });
+    std::size_t best = m_entries.size();
+    for (; it != m_byValue.end() && m_entries[*it].Value <= value + Tolerance; ++it) {
+        if (within(m_entries[*it]))
+            best = std::min(best, *it);
+    }
+    return best < m_entries.size() ? m_entries[best].Number : 0;
 }
 
 // ---- TBRAbstractExportFilter
@@ -150,6 +163,7 @@ void TBRAbstractExportFilter::Start(int paperWidth, int paperHeight, const platf
     OpenStream(FileName());
     m_texts.clear();
     m_cells.clear();
+    m_rows.clear();
     m_reportFont = font;
     m_lineHeight = pointsToNative(font.size);
     m_charWidth = m_lineHeight;
@@ -172,6 +186,7 @@ void TBRAbstractExportFilter::NewPage()
 {
     m_texts.clear();
     m_cells.clear();
+    m_rows.clear();
     m_pageProcessed = false;
     TBRFileExportFilter::NewPage();
 }
@@ -181,6 +196,7 @@ void TBRAbstractExportFilter::EndPage()
     ProcessPage();
     m_texts.clear();
     m_cells.clear();
+    m_rows.clear();
     TBRFileExportFilter::EndPage();
 }
 
@@ -188,6 +204,7 @@ void TBRAbstractExportFilter::Finish()
 {
     m_texts.clear();
     m_cells.clear();
+    m_rows.clear();
     TBRFileExportFilter::Finish();
     CloseStream();
 }
@@ -196,6 +213,16 @@ const TTextEntry *TBRAbstractExportFilter::Cell(int column, int row) const
 {
     const auto it = m_cells.constFind(cellKey(column, row));
     return it == m_cells.constEnd() ? nullptr : &m_texts[std::size_t(*it)];
+}
+
+std::vector<const TTextEntry *> TBRAbstractExportFilter::RowCells(int row) const
+{
+    std::vector<const TTextEntry *> cells;
+    if (row < 1 || std::size_t(row) > m_rows.size())
+        return cells;
+    for (const int index : m_rows[std::size_t(row - 1)])
+        cells.push_back(&m_texts[std::size_t(index)]);
+    return cells;
 }
 
 void TBRAbstractExportFilter::OpenStream(const QString &fileName)
@@ -235,11 +262,24 @@ void TBRAbstractExportFilter::ProcessPage()
         m_lineCount = std::max(m_lineCount, int(entry.Y));
     }
 
+    // The first text of each cell, bucketed by row once: writers walk the rows without a
+    // search per cell.
     m_cells.clear();
+    m_rows.assign(std::size_t(std::max(m_lineCount, 0)), {});
     for (std::size_t i = 0; i < m_texts.size(); ++i) {
-        const quint64 key = cellKey(int(m_texts[i].X), int(m_texts[i].Y));
-        if (!m_cells.contains(key))
-            m_cells.insert(key, int(i));
+        const int column = int(m_texts[i].X);
+        const int row = int(m_texts[i].Y);
+        const quint64 key = cellKey(column, row);
+        if (m_cells.contains(key))
+            continue;
+        m_cells.insert(key, int(i));
+        if (row >= 1 && column >= 1)
+            m_rows[std::size_t(row - 1)].push_back(int(i));
+    }
+    for (std::vector<int> &row : m_rows) {
+        std::sort(row.begin(), row.end(), [this](int a, int b) {
+            return m_texts[std::size_t(a)].X < m_texts[std::size_t(b)].X;
+        });
     }
 
     WritePage();

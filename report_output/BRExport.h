@@ -5,8 +5,10 @@
 // writes an RTF document with every text at its own tab stop, TBRAsciiExportFilter a plain
 // text file on a character grid. TextOut positions are 0.1 mm from the page origin; text in
 // every file is Windows-1254. A filter owns its output file from Start to Finish and raises
-// EBRError when the file cannot be created or written.
+// EBRError when the file cannot be created or written. The file is written beside its target
+// and replaces it only when Finish has closed it: an export that fails leaves the old file.
 #include "platform/gdi/GdiTypes.h"
+#include "platform/sys/OutputFiles.h"
 #include "platform/text/Regional.h"
 #include "report/BRExportIntf.h"
 
@@ -54,18 +56,22 @@ public:
     TBRExportReportInfo ReportInfo() const;
 
 protected:
-    // Creates (or overwrites) the output file; raises EBRError naming the file when it cannot.
+    // Starts the output file (beside the target, which stays as it is until CloseFile);
+    // raises EBRError naming the file when it cannot.
     void CreateFile(const QString &fileName);
     bool FileOpen() const;
     // Appends bytes; raises EBRError when they cannot be written.
     void WriteBytes(const QByteArray &bytes);
     // Appends the text as Windows-1254 followed by CR LF.
     void WriteLine(const QString &text);
-    // Flushes and closes the file; raises EBRError when the last bytes cannot be written.
+    // Completes the file and renames it over its target; raises EBRError when the last bytes
+    // cannot be written or the target cannot be replaced (the target then stays as it was).
     void CloseFile();
 
 private:
-    std::unique_ptr<QFile> m_file;
+    platform::sys::OutputFiles m_output;
+    QFile *m_file = nullptr; // the open file of m_output
+    QString m_target;
     std::optional<TBRExportReportInfo> m_reportInfo;
 };
 
@@ -87,7 +93,8 @@ struct TBRPositionEntry {
 };
 
 // Clusters positions along one axis: values that round to the same integer share an entry;
-// numbering gives the entries 1, 2, 3 ... in ascending order of value.
+// numbering gives the entries 1, 2, 3 ... in ascending order of value. Adding and finding
+// take a hash or a binary search, so a page of n texts is numbered in O(n log n).
 class TBRPositions
 {
 public:
@@ -104,6 +111,8 @@ public:
 
 private:
     std::vector<TBRPositionEntry> m_entries;
+    QHash<long long, std::size_t> m_byRounded; // rounded value -> first entry
+    std::vector<std::size_t> m_byValue; // entry indices by ascending value, set by Number
 };
 
 // The text-grid base: collects the page's texts and, at EndPage, numbers columns (with the
@@ -133,6 +142,8 @@ public:
     // The first text handed over at column and row (1-based) of the processed page; null
     // when the cell is empty.
     const TTextEntry *Cell(int column, int row) const;
+    // The texts of row (1-based) of the processed page, one per occupied cell, by column.
+    std::vector<const TTextEntry *> RowCells(int row) const;
 
     const std::vector<TTextEntry> &TextEntries() const { return m_texts; }
     long double CharWidth() const { return m_charWidth; }
@@ -154,6 +165,7 @@ protected:
 private:
     std::vector<TTextEntry> m_texts;
     QHash<quint64, int> m_cells; // (column, row) -> index of the first text there
+    std::vector<std::vector<int>> m_rows; // per row (0-based): its cells' texts by column
     long double m_charWidth = 0;
     long double m_lineHeight = 0;
     long double m_paperWidth = 0;
@@ -169,10 +181,17 @@ private:
 inline constexpr int kBRXLSNumberCell = 2;
 inline constexpr int kBRXLSLabelCell = 3;
 
+// The text of a number as a report prints it, ready for StrToFloat, or nothing: an optional
+// sign, digits whose thousands separators stand every three digits, at most one decimal
+// separator followed by digits, blanks around. Leading zeros ("00101"), dates, times,
+// exponents and all other texts are no numbers. The thousands separators are dropped.
+std::optional<QString> BRSheetNumberText(const QString &text, const platform::text::Regional &regional);
+
 // The spreadsheet filter: one worksheet of BIFF records (a CODEPAGE record names Windows-1254
 // for the labels); the pages' grids are stacked without gaps, the next free row kept in the
-// report environment's "___XLGlobRow". Texts that read as numbers in the regional settings
-// (thousands separators dropped) become NUMBER cells, all others LABEL cells.
+// report environment's "___XLGlobRow". Texts that are numbers as printed (BRSheetNumberText)
+// become NUMBER cells, all others LABEL cells. A worksheet holds at most 65,536 rows: a
+// longer export fails with a message and leaves no file.
 class TBRXLSFilter : public TBRAbstractExportFilter
 {
 public:
@@ -215,7 +234,8 @@ using TBRRTFFontList = QList<TBRRTFFont>;
 // their metric-compatible faces stand in for; sorted without regard to case.
 TBRRTFFontList BRInstalledFonts();
 
-// The text with a backslash before every backslash and brace.
+// The text with a backslash before every backslash and brace, and every character beyond
+// ASCII as a \'xx escape of code page 1254 (\uN? when the page lacks it): the text is ASCII.
 QString BRRTFEscape(const QString &text);
 // "\cfN " for a colour of the RTF colour table (N its 1-based position); empty otherwise.
 QString BRRTFColorWord(platform::gdi::ColorRef color);

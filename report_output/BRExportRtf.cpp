@@ -1,6 +1,7 @@
 // The RTF filter: the document head at Start, one paragraph per occupied line at EndPage.
 #include "report_output/BRExport.h"
 
+#include "platform/text/Cp1254.h"
 #include "platform/text/Rounding.h"
 
 #include <algorithm>
@@ -35,6 +36,16 @@ QString BRRTFEscape(const QString &text)
     QString result;
     result.reserve(text.size());
     for (const QChar c : text) {
+        if (c.unicode() >= 0x80) {
+            // Letters beyond ASCII as escapes of the document's code page (\ansicpg1254),
+            // which every reader understands; others as Unicode with "?" for old readers.
+            if (platform::text::isCp1254(c))
+                result += QStringLiteral("\\'")
+                    + QString::number(uint(quint8(platform::text::toCp1254Char(c))), 16).rightJustified(2, u'0');
+            else
+                result += QStringLiteral("\\u") + QString::number(int(qint16(c.unicode()))) + u'?';
+            continue;
+        }
         if (c == u'\\' || c == u'{' || c == u'}')
             result += u'\\';
         result += c;
@@ -124,7 +135,7 @@ void TBRRTFExportFilter::Start(int paperWidth, int paperHeight, const platform::
         fontTable += QStringLiteral("{\\f") + number(i);
         if (entry.Family >= 0 && entry.Family < int(kFamilyWords.size()))
             fontTable += QLatin1String(kFamilyWords[std::size_t(entry.Family)]);
-        fontTable += u' ' + entry.Name + QStringLiteral(";}");
+        fontTable += u' ' + BRRTFEscape(entry.Name) + QStringLiteral(";}");
     }
     fontTable += u'}';
 

@@ -39,15 +39,6 @@ void appendWord(QByteArray &data, int value)
     data.append(reinterpret_cast<const char *>(&word), 2);
 }
 
-// The text as a number in the settings, or nothing; infinities and NaN stay text.
-std::optional<double> numberOf(const QString &text, const platform::text::Regional &regional)
-{
-    const std::optional<double> value = platform::text::textToFloat(text, regional);
-    if (!value || !std::isfinite(*value))
-        return std::nullopt;
-    return value;
-}
-
 bool onGuiThread()
 {
     QCoreApplication *app = QCoreApplication::instance();
@@ -68,6 +59,53 @@ TBRProgressForm *progressForm()
 }
 
 } // namespace
+
+std::optional<QString> BRSheetNumberText(const QString &text, const platform::text::Regional &regional)
+{
+    QString t = text.trimmed();
+    if (t.startsWith(QChar(0x2212))) // the typographic minus sign
+        t[0] = u'-';
+    const QChar thousands = regional.thousandSeparator;
+    const QChar decimal = regional.decimalSeparator;
+    qsizetype i = 0;
+    if (i < t.size() && (t[i] == u'-' || t[i] == u'+'))
+        ++i;
+    // The whole part: a lone zero, or digits not starting with zero whose separators (when
+    // there are any) stand after the first one to three digits and then after every three.
+    const qsizetype wholeStart = i;
+    int group = 0; // digits since the start or the last separator
+    bool separated = false;
+    for (; i < t.size(); ++i) {
+        if (t[i].isDigit() && t[i].unicode() < 0x80) {
+            ++group;
+            continue;
+        }
+        if (t[i] != thousands || thousands == decimal || group == 0 || (separated ? group != 3 : group > 3))
+            break;
+        separated = true;
+        group = 0;
+    }
+    const qsizetype wholeLength = i - wholeStart;
+    if (group == 0 || (separated && group != 3))
+        return std::nullopt; // no digits, or a separator out of place
+    if (t[wholeStart] == u'0' && wholeLength > 1)
+        return std::nullopt; // leading zero: a code
+    if (i < t.size() && t[i] == decimal) {
+        const qsizetype fraction = ++i;
+        while (i < t.size() && t[i].isDigit() && t[i].unicode() < 0x80)
+            ++i;
+        if (i == fraction)
+            return std::nullopt;
+    }
+    if (i != t.size())
+        return std::nullopt;
+    QString number = t;
+    number.remove(thousands);
+    const std::optional<double> value = platform::text::textToFloat(number, regional);
+    if (!value || !std::isfinite(*value))
+        return std::nullopt;
+    return number;
+}
 
 TBRXLSFilter::TBRXLSFilter(const QString &fileName)
     : TBRAbstractExportFilter(fileName)
@@ -182,20 +220,20 @@ void TBRXLSFilter::WritePage()
             form->setWindowTitle(QStringLiteral("Writing XLS file..."));
     }
 
+    int shownProgress = -1;
     for (int r = 0; r < LineCount(); ++r) {
-        if (printer && !hasGlobalRow) {
-            printer->SetProgress(r * 100 / LineCount());
+        if (printer && !hasGlobalRow && r * 100 / LineCount() != shownProgress) {
+            shownProgress = r * 100 / LineCount();
+            printer->SetProgress(shownProgress);
             if (onGuiThread())
                 QCoreApplication::processEvents();
         }
-        for (int c = 0; c < ColumnCount(); ++c) {
-            const TTextEntry *cell = Cell(c + 1, r + 1);
-            if (!cell || cell->Text.isEmpty())
+        for (const TTextEntry *cell : RowCells(r + 1)) {
+            if (cell->Text.isEmpty())
                 continue;
-            QString stripped = cell->Text;
-            stripped.remove(m_regional.thousandSeparator);
-            if (numberOf(stripped, m_regional))
-                WriteCell(kBRXLSNumberCell, rowOffset, c, stripped);
+            const int c = int(cell->X) - 1;
+            if (const std::optional<QString> number = BRSheetNumberText(cell->Text, m_regional))
+                WriteCell(kBRXLSNumberCell, rowOffset, c, *number);
             else
                 WriteCell(kBRXLSLabelCell, rowOffset, c, cell->Text);
         }

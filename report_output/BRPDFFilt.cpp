@@ -10,7 +10,8 @@
 #include "report_output/LZW.h"
 
 #include <QBuffer>
-#include <QFile>
+
+#include <algorithm>
 
 namespace {
 
@@ -21,6 +22,13 @@ constexpr long double kReferenceFactor = 96.0L / 254.0L;
 QByteArray number(long long n)
 {
     return QByteArray::number(n);
+}
+
+// A page measure in points as the media box gives it: to the hundredth, so that the page is
+// as high as the one the content's y is counted from (A4 is 841.89 points, not 841).
+QByteArray mediaSize(long double points)
+{
+    return QByteArray::number(double(points), 'f', 2);
 }
 
 } // namespace
@@ -41,22 +49,24 @@ QString TBRPAbstractExportFilter::FilterName() const
 
 void TBRPAbstractExportFilter::OpenOutput()
 {
-    auto file = std::make_unique<QFile>(FileName());
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EBRError(QStringLiteral("\"%1\" dosyası oluşturulamadı (%2)").arg(FileName(), file->errorString()));
-    m_output = std::move(file);
+    m_memory.reset();
+    QString error;
+    m_output = m_files.open(FileName(), &error);
+    if (!m_output)
+        throw EBRError(QStringLiteral("\"%1\" dosyası oluşturulamadı (%2)").arg(FileName(), error));
 }
 
 void TBRPAbstractExportFilter::CloseOutput()
 {
     if (!m_output)
         return;
-    auto *file = qobject_cast<QFile *>(m_output.get());
-    const bool flushed = !file || file->flush();
-    const QString error = m_output->errorString();
-    m_output->close();
-    m_output.reset();
-    if (!flushed)
+    m_output = nullptr;
+    if (m_memory) {
+        m_memory.reset();
+        return;
+    }
+    QString error;
+    if (!m_files.commit(&error))
         throw EBRError(QStringLiteral("\"%1\" dosyasına yazılamadı (%2)").arg(FileName(), error));
 }
 
@@ -69,9 +79,11 @@ void TBRPAbstractExportFilter::Write(const QByteArray &bytes)
             QStringLiteral("\"%1\" dosyasına yazılamadı (%2)").arg(FileName(), m_output->errorString()));
 }
 
-void TBRPAbstractExportFilter::SetOutput(std::unique_ptr<QIODevice> output)
+void TBRPAbstractExportFilter::SetMemoryOutput(std::unique_ptr<QIODevice> output)
 {
-    m_output = std::move(output);
+    m_files.discard();
+    m_memory = std::move(output);
+    m_output = m_memory.get();
 }
 
 // ---- TBRPDFDocumentFilter
@@ -122,7 +134,7 @@ void TBRPDFDocumentFilter::Start(int paperWidth, int paperHeight, const platform
     if (FileName().isEmpty()) {
         auto buffer = std::make_unique<QBuffer>();
         buffer->open(QIODevice::WriteOnly);
-        SetOutput(std::move(buffer));
+        SetMemoryOutput(std::move(buffer));
     } else {
         OpenOutput();
     }
@@ -145,11 +157,11 @@ TBRPDFPageSetup TBRPDFDocumentFilter::currentPageSetup() const
         return *m_pageSetup;
     if (auto *report = Owner()) {
         const TBRPage &page = report->Page();
-        return {page.NativeValue(TBRPage::TopMarginIndex), page.NativeValue(TBRPage::WidthIndex),
-                page.NativeValue(TBRPage::LengthIndex)};
+        return {page.NativeValue(TBRPage::WidthIndex), page.NativeValue(TBRPage::LengthIndex)};
     }
     if (auto *printer = Printer())
-        return {0, static_cast<long double>(printer->PaperWidthValue()), static_cast<long double>(printer->PaperLengthValue())};
+        return {static_cast<long double>(printer->PaperWidthValue()),
+                static_cast<long double>(printer->PaperLengthValue())};
     return {};
 }
 
@@ -165,12 +177,22 @@ long double TBRPDFDocumentFilter::yFactor() const
 
 int TBRPDFDocumentFilter::xPos(long double x) const
 {
-    return Printer() ? Printer()->XPos(x) : int(platform::text::roundEven(x * kReferenceFactor));
+    return Printer() ? Printer()->XSize(x) : int(platform::text::roundEven(x * kReferenceFactor));
 }
 
 int TBRPDFDocumentFilter::yPos(long double y) const
 {
-    return Printer() ? Printer()->YPos(y) : int(platform::text::roundEven(y * kReferenceFactor));
+    return Printer() ? Printer()->YSize(y) : int(platform::text::roundEven(y * kReferenceFactor));
+}
+
+int TBRPDFDocumentFilter::xOffsetPixels() const
+{
+    return Printer() ? Printer()->XSize(Printer()->LeftOffset()) : 0;
+}
+
+int TBRPDFDocumentFilter::yOffsetPixels() const
+{
+    return Printer() ? Printer()->YSize(Printer()->TopOffset()) : 0;
 }
 
 void TBRPDFDocumentFilter::startPage()
@@ -178,7 +200,6 @@ void TBRPDFDocumentFilter::startPage()
     m_pixelToPointX = 1.0L / (xFactor() * 10) * kMmToPoint;
     m_pixelToPointY = 1.0L / (yFactor() * 10) * kMmToPoint;
     const TBRPDFPageSetup setup = currentPageSetup();
-    m_topMargin = setup.TopMargin * 0.1L * kMmToPoint;
     m_pageWidth = static_cast<long double>(platform::text::roundEven(setup.Width)) * 0.1L * kMmToPoint;
     m_pageHeight = static_cast<long double>(platform::text::roundEven(setup.Length)) * 0.1L * kMmToPoint;
     m_offsetX = m_horizontalOffset;
@@ -202,8 +223,9 @@ void TBRPDFDocumentFilter::addItem(TPDFItemRec item)
 {
     if (!m_pageOpen)
         startPage();
+    // The engine's positions hold the page margins already; only the caller's offsets add.
     item.X += m_offsetX;
-    item.Y += m_topMargin + m_offsetY;
+    item.Y += m_offsetY;
     render(item);
 }
 
@@ -226,7 +248,7 @@ int TBRPDFDocumentFilter::fontIndex(const TPDFItemRec &item)
 void TBRPDFDocumentFilter::render(const TPDFItemRec &item)
 {
     Page &page = m_pages.back();
-    const TBRPDFPageGeometry geometry{page.Height, m_lift};
+    const TBRPDFPageGeometry geometry{page.Height};
     switch (item.ItemType) {
     case itText: {
         const int index = fontIndex(item);
@@ -266,7 +288,11 @@ void TBRPDFDocumentFilter::TextOut(long double x, long double y, const platform:
     TPDFItemRec item;
     item.ItemType = itText;
     item.X = pixelX * m_pixelToPointX;
-    item.Y = font.size + pixelY * m_pixelToPointY;
+    // The baseline lies the font's ascent below the top of the text: the typographic ascent
+    // that the font descriptor gives readers, so that they box the text where it stands.
+    platform::gdi::OutlineMetrics outline;
+    const long double ascent = m_fontLibrary->outlineMetrics(font, 1000, outline) ? outline.ascent / 1000.0L : 1;
+    item.Y = font.size * ascent + pixelY * m_pixelToPointY;
     item.FontName = font.name;
     item.Charset = font.charset;
     item.FontSize = font.size;
@@ -338,12 +364,9 @@ void TBRPDFDocumentFilter::Finish()
         startPage();
     const QByteArray document = buildDocument();
     Write(document);
-    if (FileName().isEmpty()) {
+    if (FileName().isEmpty())
         m_memoryDocument = document;
-        SetOutput(nullptr);
-    } else {
-        CloseOutput();
-    }
+    CloseOutput();
     TBRPAbstractExportFilter::Finish();
 }
 
@@ -370,8 +393,18 @@ QByteArray TBRPDFDocumentFilter::buildDocument()
         for (const QByteArray &text : texts)
             line(text);
     };
-    auto infoText = [](const QString &text) {
-        return BRPDFEscapeText(BRPDFEncodeText(text, BRPDFCodePage(0)));
+    // Document information is PDF text: ASCII as it is, anything else as UTF-16BE with its
+    // byte-order mark, which every reader shows right whatever its code page.
+    auto infoText = [](const QString &text) -> QByteArray {
+        const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+        if (ascii)
+            return '(' + BRPDFEscapeText(text.toLatin1()) + ')';
+        QByteArray utf16 = QByteArrayLiteral("\xFE\xFF");
+        for (const QChar c : text) {
+            utf16 += char(c.unicode() >> 8);
+            utf16 += char(c.unicode() & 0xFF);
+        }
+        return '<' + utf16.toHex().toUpper() + '>';
     };
 
     line(QByteArrayLiteral("%PDF-1.3"));
@@ -392,7 +425,7 @@ QByteArray TBRPDFDocumentFilter::buildDocument()
     if (kids.endsWith(' '))
         kids.chop(1);
     line(kids + "]");
-    line("/MediaBox [0 0 " + number(int(m_pages.front().Width)) + ' ' + number(int(m_pages.front().Height)) + ']');
+    line("/MediaBox [0 0 " + mediaSize(m_pages.front().Width) + ' ' + mediaSize(m_pages.front().Height) + ']');
     line(QByteArrayLiteral("/Resources << "));
     line(QByteArrayLiteral("/Font << "));
     for (int k = 0; k < fonts; ++k)
@@ -406,7 +439,7 @@ QByteArray TBRPDFDocumentFilter::buildDocument()
         object(4 + 2 * i);
         lines({"<<", "/Type /Page", "/Parent 3 0 R"});
         line("/Contents " + number(5 + 2 * i) + " 0 R");
-        line("/MediaBox [0 0 " + number(int(page.Width)) + ' ' + number(int(page.Height)) + ']');
+        line("/MediaBox [0 0 " + mediaSize(page.Width) + ' ' + mediaSize(page.Height) + ']');
         lines({">>", "endobj"});
         object(5 + 2 * i);
         line("<< /Length " + number(page.Text.Bytes + page.Graphics.Bytes + 4) + " >>");
@@ -438,12 +471,12 @@ QByteArray TBRPDFDocumentFilter::buildDocument()
     const QString date = platform::text::dateToStr(now.date()) + u' ' + platform::text::timeToStr(now.time());
     object(infoObject);
     line(QByteArrayLiteral("<<"));
-    line("/CreationDate (" + infoText(date) + ")");
+    line("/CreationDate " + infoText(date));
     line(QByteArrayLiteral("/Producer (BandReports PDF Export)"));
-    line("/Subject (" + infoText(m_subject) + " )");
-    line("/Creator (" + infoText(m_creator) + ")");
-    line("/Title (" + infoText(m_title) + ")");
-    line("/Author (" + infoText(m_author) + ")");
+    line("/Subject " + infoText(m_subject + u' '));
+    line("/Creator " + infoText(m_creator));
+    line("/Title " + infoText(m_title));
+    line("/Author " + infoText(m_author));
     lines({">>", "endobj"});
 
     object(procSetObject);

@@ -9,6 +9,7 @@
 // Units: TextOut positions in 0.1 mm, AcceptGraphic positions in output pixels, items in
 // points. TBRPDFFilter keeps the filter class registered in the export filter library while
 // it exists.
+#include "platform/sys/OutputFiles.h"
 #include "report/BRExportIntf.h"
 #include "report_output/BRPDFPage.h"
 #include "report_output/pdfconst.h"
@@ -40,28 +41,32 @@ public:
     QString FilterName() const override;
 
 protected:
-    // Creates the output file (an existing one is overwritten); raises EBRError when it
-    // cannot be created.
+    // Starts the output file beside its target (an existing target stays as it is until
+    // CloseOutput); raises EBRError when it cannot be created.
     virtual void OpenOutput();
-    // Flushes and closes the output; raises EBRError when the bytes could not be written.
+    // Completes the output and renames it over its target; raises EBRError when the bytes
+    // could not be written or the target not replaced (which then stays as it was).
     virtual void CloseOutput();
     virtual void PageDone() { m_pageDone = true; }
     virtual void WritePage() { }
 
     // Appends bytes to the output; raises EBRError when they cannot be written.
     void Write(const QByteArray &bytes);
-    QIODevice *Output() const { return m_output.get(); }
-    void SetOutput(std::unique_ptr<QIODevice> output);
+    QIODevice *Output() const { return m_output; }
+    // Writes into memory instead of a file from now on.
+    void SetMemoryOutput(std::unique_ptr<QIODevice> output);
     bool PageDoneFlag() const { return m_pageDone; }
 
 private:
-    std::unique_ptr<QIODevice> m_output;
+    platform::sys::OutputFiles m_files;
+    QIODevice *m_output = nullptr; // the open file of m_files, or m_memory
+    std::unique_ptr<QIODevice> m_memory;
     bool m_pageDone = false;
 };
 
-// Page measures in 0.1 mm, as the report's page gives them.
+// Page measures in 0.1 mm, as the report's page gives them. Margins play no part: the
+// positions handed to the filter are measured from the paper's corner already.
 struct TBRPDFPageSetup {
-    long double TopMargin = 0;
     long double Width = 2100;
     long double Length = 2970;
 };
@@ -133,8 +138,13 @@ private:
     TBRPDFPageSetup currentPageSetup() const;
     long double xFactor() const;
     long double yFactor() const;
+    // A position in 0.1 mm as pixels from the paper's corner.
     int xPos(long double x) const;
     int yPos(long double y) const;
+    // What the printer object's conversion takes off every position (its printable area's
+    // offset), in pixels: the positions of AcceptGraphic get it back.
+    int xOffsetPixels() const;
+    int yOffsetPixels() const;
     QByteArray buildDocument();
 
     bool m_firstPage = true;
@@ -148,7 +158,6 @@ private:
     QStringList m_fontKeys;
     long double m_pageWidth = 595;
     long double m_pageHeight = 840;
-    long double m_topMargin = 0;
     long double m_offsetX = 0;
     long double m_offsetY = 0;
     // Device pixel to point, set at every page start.
@@ -158,7 +167,6 @@ private:
     QString m_creator;
     QString m_title;
     QString m_author;
-    int m_lift = 20;
     std::optional<TBRPDFPageSetup> m_pageSetup;
     std::function<QDateTime()> m_clock;
     platform::gdi::FontLibrary *m_fontLibrary;

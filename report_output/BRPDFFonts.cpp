@@ -253,6 +253,19 @@ int BRPDFFontFlags(int familyClass)
     }
 }
 
+TBRPDFFontKey BRPDFMeasuredKey(const TBRPDFFontKey &key, platform::gdi::FontLibrary &library)
+{
+    // A usual face found as its metric-compatible stand-in keeps its name: a reader with the
+    // real face spaces the text alike. Any other substitute is named as what it is.
+    const platform::gdi::ResolvedFont resolved = library.resolve(key.WindowsName, key.Bold, key.Italic);
+    if (resolved.familyName.isEmpty()
+        || resolved.familyName.compare(platform::gdi::standInFamily(key.WindowsName), Qt::CaseInsensitive) == 0)
+        return key;
+    TBRPDFFontKey measured = key;
+    measured.WindowsName = resolved.familyName;
+    return measured;
+}
+
 TBRPDFFontObjects BRPDFFontObjects(const TBRPDFFontKey &key, int index, int descriptorObject,
                                    platform::gdi::FontLibrary &library)
 {
@@ -288,7 +301,7 @@ TBRPDFFontObjects BRPDFFontObjects(const TBRPDFFontKey &key, int index, int desc
     TBRPDFFontObjects out;
     out.Font << QByteArrayLiteral("<<") << QByteArrayLiteral("/Type /Font")
              << QByteArrayLiteral("/Subtype /TrueType") << "/Name /" + resource
-             << "/BaseFont /" + BRPDFNameText(key.PdfName())
+             << "/BaseFont /" + BRPDFNameText(BRPDFMeasuredKey(key, library).PdfName())
              << "/FirstChar " + QByteArray::number(firstChar)
              << "/LastChar " + QByteArray::number(lastChar) << QByteArrayLiteral("/Widths [ ");
     QByteArray widthLine;

@@ -58,6 +58,11 @@ struct TBRPDFFontKey {
     platform::gdi::Font Font() const;
 };
 
+// The key as the font is measured: the face the font table finds for it. A face that is
+// not installed (nor a usual face with its metric-compatible stand-in) is measured with a
+// substitute, and the document names that substitute, so that readers space it alike.
+TBRPDFFontKey BRPDFMeasuredKey(const TBRPDFFontKey &key, platform::gdi::FontLibrary &library);
+
 // The lines of a font's two objects (without the "n 0 obj" and "endobj" lines).
 struct TBRPDFFontObjects {
     QList<QByteArray> Font;

@@ -74,6 +74,8 @@ void TBRPDFDocumentFilter::AcceptGraphic(long double x, long double y, TBRPrinta
 {
     if (!control)
         return;
+    x += xOffsetPixels();
+    y += yOffsetPixels();
     const int boxWidth = control->PixelWidth();
     const int boxHeight = control->PixelHeight();
     // A shape: the first item filled unless the brush is clear, then the outline unless the

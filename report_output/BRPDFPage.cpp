@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <cmath>
+
 namespace {
 
 int trunc(long double v)
@@ -44,7 +46,10 @@ void BRPDFRenderText(const TPDFItemRec &item, const QByteArray &textBytes, int f
 {
     textLines.Add(BRPDFColor(item.BrushColor) + " rg");
     textLines.Add(QString::asprintf("/F%-2.2d %d Tf", fontIndex, item.FontSize).toLatin1());
-    textLines.Add(QString::asprintf(" 1 0 0 1 %d %d Tm (", trunc(item.X), trunc(page.PdfY(item.Y))).toLatin1()
+    // Rounded, not truncated: the text stands within half a point of its place.
+    textLines.Add(QString::asprintf(" 1 0 0 1 %ld %ld Tm (", std::lround(double(item.X)),
+                                    std::lround(double(page.PdfY(item.Y))))
+                      .toLatin1()
                   + BRPDFEscapeText(textBytes) + ") Tj");
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Page content of the PDF export: renders page items into lines of a content stream.
 // Items are in points from the top-left corner of the page; rendering turns the vertical
-// coordinate into PDF's y = page height - Y + lift and truncates coordinates toward zero.
+// coordinate into PDF's y = page height - Y and truncates coordinates toward zero.
 // Numbers are written with "." as decimal separator whatever the locale.
 #include "report_output/pdfconst.h"
 
@@ -26,8 +26,7 @@ QByteArray BRPDFColor(const TPDFRGB &color);
 
 struct TBRPDFPageGeometry {
     long double Height = 840; // points
-    int Lift = 20;
-    long double PdfY(long double y) const { return Height - y + Lift; }
+    long double PdfY(long double y) const { return Height - y; }
 };
 
 // A text item: colour, font selection and placement lines. textBytes is the item's text

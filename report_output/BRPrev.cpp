@@ -410,7 +410,9 @@ void TBRStandardPreview::ShowPreview()
 void TBRStandardPreview::statusText()
 {
     const int count = m_printer ? m_printer->PageCount() : 0;
-    m_panels[1]->setText(QLatin1Char(' ') + kPagePrefix + QLatin1Char(' ') + QString::number(m_preview->PageNumber())
+    // A run without pages shows no page 1 of none.
+    const int page = count > 0 ? m_preview->PageNumber() : 0;
+    m_panels[1]->setText(QLatin1Char(' ') + kPagePrefix + QLatin1Char(' ') + QString::number(page)
                          + QLatin1String(" / ") + QString::number(count));
     m_panels[2]->setText(QLatin1Char(' ') + m_reportTitle);
 }

@@ -13,6 +13,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
 using platform::gdi::ColorRef;
 
@@ -58,6 +59,11 @@ QString EscapeText(const QString &text)
     out.replace(QLatin1Char('>'), QLatin1String("&gt;"));
     out.replace(QLatin1Char(' '), QLatin1String("&nbsp;"));
     return out;
+}
+
+QString UrlPath(const QString &path)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(path, "/"));
 }
 
 QString EscapeAttribute(const QString &text)
@@ -148,28 +154,62 @@ void TBRGAbstractExportFilter::Finish()
     m_reportFont.reset();
     m_currentFont.reset();
     CloseStream();
+    CommitFiles();
     TBRExportFilter::Finish();
 }
 
 QByteArray TBRGAbstractExportFilter::MemoryOutput() const
 {
-    if (const auto *buffer = qobject_cast<const QBuffer *>(m_stream.get()))
-        return buffer->data();
-    return m_lastMemory;
+    return m_buffer ? m_buffer->data() : m_lastMemory;
 }
 
 void TBRGAbstractExportFilter::OpenStream(const QString &fileName)
 {
-    auto file = std::make_unique<QFile>(fileName);
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        throw EBRError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file->errorString()));
-    }
-    SetStream(std::move(file));
+    TBRGAbstractExportFilter::CloseStream();
+    QString error;
+    QFile *file = m_files.open(fileName, &error);
+    if (!file)
+        throw EBRError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, error));
+    m_stream = file;
+    m_streamName = fileName;
+}
+
+void TBRGAbstractExportFilter::OpenMemoryStream()
+{
+    TBRGAbstractExportFilter::CloseStream();
+    m_buffer = std::make_unique<QBuffer>();
+    m_buffer->open(QIODevice::WriteOnly);
+    m_stream = m_buffer.get();
 }
 
 void TBRGAbstractExportFilter::CloseStream()
 {
-    SetStream(nullptr);
+    if (!m_stream)
+        return;
+    m_stream = nullptr;
+    if (m_buffer) {
+        m_lastMemory = m_buffer->data();
+        m_buffer.reset();
+        return;
+    }
+    // A file that cannot be completed is an export failure, not a silent loss.
+    QString error;
+    if (!m_files.close(&error))
+        throw EBRError(QStringLiteral("Cannot write file \"%1\". %2").arg(m_streamName, error));
+}
+
+void TBRGAbstractExportFilter::WriteSideFile(const QString &fileName, const QByteArray &bytes)
+{
+    QString error;
+    if (!m_files.add(fileName, bytes, &error))
+        throw EBRError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, error));
+}
+
+void TBRGAbstractExportFilter::CommitFiles()
+{
+    QString error;
+    if (!m_files.commit(&error))
+        throw EBRError(QStringLiteral("Cannot write file \"%1\". %2").arg(FileName(), error));
 }
 
 void TBRGAbstractExportFilter::ProcessPage()
@@ -185,35 +225,9 @@ void TBRGAbstractExportFilter::Write(const QByteArray &bytes)
     if (!m_stream)
         throw EBRError(QStringLiteral("Export output is not open"));
     if (m_stream->write(bytes) != bytes.size()) {
-        const auto *file = qobject_cast<QFile *>(m_stream.get());
         throw EBRError(QStringLiteral("Cannot write file \"%1\". %2")
-                           .arg(file ? file->fileName() : QString(), m_stream->errorString()));
+                           .arg(m_buffer ? QString() : m_streamName, m_stream->errorString()));
     }
-}
-
-void TBRGAbstractExportFilter::SetStream(std::unique_ptr<QIODevice> stream)
-{
-    if (m_stream) {
-        if (const auto *buffer = qobject_cast<const QBuffer *>(m_stream.get()))
-            m_lastMemory = buffer->data();
-        if (auto *file = qobject_cast<QFile *>(m_stream.get())) {
-            // A file that cannot be completed is an export failure, not a silent loss.
-            const bool flushed = file->flush();
-            file->close();
-            if (!flushed || file->error() != QFileDevice::NoError) {
-                const QString message = QStringLiteral("Cannot write file \"%1\". %2")
-                                            .arg(file->fileName(), file->errorString());
-                m_stream = std::move(stream);
-                throw EBRError(message);
-            }
-        }
-    }
-    m_stream = std::move(stream);
-}
-
-std::unique_ptr<QIODevice> TBRGAbstractExportFilter::TakeStream()
-{
-    return std::move(m_stream);
 }
 
 // ---- TBRGHTMLDocumentFilter
@@ -246,10 +260,8 @@ bool TBRGHTMLDocumentFilter::FullPageHeight() const
 void TBRGHTMLDocumentFilter::OpenStream(const QString &fileName)
 {
     if (fileName.isEmpty()) {
-        auto buffer = std::make_unique<QBuffer>();
-        buffer->open(QIODevice::WriteOnly);
         m_ownsFile = false;
-        SetStream(std::move(buffer));
+        OpenMemoryStream();
         return;
     }
     m_ownsFile = true;
@@ -296,20 +308,35 @@ void TBRGHTMLDocumentFilter::Start(int paperWidth, int paperHeight, const platfo
     if (BRHTMLSettings().MultiPage)
         return;
     TBRGAbstractExportFilter::Start(paperWidth, paperHeight, font);
-    writeHead(FileName());
+    writeHead(QFileInfo(FileName()).fileName());
 }
 
 void TBRGHTMLDocumentFilter::NewPage()
 {
     TBRGAbstractExportFilter::NewPage();
     m_skip = false;
-    if (!BRHTMLSettings().MultiPage)
+    if (!BRHTMLSettings().MultiPage) {
+        // A page never covers the one before it: it starts a paper's height further down,
+        // or below the last thing written when the page ran longer than its paper.
+        if (m_pagesStarted++ > 0)
+            m_pageOffset = std::max(m_pageOffset + paperHeightPixels(), m_lowestEdge);
         return;
+    }
     CloseStream();
     m_largestTop = 0;
     const QString pageFile = BRHTMLPageFileName(FileName(), m_pageNumber);
-    OpenStream(FileName().isEmpty() ? QString() : pageFile);
-    writeHead(pageFile);
+    const TBRHTMLSettings &settings = BRHTMLSettings();
+    if (m_pageNumber == 1 && settings.PageLinks && settings.FirstLastLinks && settings.FinalPage <= 0
+        && !FileName().isEmpty()) {
+        // The first page links to the last, which is not known yet: it is kept in memory
+        // until the export finishes.
+        m_heldFirstPage = pageFile;
+        m_lastLinkOffset = -1;
+        OpenMemoryStream();
+    } else {
+        OpenStream(FileName().isEmpty() ? QString() : pageFile);
+    }
+    writeHead(QFileInfo(pageFile).fileName());
 }
 
 void TBRGHTMLDocumentFilter::EndPage()
@@ -326,10 +353,7 @@ void TBRGHTMLDocumentFilter::EndPage()
             + brhtml::EscapeAttribute(settings.LinkFontName)
             + QStringLiteral(";font-size:%1pt;").arg(settings.LinkFontSize)
             + QLatin1String("text-decoration:none;text-align:left;\">");
-        auto href = [&](int page) {
-            return QLatin1String("<a href=\"")
-                + brhtml::EscapeAttribute(BRHTMLPageFileName(FileName(), page));
-        };
+        auto href = [&](int page) { return QLatin1String("<a href=\"") + pageHref(page); };
         QString first, previous, next, last;
         if (!m_finalPage)
             next = href(m_pageNumber + 1) + QLatin1String("\">Next page</a>");
@@ -337,14 +361,16 @@ void TBRGHTMLDocumentFilter::EndPage()
             previous = href(m_pageNumber - 1)
                 + QLatin1String("\">Previous page</a>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;");
         if (settings.FirstLastLinks) {
-            if (m_pageNumber == 1)
-                last = QLatin1String("&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;<a href=\"")
-                    + brhtml::EscapeAttribute(BRHTMLPageFileName(FileName(), settings.FinalPage))
-                    + QLatin1String("\">Last page</a>");
+            if (m_pageNumber == 1 && settings.FinalPage > 0)
+                last = lastPageLink(settings.FinalPage);
             if (m_finalPage)
                 first = href(1) + QLatin1String("\">First page</a>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;");
         }
-        links += first + previous + next + last + QLatin1String("<br><br></div>");
+        links += first + previous + next + last;
+        // A held first page gets its last-page link here when the export finishes.
+        if (!m_heldFirstPage.isEmpty() && m_pageNumber == 1)
+            m_lastLinkOffset = Stream()->pos() + brhtml::Bytes(links).size();
+        links += QLatin1String("<br><br></div>");
     }
     Write(brhtml::Bytes(links) + kCrLf + "</body>\r\n</html>\r\n");
     ++m_pageNumber;
@@ -355,10 +381,30 @@ void TBRGHTMLDocumentFilter::Finish()
     const TBRHTMLSettings &settings = BRHTMLSettings();
     if (!settings.MultiPage)
         Write("</body>\r\n</html>\r\n");
+    if (!m_heldFirstPage.isEmpty()) {
+        // Now the last page is known: the first page gets its link and joins the files.
+        TBRGAbstractExportFilter::CloseStream();
+        QByteArray page = MemoryOutput();
+        if (m_lastLinkOffset >= 0)
+            page.insert(m_lastLinkOffset, brhtml::Bytes(lastPageLink(m_pageNumber - 1)));
+        WriteSideFile(m_heldFirstPage, page);
+        m_heldFirstPage.clear();
+    }
     if (!settings.Concat)
         TBRGAbstractExportFilter::Finish();
     --m_pageNumber;
     ++m_documentCounter;
+}
+
+QString TBRGHTMLDocumentFilter::pageHref(int page) const
+{
+    return brhtml::EscapeAttribute(brhtml::UrlPath(BRHTMLPageFileName(QFileInfo(FileName()).fileName(), page)));
+}
+
+QString TBRGHTMLDocumentFilter::lastPageLink(int page) const
+{
+    return QLatin1String("&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;<a href=\"") + pageHref(page)
+        + QLatin1String("\">Last page</a>");
 }
 
 int TBRGHTMLDocumentFilter::xPixels(long double x) const
@@ -366,6 +412,13 @@ int TBRGHTMLDocumentFilter::xPixels(long double x) const
     if (Printer())
         return Printer()->XPos(x);
     return static_cast<int>(platform::text::roundEven(x * kScreenFactor));
+}
+
+int TBRGHTMLDocumentFilter::paperHeightPixels() const
+{
+    if (Printer())
+        return Printer()->YSize(m_paperHeight);
+    return static_cast<int>(platform::text::roundEven(m_paperHeight * kScreenFactor));
 }
 
 int TBRGHTMLDocumentFilter::yPixels(long double y) const
@@ -382,7 +435,8 @@ void TBRGHTMLDocumentFilter::TextOut(long double x, long double y, const platfor
         m_finalPage = dataSet->Eof() && m_documentCounter == BRHTMLSettings().ConcatCount;
 
     int left = xPixels(x);
-    const int top = yPixels(y);
+    const int top = yPixels(y) + m_pageOffset;
+    m_lowestEdge = std::max(m_lowestEdge, top + m_measurer.textHeight(font));
     if (alignment == taRightJustify)
         left -= m_measurer.textWidth(font, text);
     else if (alignment == taCenter)

@@ -2,16 +2,20 @@
 // HTML export. TBRGHTMLDocumentFilter writes a report as HTML in which every text is an
 // absolutely positioned block at its pixel position, so the page looks like the printed one:
 // one document for the whole report, or one file per page with navigation links. Rules,
-// shapes and pictures become positioned blocks and ".jpg" files. Output bytes are
-// Windows-1254, declared as such in each document's head. Positions are output pixels.
+// shapes and pictures become positioned blocks and ".jpg" files. Every file of an export is
+// written beside its target, and all replace their targets together when the export
+// finishes. Output bytes are Windows-1254, declared as such in each document's head.
+// Positions are output pixels.
 // The settings are shared by every filter of the process and published through
 // TBRHTMLFilter, which also keeps the filter class registered while it exists.
 #include "report/BRExportIntf.h"
 
 #include "platform/gdi/Fonts.h"
 #include "platform/gdi/GdiTypes.h"
+#include "platform/sys/OutputFiles.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -62,16 +66,24 @@ public:
     QByteArray MemoryOutput() const;
 
 protected:
-    // Opens a file in create mode; raises EBRError when it cannot be created.
+    // Starts a file of the export (written beside its target; see CommitFiles); raises
+    // EBRError when it cannot be created.
     virtual void OpenStream(const QString &fileName);
+    // Completes the open file or memory output; raises EBRError when its bytes could not
+    // be written.
     virtual void CloseStream();
     virtual void ProcessPage();
     virtual void WritePage();
     // Appends bytes unchanged; raises EBRError when they cannot be written.
     void Write(const QByteArray &bytes);
-    QIODevice *Stream() const { return m_stream.get(); }
-    void SetStream(std::unique_ptr<QIODevice> stream);
-    std::unique_ptr<QIODevice> TakeStream();
+    QIODevice *Stream() const { return m_stream; }
+    // Writes into memory from now on.
+    void OpenMemoryStream();
+    // A whole further file of the export (a picture), replacing its target with the others.
+    void WriteSideFile(const QString &fileName, const QByteArray &bytes);
+    // Renames every file of the export over its target; until then the targets stay as they
+    // were, and a filter destroyed before it removes what it wrote.
+    void CommitFiles();
 
     long double m_charWidth = 0; // 0.1 mm
     long double m_lineHeight = 0; // 0.1 mm
@@ -83,7 +95,10 @@ protected:
     std::optional<platform::gdi::Font> m_currentFont;
 
 private:
-    std::unique_ptr<QIODevice> m_stream;
+    platform::sys::OutputFiles m_files;
+    QIODevice *m_stream = nullptr; // the open file of m_files, or m_buffer
+    QString m_streamName;
+    std::unique_ptr<QBuffer> m_buffer;
     QByteArray m_lastMemory;
 };
 
@@ -128,14 +143,23 @@ protected:
 
 private:
     void writeHead(const QString &documentName);
+    // The link target of page file n: its file name alone, URL-escaped, since the pages lie
+    // in one folder (which may be moved or published).
+    QString pageHref(int page) const;
+    // The last-page link of page 1 to page file n.
+    QString lastPageLink(int page) const;
     // Converts a position with the printer object (96-dpi screen without one).
     int xPixels(long double x) const;
     int yPixels(long double y) const;
+    int paperHeightPixels() const;
     // Graphics (rules, shapes, pictures), in BRWebFiltGraphics.cpp.
     void writeRule(int left, int top, int penWidth, int length, platform::gdi::ColorRef color);
     void writeBox(int left, int top, int height, int width, platform::gdi::ColorRef color);
     void writePicture(int left, int top, int width, int height, const QString &file, const QImage &image);
     QString pictureFolder() const;
+    // The picture file of a control: named after the export, then the control (or, for a
+    // control without a name, the picture counter), then the number when one is given.
+    QString pictureFileName(const QString &controlName, int number);
 
     platform::gdi::ColorRef m_backgroundColor = platform::gdi::kWhite;
     QString m_backgroundImage;
@@ -144,10 +168,18 @@ private:
     int m_documentCounter = 1;
     int m_pictureCounter = 0;
     int m_largestTop = 0;
+    // One document for the whole report: each page lies below the one before it, from this
+    // offset on (pixels); the lowest edge written so far decides where the next page starts.
+    int m_pageOffset = 0;
+    int m_lowestEdge = 0;
+    int m_pagesStarted = 0;
     bool m_skip = true;
     bool m_finalPage = false;
     bool m_ownsFile = true;
     platform::gdi::TextMeasurer m_measurer;
+    QSet<QString> m_layoutPictures; // layout pictures written so far (once per export)
+    QString m_heldFirstPage; // the first page file while it waits in memory for its last link
+    qint64 m_lastLinkOffset = -1; // where in the held page the last-page link goes
 };
 
 // The published face of the settings: every instance reads and writes BRHTMLSettings(), and

@@ -126,27 +126,51 @@ QString TBRGHTMLDocumentFilter::pictureFolder() const
     return QFileInfo(FileName()).absolutePath();
 }
 
+QString TBRGHTMLDocumentFilter::pictureFileName(const QString &controlName, int number)
+{
+    // After the export, so that two exports into one folder, or a file that happens to carry
+    // a control's name, are never overwritten: "rapor_Logo.jpg", "rapor_Foto3.jpg".
+    QString base = QFileInfo(FileName()).fileName();
+    const qsizetype dot = base.indexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        base.truncate(dot);
+    QString name = pictureBaseName(controlName.trimmed());
+    if (name.isEmpty()) {
+        // Unnamed controls are told apart by the counter; they never give a hidden ".jpg".
+        if (number == 0)
+            number = ++m_pictureCounter;
+        name = QStringLiteral("resim");
+    }
+    QString file = base.isEmpty() ? name : base + QLatin1Char('_') + name;
+    if (number > 0)
+        file += num(number);
+    file += QLatin1String(".jpg");
+
+    const QString dir = BRHTMLSettings().PictureDir;
+    if (dir.trimmed().isEmpty())
+        return file;
+    return dir.endsWith(QLatin1Char('/')) ? dir + file : dir + QLatin1Char('/') + file;
+}
+
 void TBRGHTMLDocumentFilter::writePicture(
     int left, int top, int width, int height, const QString &file, const QImage &image)
 {
-    QString error;
-    const QByteArray jpeg = platform::gdi::encodeJpeg(image, 90, &error);
-    // The file as the page names it; a relative name lies beside the document.
+    // The file as the page names it; a relative name lies beside the document. A null image
+    // stands for a file this export has written already.
     const QString path = QDir(pictureFolder()).filePath(file);
-    if (jpeg.isEmpty())
-        throw EBRError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, error));
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EBRError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, out.errorString()));
-    if (out.write(jpeg) != jpeg.size() || !out.flush())
-        throw EBRError(QStringLiteral("Cannot write file \"%1\". %2").arg(path, out.errorString()));
-    out.close();
+    if (!image.isNull()) {
+        QString error;
+        const QByteArray jpeg = platform::gdi::encodeJpeg(image, 90, &error);
+        if (jpeg.isEmpty())
+            throw EBRError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, error));
+        WriteSideFile(path, jpeg);
+    }
 
     m_largestTop = std::max(m_largestTop, top + height);
     const QString element = QLatin1String("<DIV style=\"position:absolute;left:") + num(left)
         + QLatin1String("px;top:") + num(top) + QLatin1String("px;\">") + QLatin1String("<img src=\"")
-        + brhtml::EscapeAttribute(file) + QLatin1String("\" width=") + num(width) + QLatin1String(" height=")
-        + num(height) + QLatin1String("></div>");
+        + brhtml::EscapeAttribute(brhtml::UrlPath(file)) + QLatin1String("\" width=") + num(width)
+        + QLatin1String(" height=") + num(height) + QLatin1String("></div>");
     Write(brhtml::Bytes(element) + kCrLf);
 }
 
@@ -155,11 +179,12 @@ void TBRGHTMLDocumentFilter::AcceptGraphic(long double x, long double y, TBRPrin
     if (!control)
         return;
     const int left = static_cast<int>(std::trunc(x));
-    int top = static_cast<int>(platform::text::roundEven(y));
+    int top = static_cast<int>(platform::text::roundEven(y)) + m_pageOffset;
     int w = control->PixelWidth();
     int h = control->PixelHeight();
     const int right = left + w;
     const int bottom = top + h;
+    m_lowestEdge = std::max(m_lowestEdge, bottom);
 
     auto shape = [&](TBRShapeType type, const platform::gdi::Pen &pen, const platform::gdi::Brush &brush,
                      int vertAdjust) {
@@ -187,19 +212,15 @@ void TBRGHTMLDocumentFilter::AcceptGraphic(long double x, long double y, TBRPrin
         m_largestTop = std::max(m_largestTop, top);
     };
 
-    auto pictureFile = [&](const QString &file) {
-        const QString dir = BRHTMLSettings().PictureDir;
-        if (dir.trimmed().isEmpty())
-            return file;
-        return dir.endsWith(QLatin1Char('/')) ? dir + file : dir + QLatin1Char('/') + file;
-    };
-
     // A picture kept in the layout: a bitmap goes at its own size, anything else is
-    // stretched over the control's area.
+    // stretched over the control's area. The same control on every page is one file.
     auto layoutPicture = [&](const Picture &picture) {
-        const QString file = pictureFile(pictureBaseName(control->Name()) + QLatin1String(".jpg"));
-        const QImage image
-            = picture.kind() == Picture::Kind::Bitmap ? picture.image() : stretchedBitmap(picture, w, h);
+        const QString file = pictureFileName(control->Name(), 0);
+        QImage image;
+        if (!m_layoutPictures.contains(file)) {
+            m_layoutPictures.insert(file);
+            image = picture.kind() == Picture::Kind::Bitmap ? picture.image() : stretchedBitmap(picture, w, h);
+        }
         writePicture(left, top, w, h, file, image);
     };
 
@@ -211,8 +232,7 @@ void TBRGHTMLDocumentFilter::AcceptGraphic(long double x, long double y, TBRPrin
         if (!stretch)
             fitPicture(picture, fit, w, h);
         ++m_pictureCounter;
-        const QString file
-            = pictureFile(pictureBaseName(control->Name()) + num(m_pictureCounter) + QLatin1String(".jpg"));
+        const QString file = pictureFileName(control->Name(), m_pictureCounter);
         // A bitmap goes at its own size (the page scales it); anything else is drawn over
         // the output size.
         const QImage image

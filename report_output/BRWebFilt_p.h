@@ -11,6 +11,9 @@ namespace brhtml
 QByteArray Bytes(QStringView text);
 // Report text as element content: "&", "<", ">" escaped and blanks as "&nbsp;".
 QString EscapeText(const QString &text);
+// A relative or absolute file path as a URL path: every byte but unreserved characters and
+// "/" percent-encoded (UTF-8), so that blanks, "#" and "%" in names keep the link whole.
+QString UrlPath(const QString &path);
 // Text inside a double-quoted attribute value.
 QString EscapeAttribute(const QString &text);
 

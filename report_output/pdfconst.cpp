@@ -1,5 +1,14 @@
 #include "report_output/pdfconst.h"
 
+#include <QFile>
+#include <QHash>
+
+// The glyph list is a resource of this static library: it is registered before first use.
+static void initGlyphListResource()
+{
+    Q_INIT_RESOURCE(glyphlist);
+}
+
 void TDictionary::Add(const QString &key, const QString &value)
 {
     m_keys.append(key);
@@ -652,10 +661,53 @@ std::span<const UniGlyph> BRGlyphTable()
     return kGlyphs;
 }
 
+namespace {
+
+// The public glyph list (name;XXXX per line, "#" comments), as Unicode value -> the first
+// name it gives for the value, a descriptive name before a numbered "afii" one; names of
+// several values are left out.
+QHash<quint32, QByteArray> readGlyphList()
+{
+    QHash<quint32, QByteArray> names;
+    QFile file(QStringLiteral(":/pdf/glyphlist.txt"));
+    if (!file.open(QIODevice::ReadOnly))
+        return names;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine().trimmed();
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        const QList<QByteArray> fields = line.split(';');
+        bool ok = false;
+        const quint32 value = fields.value(1).toUInt(&ok, 16);
+        if (fields.size() != 2 || !ok)
+            continue;
+        const auto it = names.constFind(value);
+        if (it == names.constEnd() || (it->startsWith("afii") && !fields[0].startsWith("afii")))
+            names.insert(value, fields[0]);
+    }
+    return names;
+}
+
+const QHash<quint32, QByteArray> &glyphList()
+{
+    static const QHash<quint32, QByteArray> names = [] {
+        initGlyphListResource();
+        return readGlyphList();
+    }();
+    return names;
+}
+
+} // namespace
+
 QByteArray BRGlyphName(quint32 unicode)
 {
     for (const UniGlyph &g : kGlyphs)
         if ((g.Unicode & 0xFFFF) == (unicode & 0xFFFF))
             return QByteArray(g.Name);
-    return QByteArrayLiteral("space");
+    // Beyond the table: the full glyph list, and for a character it does not name the
+    // list's own rule, "uni" and four hexadecimal digits.
+    const auto it = glyphList().constFind(unicode & 0xFFFF);
+    if (it != glyphList().constEnd())
+        return *it;
+    return "uni" + QByteArray::number(unicode & 0xFFFF, 16).toUpper().rightJustified(4, '0');
 }

@@ -33,8 +33,9 @@ struct UniGlyph {
 
 // The glyph-name table, sorted by name in ASCII order; a few names carry two values.
 std::span<const UniGlyph> BRGlyphTable();
-// The name of the first table entry whose value equals unicode (as 16-bit values), or
-// "space" when no entry has it.
+// The name of the first table entry whose value equals unicode (as 16-bit values); for a
+// value the table lacks, its name in the public glyph list (report_output/data), or
+// "uniXXXX" when the list has none either.
 QByteArray BRGlyphName(quint32 unicode);
 
 enum TPDFItemType : quint8 { itInvalid = 0, itText = 1, itPageBreak = 2, itShape = 3, itImage = 4 };

@@ -70,6 +70,19 @@ QString mapDataSource(const QString &source)
     return QDir::fromNativeSeparators(source);
 }
 
+std::unique_ptr<Driver> openDriver(const ConnectionParams &params)
+{
+    switch (params.provider) {
+    case Provider::SQLite:
+        return openSqlite(params);
+    case Provider::PostgreSQL:
+        return openPostgres(params);
+    case Provider::None:
+        break;
+    }
+    throw DbError(QStringLiteral("Bağlantı için veri sağlayıcı seçilmedi."));
+}
+
 }  // namespace
 
 ConnectionParams parseConnectionString(const QString &connectionString)
@@ -129,23 +142,16 @@ void Connection::open()
 void Connection::open(const ConnectionParams &params)
 {
     close();
-    switch (params.provider) {
-    case Provider::SQLite:
-        m_driver = openSqlite(params);
-        break;
-    case Provider::PostgreSQL:
-        m_driver = openPostgres(params);
-        break;
-    case Provider::None:
-        throw DbError(QStringLiteral("Bağlantı için veri sağlayıcı seçilmedi."));
-    }
+    m_driver = openDriver(params);
     m_provider = params.provider;
+    m_params = params;
 }
 
 void Connection::close()
 {
     m_driver.reset();
     m_provider = Provider::None;
+    m_params = {};
     m_inTransaction = false;
 }
 
@@ -161,14 +167,54 @@ Driver &Connection::requireDriver() const
     return *m_driver;
 }
 
+// A statement that finds the server connection lost ran nowhere: the server process that
+// would have run it is gone. Outside a transaction it runs once more on a new connection;
+// inside one, the server has already rolled the transaction back, so the statement fails
+// and so does every further statement until the caller rolls back.
+template <class Statement>
+auto Connection::withReconnect(Statement statement)
+{
+    Driver &driver = requireDriver();
+    try {
+        return statement(driver);
+    } catch (const DbError &error) {
+        if (!driver.connectionLost())
+            throw;
+        if (m_inTransaction)
+            throw DbError(QStringLiteral("Veritabanı sunucusuyla bağlantı koptu. Yapılan işlem geri alındı, "
+                                         "hiçbir değişiklik kaydedilmedi; bağlantı yeniden kurulunca tekrar "
+                                         "deneyin. (%1)")
+                              .arg(error.message()));
+        try {
+            m_driver = openDriver(m_params);
+        } catch (const DbError &reconnect) {
+            throw DbError(QStringLiteral("Veritabanı sunucusuyla bağlantı koptu ve yeniden kurulamadı; "
+                                         "hiçbir değişiklik kaydedilmedi. Sunucunun çalıştığını denetleyip "
+                                         "tekrar deneyin. (%1)")
+                              .arg(reconnect.message()));
+        }
+    }
+    return statement(*m_driver);
+}
+
+ResultSet Connection::run(const QString &sql, const QVariantList &params)
+{
+    return withReconnect([&](Driver &driver) { return driver.runNamed(sql, params); });
+}
+
+QStringList Connection::primaryKey(const QString &table)
+{
+    return withReconnect([&](Driver &driver) { return driver.primaryKey(table); });
+}
+
 int Connection::execute(const QString &sql, const QVariantList &params)
 {
-    return requireDriver().runNamed(sql, params).rowsAffected;
+    return run(sql, params).rowsAffected;
 }
 
 QVariant Connection::scalar(const QString &sql, const QVariantList &params)
 {
-    const ResultSet result = requireDriver().runNamed(sql, params);
+    const ResultSet result = run(sql, params);
     if (result.rows.empty() || result.rows.front().empty())
         return {};
     return result.rows.front().front();
@@ -176,15 +222,14 @@ QVariant Connection::scalar(const QString &sql, const QVariantList &params)
 
 void Connection::executeScript(const QString &script)
 {
-    requireDriver().runScript(script);
+    withReconnect([&](Driver &driver) { driver.runScript(script); });
 }
 
 void Connection::beginTransaction()
 {
-    Driver &driver = requireDriver();
     if (m_inTransaction)
         throw DbError(QStringLiteral("Bir işlem (transaction) zaten açık."));
-    driver.run(QStringLiteral("BEGIN"), {});
+    run(QStringLiteral("BEGIN"));
     m_inTransaction = true;
 }
 
@@ -214,7 +259,13 @@ void Connection::rollback()
     if (!m_inTransaction)
         return;
     m_inTransaction = false;
-    driver.run(QStringLiteral("ROLLBACK"), {});
+    try {
+        driver.run(QStringLiteral("ROLLBACK"), {});
+    } catch (const DbError &) {
+        // A server that went away has discarded the transaction itself.
+        if (!driver.connectionLost())
+            throw;
+    }
 }
 
 Transaction::Transaction(Connection &connection) : m_connection(connection)

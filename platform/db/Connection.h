@@ -3,7 +3,13 @@
 // PostgreSQL server. It is opened from a connection string of the program's two kinds
 // (parseConnectionString) or from explicit parameters. Used by one thread at a time;
 // data sets keep a reference to it and must not outlive it.
+//
+// A server connection that was lost (the server restarted, the network dropped it) is
+// opened again once for the statement that found it lost, and the statement runs again,
+// unless a transaction had begun: then the statement fails and the transaction is gone
+// (the server rolled it back); nothing of it is applied.
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 
@@ -12,6 +18,7 @@
 namespace platform::db {
 
 class Driver;
+struct ResultSet;
 
 enum class Provider { None, SQLite, PostgreSQL };
 
@@ -70,6 +77,10 @@ public:
     QVariant scalar(const QString &sql, const QVariantList &params = {});
     // Runs a script of several statements without parameters (schema scripts).
     void executeScript(const QString &script);
+    // Runs one statement and fetches its whole result (for the data sets).
+    ResultSet run(const QString &sql, const QVariantList &params = {});
+    // The primary-key columns of `table`, in key order.
+    QStringList primaryKey(const QString &table);
 
     // Transactions; prefer the Transaction guard below. Nesting is an error.
     void beginTransaction();
@@ -77,13 +88,15 @@ public:
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
 
-    // Driver of the open connection (null when closed); used by the data sets.
-    Driver *driver() const { return m_driver.get(); }
-
 private:
     Driver &requireDriver() const;
+    // Runs `statement` on the driver; on a lost server connection outside a transaction,
+    // reconnects once and runs it again.
+    template <class Statement>
+    auto withReconnect(Statement statement);
 
     QString m_connectionString;
+    ConnectionParams m_params;  // of the open connection, for reconnecting
     Provider m_provider = Provider::None;
     std::unique_ptr<Driver> m_driver;
     bool m_inTransaction = false;

@@ -701,10 +701,9 @@ void DataSet::rereadRow(int row)
         where.append(k + QStringLiteral(" = :K") + QString::number(params.size()));
         params.append(m_rows[row][f->index()]);
     }
-    Driver *driver = m_connection.driver();
-    if (!driver || where.isEmpty())
+    if (!m_connection.isConnected() || where.isEmpty())
         return;
-    const ResultSet fresh = driver->runNamed(QStringLiteral("SELECT * FROM ") + m_updateTable
+    const ResultSet fresh = m_connection.run(QStringLiteral("SELECT * FROM ") + m_updateTable
                                                  + QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")),
                                              params);
     if (fresh.rows.size() != 1)

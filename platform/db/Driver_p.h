@@ -37,6 +37,8 @@ public:
     virtual ResultSet run(const QString &sql, const QVariantList &values) = 0;
     virtual void runScript(const QString &script) = 0;
     virtual QStringList primaryKey(const QString &table) = 0;
+    // True when the link to a server is gone (a failed statement tells it); a file never is.
+    virtual bool connectionLost() const { return false; }
 
     // Runs text with ":NAME" parameters, given their values in order of first appearance.
     ResultSet runNamed(const QString &sql, const QVariantList &values);

@@ -250,6 +250,8 @@ public:
         return out;
     }
 
+    bool connectionLost() const override { return PQstatus(m_conn) == CONNECTION_BAD; }
+
 private:
     struct Result
     {

@@ -122,19 +122,13 @@ void Query::addSql(const QString &line)
 
 ResultSet Query::fetch()
 {
-    Driver *driver = connection().driver();
-    if (!driver)
-        throw DbError(QStringLiteral("Veritabanı bağlantısı açık değil."));
-    return driver->runNamed(m_sql, m_parameters.values());
+    return connection().run(m_sql, m_parameters.values());
 }
 
 int Query::execSql()
 {
     close();
-    Driver *driver = connection().driver();
-    if (!driver)
-        throw DbError(QStringLiteral("Veritabanı bağlantısı açık değil."));
-    m_rowsAffected = driver->runNamed(m_sql, m_parameters.values()).rowsAffected;
+    m_rowsAffected = connection().run(m_sql, m_parameters.values()).rowsAffected;
     return m_rowsAffected;
 }
 

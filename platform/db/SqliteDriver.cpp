@@ -3,11 +3,17 @@
 #include "platform/db/Driver_p.h"
 #include "platform/db/SqlText_p.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <limits>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <sqlite3.h>
 
@@ -313,13 +319,33 @@ private:
     sqlite3 *m_db;
 };
 
+// A new database file is readable by its owner only from the start (SQLite would create it
+// with the umask's mode); the journals SQLite makes beside it take the same mode. An empty
+// file is an empty database. An existing file is left as it is.
+void createPrivateFile(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        ::close(fd);
+    else if (errno != EEXIST)
+        throw DbError(QStringLiteral("Veritabanı dosyası oluşturulamadı (%1): %2")
+                          .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+}
+
 }  // namespace
 
 std::unique_ptr<Driver> openSqlite(const ConnectionParams &params)
 {
     const QString path = params.filePath;
+    // Without a key SQLCipher reads and writes a plain file: the data would lie open.
+    if (params.password.isEmpty())
+        throw DbError(QStringLiteral("Veritabanı şifresi boş: şifresiz veritabanı dosyası açılmaz ve "
+                                     "oluşturulmaz (%1).")
+                          .arg(path));
     if (!params.create && !QFileInfo::exists(path))
         throw DbError(QStringLiteral("Veritabanı dosyası bulunamadı: %1").arg(path));
+    if (params.create)
+        createPrivateFile(path);
     sqlite3 *db = nullptr;
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
     if (params.create)
@@ -333,7 +359,7 @@ std::unique_ptr<Driver> openSqlite(const ConnectionParams &params)
     auto driver = std::make_unique<SqliteDriver>(db);
     // The key is the password's UTF-8 bytes, as "PRAGMA key = '...'" gives them.
     const QByteArray key = params.password.toUtf8();
-    if (!key.isEmpty() && sqlite3_key(db, key.constData(), static_cast<int>(key.size())) != SQLITE_OK)
+    if (sqlite3_key(db, key.constData(), static_cast<int>(key.size())) != SQLITE_OK)
         throw DbError(QStringLiteral("Veritabanı dosyası açılamadı (%1): %2")
                           .arg(path, QString::fromUtf8(sqlite3_errmsg(db))));
     sqlite3_busy_timeout(db, 5000);

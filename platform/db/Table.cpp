@@ -20,12 +20,9 @@ void Table::setTableName(const QString &name)
 
 ResultSet Table::fetch()
 {
-    Driver *driver = connection().driver();
-    if (!driver)
-        throw DbError(QStringLiteral("Veritabanı bağlantısı açık değil."));
     if (m_tableName.isEmpty())
         throw DbError(QStringLiteral("Tablo adı verilmedi."));
-    m_keys = driver->primaryKey(m_tableName);
+    m_keys = connection().primaryKey(m_tableName);
     for (const QString &k : m_keys) {
         if (!isPlainIdentifier(k))
             throw DbError(QStringLiteral("%1 tablosunun anahtarı okunamadı.").arg(m_tableName));
@@ -34,7 +31,7 @@ ResultSet Table::fetch()
     QString sql = QStringLiteral("SELECT * FROM ") + m_tableName;
     if (!m_keys.isEmpty())
         sql += QStringLiteral(" ORDER BY ") + m_keys.join(u',');
-    return driver->run(sql, {});
+    return connection().run(sql);
 }
 
 }  // namespace platform::db

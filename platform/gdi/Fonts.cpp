@@ -16,10 +16,8 @@
 
 namespace platform::gdi {
 
-namespace {
-
 // The usual Windows faces and their metric-compatible stand-ins.
-QString substituteFamily(const QString &face)
+QString standInFamily(const QString &face)
 {
     const QString f = face.trimmed().toLower();
     if (f == u"arial" || f == u"helvetica" || f == u"ms sans serif" || f == u"microsoft sans serif")
@@ -30,6 +28,8 @@ QString substituteFamily(const QString &face)
         return QStringLiteral("Liberation Mono");
     return face.trimmed();
 }
+
+namespace {
 
 int scaleCeil(qint64 units, int ppem, int upem)
 {
@@ -89,7 +89,7 @@ public:
         if (auto it = resolved.find(key); it != resolved.end())
             return it->second;
         ResolvedFont out;
-        const QByteArray family = substituteFamily(faceName).toUtf8();
+        const QByteArray family = standInFamily(faceName).toUtf8();
         FcPattern *pat = FcPatternCreate();
         FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8 *>(family.constData()));
         FcPatternAddInteger(pat, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);

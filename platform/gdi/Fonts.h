@@ -42,6 +42,10 @@ struct OutlineMetrics {
     QRect boundingBox;    // design units: xMin, yMin, xMax, yMax as left/top/right/bottom
 };
 
+// The family that stands in for a face name: the metric-compatible face of a usual Windows
+// face ("Arial" -> "Liberation Sans"), otherwise the name itself, trimmed.
+QString standInFamily(const QString &faceName);
+
 // The font file a face name and style resolve to.
 struct ResolvedFont {
     QString filePath;

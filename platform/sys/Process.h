@@ -6,12 +6,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+
 namespace platform::sys {
 
 struct ProcessResult
 {
     bool started = false;
-    bool finished = false;   // false when it crashed or timed out
+    bool finished = false;   // false when it crashed, timed out or was cancelled
+    bool cancelled = false;  // stopped because the caller asked to
     int exitCode = -1;
     QByteArray standardOutput;
     QByteArray standardError;
@@ -19,7 +22,18 @@ struct ProcessResult
     bool ok() const { return started && finished && exitCode == 0; }
 };
 
-// Runs `program` with `arguments`; `environment` is added to this process's own.
+struct ProcessOptions
+{
+    QProcessEnvironment environment;  // added to this process's own
+    int timeoutMs = 600000;
+    // The child creates its files readable by their owner only (umask 077).
+    bool privateFiles = false;
+    // Set from another thread to kill the child; looked at every few tenths of a second.
+    const std::atomic<bool> *cancel = nullptr;
+};
+
+// Runs `program` with `arguments` and waits for it; any thread.
+ProcessResult runProcess(const QString &program, const QStringList &arguments, const ProcessOptions &options);
 ProcessResult runProcess(const QString &program, const QStringList &arguments,
                          const QProcessEnvironment &environment = {}, int timeoutMs = 600000);
 

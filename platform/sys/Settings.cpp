@@ -25,6 +25,12 @@ QString databasePassword()
 
 QString serverPassword() { return setting("KORVADEN_SERVER_PASSWORD", QStringLiteral("Lomav3851Tek")); }
 
-QString defaultAdminPassword() { return setting("KORVADEN_ADMIN_PASSWORD", QStringLiteral("735029")); }
+namespace {
+const QString publishedAdminPassword = QStringLiteral("735029");
+}
+
+QString defaultAdminPassword() { return setting("KORVADEN_ADMIN_PASSWORD", publishedAdminPassword); }
+
+bool defaultAdminPasswordIsPublished() { return defaultAdminPassword() == publishedAdminPassword; }
 
 }  // namespace platform::sys

@@ -8,5 +8,8 @@ namespace platform::sys {
 QString databasePassword();      // KORVADEN_DB_PASSWORD: key of the embedded database file
 QString serverPassword();        // KORVADEN_SERVER_PASSWORD: the database server's login
 QString defaultAdminPassword();  // KORVADEN_ADMIN_PASSWORD: first password of "yonetici"
+// True when the first password of "yonetici" is the published one (no setting gave
+// another): only then may the program name it.
+bool defaultAdminPasswordIsPublished();
 
 }  // namespace platform::sys

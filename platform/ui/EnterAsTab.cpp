@@ -31,11 +31,61 @@ public:
     }
 };
 
+class EditGuard : public QObject
+{
+public:
+    EditGuard(EditInProgress edit, QObject *parent)
+        : QObject(parent)
+        , m_edit(std::move(edit))
+    {
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            // Keys the focused control left unhandled travel up to the window.
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && m_edit.active()) {
+                m_edit.cancel();
+                return true;
+            }
+        } else if (event->type() == QEvent::Close && m_edit.active()) {
+            if (!m_edit.mayClose()) {
+                event->ignore();
+                return true;
+            }
+            m_edit.cancel();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    EditInProgress m_edit;
+};
+
 }  // namespace
+
+QWidget *focusReceiver(QWidget *widget)
+{
+    while (widget && widget->focusProxy())
+        widget = widget->focusProxy();
+    return widget;
+}
+
+void filterInputOf(QWidget *widget, QObject *filter)
+{
+    focusReceiver(widget)->installEventFilter(filter);
+}
 
 void enterMovesFocus(QWidget *widget)
 {
-    widget->installEventFilter(new EnterFilter(widget));
+    QWidget *receiver = focusReceiver(widget);
+    receiver->installEventFilter(new EnterFilter(receiver));
+}
+
+void guardEditInProgress(QWidget *window, EditInProgress edit)
+{
+    window->installEventFilter(new EditGuard(std::move(edit), window));
 }
 
 bool isFocusExit(const QEvent *event)

@@ -1,11 +1,24 @@
 #pragma once
 // Enter in a data-entry box moves the focus to the next control, as Tab does. The filter
 // is owned by the widget it is installed on.
+#include <functional>
+
 class QChar;
 class QEvent;
+class QObject;
 class QWidget;
 
 namespace platform::ui {
+
+// The widget that really receives the focus and the keys meant for `widget`: the end of its
+// focus-proxy chain. The line edit inside an editable combo box or a date box hands its focus
+// to the box, and the box passes keys and focus changes on by direct calls, so a filter on
+// the inner line edit never sees them.
+QWidget *focusReceiver(QWidget *widget);
+
+// Installs `filter` where the focus and key events of `widget` arrive (see focusReceiver).
+// A filter compares the watched object with focusReceiver(widget).
+void filterInputOf(QWidget *widget, QObject *filter);
 
 void enterMovesFocus(QWidget *widget);
 
@@ -16,5 +29,19 @@ bool isFocusExit(const QEvent *event);
 // For a key filter: true when the event is a key press typing a printable character that
 // `accepts` refuses. Control keys (backspace, Enter, arrows, shortcuts) always pass.
 bool refusesKey(const QEvent *event, bool (*accepts)(QChar));
+
+// An edit in progress in a data-entry window, which Escape and closing must not lose.
+struct EditInProgress
+{
+    std::function<bool()> active;    // an edit is in progress
+    std::function<void()> cancel;    // cancels it
+    std::function<bool()> mayClose;  // asked before closing with an edit in progress
+};
+
+// Escape cancels the edit in progress and the window stays open (a dialog would close and
+// lose it); closing the window while an edit is in progress asks `mayClose` first: false
+// keeps the window and the edit, true cancels the edit and closes. Without an edit, Escape
+// and closing behave as usual. The filter is owned by `window`.
+void guardEditInProgress(QWidget *window, EditInProgress edit);
 
 }  // namespace platform::ui

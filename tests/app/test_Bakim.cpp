@@ -7,7 +7,14 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QUuid>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -22,7 +29,51 @@ QByteArray fileBytes(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+mode_t fileMode(const QString &path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
 }  // namespace
+
+// Compaction writes a new file; it keeps the mode and group the installation gave the old
+// one, whatever they are.
+TEST_F(ShellTest, CompactionKeepsTheFilesModeAndGroup)
+{
+    m_db.close();
+    const QByteArray path = QFile::encodeName(platform::sys::databaseFile());
+    EXPECT_EQ(fileMode(platform::sys::databaseFile()), 0600u);   // as it was created
+    struct stat before {};
+    ASSERT_EQ(::stat(path.constData(), &before), 0);
+    // A group of the bakery's staff: any group the test may give (root may give any).
+    const gid_t group = ::geteuid() == 0 ? before.st_gid + 1 : before.st_gid;
+    ASSERT_EQ(::chown(path.constData(), static_cast<uid_t>(-1), group), 0);
+    for (const mode_t mode : {mode_t(0640), mode_t(0600), mode_t(0660)}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(::chmod(path.constData(), mode), 0);
+        const TBakimSonucu sonuc = funcVTBakimi(platform::sys::databaseFile(), platform::sys::databasePassword());
+        ASSERT_TRUE(sonuc.basarili) << sonuc.hata.toStdString();
+        struct stat after {};
+        ASSERT_EQ(::stat(path.constData(), &after), 0);
+        EXPECT_EQ(after.st_mode & 07777, mode);
+        EXPECT_EQ(after.st_gid, group);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+    }
+}
+
+// A keyed copy that an interrupted compaction left goes when the program starts.
+TEST_F(ShellTest, StaleCompactedCopyIsRemovedAtStart)
+{
+    const QString stale = platform::sys::databaseFile() + QStringLiteral("x");
+    QFile file(stale);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(fileBytes(platform::sys::databaseFile()));
+    file.close();
+    TfrmAnaForm ana;
+    EXPECT_FALSE(QFileInfo::exists(stale));
+    EXPECT_EQ(dataFiles(), QStringList{u"KORVADEN.MDB"_qs});
+}
 
 TEST_F(ShellTest, CompactionLeavesOneValidKeyedFile)
 {
@@ -91,13 +142,49 @@ TEST_F(ShellTest, FailedCompactionKeepsTheOriginalAndReportsIt)
     bad.write(QByteArray(4096, 'z'));
     bad.close();
     m_dialogs.messages.clear();
-    m_ana->VeritabaniBakimiYap1Click();
-    ASSERT_EQ(m_dialogs.messages.size(), 1u);
-    EXPECT_EQ(m_dialogs.lastMessage().title, u"Hata"_qs);
-    EXPECT_EQ(m_dialogs.lastMessage().flags, 16);
-    EXPECT_TRUE(m_dialogs.lastMessage().text.startsWith(u"Lütfen Dikkat! Hata. Veri Tabanı Bakımı Yapılamadı."));
+    // The connection is opened again after the report; on this file that fails as well, and
+    // its error reaches the default error box.
+    EXPECT_FALSE(platform::ui::guarded([&] { m_ana->VeritabaniBakimiYap1Click(); }));
+    ASSERT_EQ(m_dialogs.messages.size(), 2u);
+    EXPECT_EQ(m_dialogs.messages[0].title, u"Hata"_qs);
+    EXPECT_EQ(m_dialogs.messages[0].flags, 16);
+    EXPECT_TRUE(m_dialogs.messages[0].text.startsWith(u"Lütfen Dikkat! Hata. Veri Tabanı Bakımı Yapılamadı."));
+    EXPECT_EQ(m_dialogs.messages[1].title, platform::ui::errorBoxTitle());
     EXPECT_EQ(fileBytes(platform::sys::databaseFile()), QByteArray(4096, 'z'));
     EXPECT_EQ(dataFiles(), QStringList{u"KORVADEN.MDB"_qs});
+}
+
+TEST_F(ShellTest, FailedCompactionLeavesAWorkingConnection)
+{
+    m_db.close();
+    login(QStringLiteral("yonetici"), platform::sys::defaultAdminPassword());
+    // A folder where the compacted copy must go: the copy cannot be made, the file is intact.
+    const QString engel = platform::sys::databaseFile() + QStringLiteral("x");
+    ASSERT_TRUE(QDir().mkpath(engel + QStringLiteral("/icerik")));
+    const QByteArray original = fileBytes(platform::sys::databaseFile());
+
+    struct Case
+    {
+        const char *name;
+        void (TfrmAnaForm::*command)();
+    };
+    const Case cases[] = {
+        {"Programa Bakım Yap", &TfrmAnaForm::VeritabaniBakimiYap1Click},
+        {"Veritabanı Güncelle", &TfrmAnaForm::VeritabaniGuncelle1Click},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_dialogs.messages.clear();
+        EXPECT_TRUE(platform::ui::guarded([&] { (m_ana.get()->*c.command)(); }));
+        ASSERT_EQ(m_dialogs.messages.size(), 1u);
+        EXPECT_EQ(m_dialogs.lastMessage().title, u"Hata"_qs);
+        EXPECT_EQ(fileBytes(platform::sys::databaseFile()), original);
+        // The screens go on working on the same file.
+        EXPECT_TRUE(m_ana->ConnKorvadenMdb().isConnected());
+        EXPECT_EQ(m_ana->ConnKorvadenMdb().scalar(QStringLiteral("SELECT KUL_ADI FROM YETKI")).toString(),
+                  u"yonetici"_qs);
+    }
+    QDir(engel).removeRecursively();
 }
 
 TEST_F(ShellTest, BackupOnTheEmbeddedDatabaseOnlyShowsTheNotice)
@@ -206,10 +293,13 @@ TEST(Yedek, ServerDumpIsReadableByTheRestoreClient)
     if (!pgBin.isEmpty())
         ayarlar.program = QDir(pgBin).filePath(QStringLiteral("pg_dump"));
 
+    const mode_t umask = ::umask(022);   // the usual umask would leave the dump 0644
     const TBakimSonucu sonuc = SunucuYedekle(ayarlar);
+    ::umask(umask);
     EXPECT_TRUE(sonuc.basarili) << sonuc.hata.toStdString();
     const QString file = YedekDosyasi(ayarlar);
     EXPECT_TRUE(file.endsWith(name + u".BAK"_qs));
+    EXPECT_EQ(fileMode(file), 0600u);   // it holds every user's password hash
     const QString restore = pgBin.isEmpty() ? QStringLiteral("pg_restore")
                                             : QDir(pgBin).filePath(QStringLiteral("pg_restore"));
     const platform::sys::ProcessResult list =
@@ -299,4 +389,74 @@ TEST_F(ShellTest, ServerBackupFromTheMenu)
 
     server.execute(QStringLiteral("DROP DATABASE \"KORVADEN\""));
     server.execute(QStringLiteral("DROP ROLE \"SA\""));
+}
+
+// A dump client that hangs: the progress box stays up, the windows keep handling their
+// events (timers, repaints) and "Vazgeç" stops it; the previous backup stays as it was.
+TEST_F(ShellTest, StalledServerBackupCanBeStoppedFromItsProgressBox)
+{
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    QFile client(bin.filePath(QStringLiteral("pg_dump")));
+    ASSERT_TRUE(client.open(QIODevice::WriteOnly));
+    client.write("#!/bin/sh\nexec sleep 60\n");
+    client.close();
+    client.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    struct PathSetting
+    {
+        QByteArray old = qgetenv("PATH");
+        ~PathSetting() { qputenv("PATH", old); }
+    } restore;
+    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + restore.old);
+
+    QDir().mkpath(platform::sys::backupFolder());
+    const QString previous = QDir(platform::sys::backupFolder()).filePath(QStringLiteral("KORVADEN.BAK"));
+    QFile old(previous);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("dunku yedek");
+    old.close();
+
+    TfrmAnaForm ana(QStringLiteral("SUNUCU"));
+    ana.BilgisayarAdiniBul();
+    ana.show();
+    int ticks = 0;
+    int paints = 0;
+    bool boxShown = false;
+    struct PaintCounter : QObject
+    {
+        int &count;
+        explicit PaintCounter(int &c) : count(c) {}
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                ++count;
+            return false;
+        }
+    } counter(paints);
+    ana.installEventFilter(&counter);
+    QTimer timer;
+    timer.setInterval(50);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        ++ticks;
+        ana.update();
+        auto *box = ana.findChild<QProgressDialog *>(QStringLiteral("YedeklemeIlerleme"));
+        if (ticks == 6 && box) {
+            boxShown = box->isVisible();
+            if (auto *button = box->findChild<QPushButton *>())
+                QTest::mouseClick(button, Qt::LeftButton);
+        }
+    });
+    timer.start();
+    m_dialogs.messages.clear();
+    ana.YedeklemeYap1Click();
+    timer.stop();
+
+    EXPECT_TRUE(boxShown);
+    EXPECT_GE(ticks, 6);
+    EXPECT_GT(paints, 0);
+    ASSERT_EQ(m_dialogs.messages.size(), 1u);
+    EXPECT_EQ(m_dialogs.lastMessage().title, u"Hata"_qs);
+    EXPECT_TRUE(m_dialogs.lastMessage().text.contains(u"durduruldu")) << m_dialogs.lastMessage().text.toStdString();
+    EXPECT_EQ(fileBytes(previous), QByteArray("dunku yedek"));
+    EXPECT_EQ(QDir(platform::sys::backupFolder()).entryList(QDir::Files), QStringList{u"KORVADEN.BAK"_qs});
 }

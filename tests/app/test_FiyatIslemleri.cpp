@@ -30,6 +30,10 @@ TEST(IrsaliyeNo, ProposalFollowsTheLargestNumberOfTheHighestSeries)
         {"blank mask text ignored", {QStringLiteral(" -      "), QStringLiteral("A-000005")}, "A-000006"},
         {"only junk", {QStringLiteral("abc"), QStringLiteral("-")}, "A-000001"},
         {"digit series", {QStringLiteral("1-000041")}, "1-000042"},
+        {"last number of the width", {QStringLiteral("X-9999998")}, "X-9999999"},
+        // Eight digits would be refused on saving: a full series gets no proposal.
+        {"series full", {QStringLiteral("X-9999999")}, ""},
+        {"a lower series is no way out", {QStringLiteral("X-9999999"), QStringLiteral("A-000001")}, ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

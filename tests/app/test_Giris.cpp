@@ -1,4 +1,5 @@
 #include "ShellFixture.h"
+#include "tests/app/TanitimFixture.h"
 
 #include "app/Giris.h"
 #include "app/Yetkiler.h"
@@ -277,6 +278,52 @@ TEST_F(ShellTest, FirstRunNoticeOnlyWhileTheDefaultPasswordHolds)
     EXPECT_TRUE(m_dialogs.messages.empty());
 }
 
+// The notice is read by whoever sits at the box: it names the published password only,
+// never one given through the setting (not even while "yonetici" still has it).
+TEST_F(ShellTest, FirstRunNoticeNeverShowsAPasswordFromTheSetting)
+{
+    struct AdminSetting
+    {
+        QByteArray old = qgetenv("KORVADEN_ADMIN_PASSWORD");
+        ~AdminSetting()
+        {
+            if (old.isNull())
+                qunsetenv("KORVADEN_ADMIN_PASSWORD");
+            else
+                qputenv("KORVADEN_ADMIN_PASSWORD", old);
+        }
+    } restore;
+    struct Case
+    {
+        const char *name;
+        const char *setting;   // null: not set
+        bool named;
+    };
+    const Case cases[] = {
+        {"published default", nullptr, true},
+        {"the published value set explicitly", "735029", true},
+        {"a password of the installation", "Kurulum-91!x", false},
+        {"a password that looks like the default's neighbour", "735030", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.setting)
+            qputenv("KORVADEN_ADMIN_PASSWORD", c.setting);
+        else
+            qunsetenv("KORVADEN_ADMIN_PASSWORD");
+        const QString password = platform::sys::defaultAdminPassword();
+        m_db.execute(QStringLiteral("UPDATE YETKI SET SIFRE = :S WHERE KUL_ADI = 'yonetici'"),
+                     {SifreOzeti(password)});
+        m_dialogs.messages.clear();
+        m_kutu->show();
+        ASSERT_EQ(m_dialogs.messages.size(), 1u);
+        const QString text = m_dialogs.lastMessage().text;
+        EXPECT_TRUE(text.startsWith(u"Lütfen Dikkat! yonetici Adlı Kullanıcının")) << text.toStdString();
+        EXPECT_EQ(text.contains(password), c.named) << text.toStdString();
+        m_kutu->hide();
+    }
+}
+
 TEST_F(ShellTest, OnlyTheAdministratorOpensUserAdministration)
 {
     addUser(2, QStringLiteral("ali"), SifreOzeti(QStringLiteral("s")), QString(50, u'1'));
@@ -304,7 +351,7 @@ TEST_F(ShellTest, UserAdministrationSavesHashesAndProtectsTheAdministrator)
     ASSERT_EQ(tbl.state(), platform::db::DataSet::State::Insert);
     EXPECT_EQ(tbl.fieldByName(QStringLiteral("ISLEM_NO")).asInteger(), 2);
     EXPECT_TRUE(m_kutu->edYetkiSifre()->isEnabled());
-    EXPECT_EQ(m_kutu->edYetkiSifre()->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(m_kutu->edYetkiSifre()->echoMode(), QLineEdit::Password);  // masked while typed too
     m_kutu->edYetkiKulAdi()->link().write(QStringLiteral("kasiyer"));
     m_kutu->ChkLstMenuItems()->setChecked(0, true);
     m_kutu->ChkLstMenuItems()->setChecked(4, true);
@@ -375,3 +422,118 @@ TEST_F(ShellTest, UserAdministrationSavesHashesAndProtectsTheAdministrator)
     EXPECT_EQ(m_ana->KullaniciAdi(), u"kasiyer"_qs);
     EXPECT_EQ(enabledCommands(*m_ana).size(), 3);
 }
+
+TEST_F(ShellTest, ArrowKeysInTheUserGridMoveThePermissionListWithThem)
+{
+    addUser(2, QStringLiteral("kasiyer"), SifreOzeti(QStringLiteral("k")), u"111"_qs + QString(47, u'0'));
+    addUser(3, QStringLiteral("usta"), SifreOzeti(QStringLiteral("u")), u"11111"_qs + QString(45, u'0'));
+    login(QStringLiteral("yonetici"), platform::sys::defaultAdminPassword());
+    m_ana->KullaniciYetkilendirme1Click();
+    QApplication::setActiveWindow(m_kutu.get());
+    auto &tbl = m_kutu->tblKullanici();
+    auto *grid = m_kutu->KullaniciDBGrid();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 1)).center());
+    ASSERT_EQ(tbl.fieldByName(QStringLiteral("KUL_ADI")).asString(), u"yonetici"_qs);
+    ASSERT_EQ(m_kutu->ChkLstMenuItems()->checkedList().count(true), 18);
+
+    struct Case
+    {
+        const char *name;
+        Qt::Key key;
+        const char16_t *user;
+        int ticked;
+    };
+    const Case cases[] = {
+        {"down to kasiyer", Qt::Key_Down, u"kasiyer", 3},
+        {"down to usta", Qt::Key_Down, u"usta", 5},
+        {"up again", Qt::Key_Up, u"kasiyer", 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTest::keyClick(grid, c.key);
+        EXPECT_EQ(tbl.fieldByName(QStringLiteral("KUL_ADI")).asString(), QString::fromUtf16(c.user));
+        EXPECT_EQ(m_kutu->ChkLstMenuItems()->checkedList().count(true), c.ticked);
+        EXPECT_FALSE(m_kutu->ChkLstMenuItems()->isEnabled());
+    }
+
+    // Edit then Post on the row reached by the keyboard keeps its own three commands.
+    auto *nav = m_kutu->DBNavKullanici();
+    QTest::mouseClick(nav->button(DBNavigator::Edit), Qt::LeftButton);
+    EXPECT_TRUE(m_kutu->ChkLstMenuItems()->isEnabled());
+    EXPECT_EQ(m_kutu->ChkLstMenuItems()->checkedList().count(true), 3);
+    QTest::mouseClick(nav->button(DBNavigator::Post), Qt::LeftButton);
+    EXPECT_EQ(m_db.scalar(QStringLiteral("SELECT YETKI FROM YETKI WHERE KUL_ADI = 'kasiyer'")).toString(),
+              u"111"_qs + QString(47, u'0'));
+}
+
+TEST_F(ShellTest, UserNameInAnyCaseLogsInWithoutCostingATry)
+{
+    struct Case
+    {
+        const char *name;
+        const char16_t *typed;
+        bool in;
+    };
+    const Case cases[] = {
+        {"capital initial", u"Yonetici", true},
+        {"Turkish capitals", u"YONETİCİ", true},
+        {"dotless capital I is another letter", u"YONETICI", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int tries = m_kutu->KalanHak();
+        if (m_kutu->isVisible())
+            m_kutu->hide();
+        login(QString::fromUtf16(c.typed), platform::sys::defaultAdminPassword());
+        EXPECT_EQ(m_kutu->KalanHak(), c.in ? tries : tries - 1);
+        if (c.in)
+            EXPECT_EQ(m_ana->KullaniciAdi(), u"yonetici"_qs);  // as the row holds it
+    }
+}
+
+class GirisTest : public TanitimTest
+{
+};
+
+TEST_P(GirisTest, UserNamesCompareWithoutCaseByTheTurkishRules)
+{
+    const struct
+    {
+        int no;
+        const char16_t *name, *password;
+    } users[] = {{1, u"yonetici", u"gizli"}, {2, u"Işık", u"ışık-1"}};
+    for (const auto &u : users)
+        conn().execute(QStringLiteral("INSERT INTO YETKI (ISLEM_NO, KUL_ADI, SIFRE, YETKI) VALUES (:NO, :AD, :SIFRE, :Y)"),
+                       {u.no, QString::fromUtf16(u.name), SifreOzeti(QString::fromUtf16(u.password)),
+                        QString(50, u'1')});
+    struct Case
+    {
+        const char *name;
+        const char16_t *typed, *password, *user;  // user: the row logged in, nullptr: none
+    };
+    const Case cases[] = {
+        {"as stored", u"yonetici", u"gizli", u"yonetici"},
+        {"capital initial", u"Yonetici", u"gizli", u"yonetici"},
+        {"Turkish capitals", u"YONETİCİ", u"gizli", u"yonetici"},
+        {"dotless I is another letter", u"YONETICI", u"gizli", nullptr},
+        {"dotless name in capitals", u"IŞIK", u"ışık-1", u"Işık"},
+        {"dotless name in small letters", u"ışık", u"ışık-1", u"Işık"},
+        {"dotted i is another letter", u"işik", u"ışık-1", nullptr},
+        {"right name, wrong password", u"Yonetici", u"ışık-1", nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const TGirisSonucu sonuc =
+            KullaniciGirisi(m_ana->SqlTemp(), QString::fromUtf16(c.typed), QString::fromUtf16(c.password));
+        EXPECT_EQ(sonuc.basarili, c.user != nullptr);
+        if (c.user)
+            EXPECT_EQ(sonuc.kullaniciAdi, QString::fromUtf16(c.user));
+    }
+    // Names stay unique that way.
+    EXPECT_TRUE(KullaniciAdiBaskasinda(m_ana->QryDegisken(), QStringLiteral("YONETİCİ"), 2));
+    EXPECT_FALSE(KullaniciAdiBaskasinda(m_ana->QryDegisken(), QStringLiteral("YONETİCİ"), 1));  // its own row
+    EXPECT_TRUE(KullaniciAdiBaskasinda(m_ana->QryDegisken(), QStringLiteral("IŞIK"), 3));
+    EXPECT_FALSE(KullaniciAdiBaskasinda(m_ana->QryDegisken(), QStringLiteral("İŞİK"), 3));
+}
+
+KORVADEN_BOTH_DATABASES(GirisTest);

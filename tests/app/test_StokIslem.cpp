@@ -21,10 +21,13 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <deque>
 
 using namespace platform::db;
@@ -49,6 +52,49 @@ QStringList pageTexts(TBRPrinter &printer)
             if (const auto text = platform::gdi::readTextRecord(reader.record()))
                 texts.append(text->text);
         }
+    }
+    return texts;
+}
+
+// A printed text with its horizontal extent on the page, in the page's logical units.
+struct YerlesikMetin
+{
+    QString text;
+    int y = 0;
+    int left = 0;
+    int right = 0;
+};
+
+// Every text of page `page` with where it lies: the reference point and the text alignment in
+// force give one edge, the character advances the width.
+QList<YerlesikMetin> placedTexts(TBRPrinter &printer, int page)
+{
+    QList<YerlesikMetin> texts;
+    const std::optional<platform::gdi::Metafile> mf = printer.GetPage(page);
+    if (!mf)
+        return texts;
+    constexpr quint32 emrSetTextAlign = 22, taRight = 2, taCenter = 6;
+    quint32 align = 0;
+    platform::gdi::MetafileReader reader(mf->bytes());
+    while (reader.next()) {
+        if (reader.type() == emrSetTextAlign) {
+            align = platform::gdi::readU32(reader.record(), 8).value_or(0);
+            continue;
+        }
+        if (reader.type() != 83 && reader.type() != 84)
+            continue;
+        const auto text = platform::gdi::readTextRecord(reader.record());
+        if (!text || text->text.trimmed().isEmpty())
+            continue;
+        int width = 0;
+        for (int d : text->dx)
+            width += d;
+        int left = text->reference.x();
+        if ((align & taCenter) == taCenter)
+            left -= width / 2;
+        else if (align & taRight)
+            left -= width;
+        texts.append({text->text, text->reference.y(), left, left + width});
     }
     return texts;
 }
@@ -277,7 +323,7 @@ TEST_P(StokTest, SaveWritesTheLineAndTheChosenAccountMovement)
         EXPECT_EQ(q.fieldByName(QStringLiteral("MIKTARI")).asInteger(), 5);
         EXPECT_DOUBLE_EQ(q.fieldByName(QStringLiteral("TUTARI")).asFloat(), 55.0);
         EXPECT_EQ(q.fieldByName(QStringLiteral("TURU")).asString(), QStringLiteral("Girdi"));
-        EXPECT_EQ(q.fieldByName(QStringLiteral("KH_ISLEM_NO")).asInteger(), 0);
+        const int bagli = q.fieldByName(QStringLiteral("KH_ISLEM_NO")).asInteger();
         EXPECT_EQ(q.fieldByName(QStringLiteral("IRSALIYE")).asString(), QStringLiteral("Yok"));
         EXPECT_EQ(q.fieldByName(QStringLiteral("FATURA")).asString(), QStringLiteral("Yok"));
         EXPECT_TRUE(q.fieldByName(QStringLiteral("IRSALIYE_NO")).isNull());
@@ -297,9 +343,12 @@ TEST_P(StokTest, SaveWritesTheLineAndTheChosenAccountMovement)
         }
         if (!c.kisiTuru) {
             EXPECT_EQ(q.recordCount(), 0);
+            EXPECT_EQ(bagli, 0);
             continue;
         }
         ASSERT_EQ(q.recordCount(), 1);
+        // The line names the account movement it booked.
+        EXPECT_EQ(bagli, q.fieldByName(QStringLiteral("ISLEM_NO")).asInteger());
         EXPECT_EQ(q.fieldByName(QStringLiteral("TURU")).asString(), t(c.kisiTuru));
         EXPECT_EQ(q.fieldByName(QStringLiteral("KISI_NO")).asInteger(), c.pick);
         EXPECT_EQ(q.fieldByName(QStringLiteral("TARIH")).asDate(), gun);
@@ -322,8 +371,8 @@ TEST_P(StokTest, FailedStatementsShowTheirErrorAndKeepTheEntry)
         bool dugmeAcik;      // the save button stays enabled for another try
     } cases[] = {
         {"product line", "URUN_HAREKET", 0, true},
-        // the product line is a change of its own; the account movement after it fails alone
-        {"account movement", "KISI_HAREKET", 1, false},
+        // the line and the movement it books are one change: neither stays
+        {"account movement", "KISI_HAREKET", 0, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -370,7 +419,8 @@ TEST_P(StokTest, AccountTextAndLongDescription)
     g.kisiNo = 2;
     g.urunKodu = 1;
     g.miktar = 12345;
-    const int l = StokCariHareketiKaydet(m_ana->SqlTemp(), g, true, uzun);
+    const int k = StokHareketiKaydet(m_ana->SqlTemp(), g, TStokCariHareketi{true, uzun});
+    const int l = conn().scalar(QStringLiteral("SELECT KH_ISLEM_NO FROM URUN_HAREKET WHERE ISLEM_NO = :N"), {k}).toInt();
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT ACIKLAMA FROM KISI_HAREKET WHERE ISLEM_NO = :N"), {l}).toString(),
               uzun);
 }
@@ -524,6 +574,13 @@ TEST_P(StokTest, ListFiltersByKindProductAndDatesWithTotals)
                                   QStringLiteral("BIRIMI"), QStringLiteral("FIYATI"), QStringLiteral("TUTARI")};
     for (int i = 0; i < kolonlar.size(); ++i)
         EXPECT_EQ(model->columns().at(i).fieldName, kolonlar.at(i));
+    // The headers the clerk reads are captions, never raw field names.
+    EXPECT_EQ(model->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Tarih"));
+    EXPECT_EQ(model->headerData(3, Qt::Horizontal).toString(), t(u"Ürün Kodu"));
+    for (int i = 0; i < model->columnCount(); ++i) {
+        const QString baslik = model->headerData(i, Qt::Horizontal).toString();
+        EXPECT_FALSE(baslik.isEmpty() || baslik.contains(u'_') || baslik == baslik.toUpper()) << baslik.toStdString();
+    }
 }
 
 TEST_P(StokTest, DeletingOneStockLine)
@@ -568,6 +625,63 @@ TEST_P(StokTest, DeletingOneStockLine)
         EXPECT_EQ(m_form->QryStokDurumu().recordCount(), c.kalan);
     }
     EXPECT_EQ(count(QStringLiteral("KISI_HAREKET")), 1);
+}
+
+TEST_P(StokTest, ALineThatBookedAnAccountMovementGoesOnlyWithIt)
+{
+    open(TfrmStokIslemRapor::KayitModu());
+    chooseProduct(QStringLiteral("Ekmek"));
+    m_picker->picks.push_back(2);
+    m_form->SBStokKisiBulClick();
+    m_form->edStokMiktar()->setText(QStringLiteral("4"));
+    m_dialogs.messageAnswers.push_back(pui::IdYes);  // a debit on the account
+    ASSERT_TRUE(pui::guarded([&] { m_form->btnStokKaydetClick(); }));
+    ASSERT_EQ(count(QStringLiteral("URUN_HAREKET")), 1);
+    ASSERT_EQ(count(QStringLiteral("KISI_HAREKET")), 1);
+
+    // The stock screen refuses to delete the line alone ...
+    ASSERT_TRUE(m_form->QryStokDurumu().locate(QStringLiteral("ISLEM_NO"), 1));
+    m_dialogs.messages.clear();
+    m_dialogs.messageAnswers.push_back(pui::IdYes);
+    m_form->SeciliKaydiSilClick();
+    ASSERT_EQ(m_dialogs.messages.size(), 2u);
+    EXPECT_EQ(m_dialogs.messages[1].title, t(u"Hata Cari Hesap Hareketi Var"));
+    EXPECT_EQ(count(QStringLiteral("URUN_HAREKET")), 1);
+    EXPECT_EQ(count(QStringLiteral("KISI_HAREKET")), 1);
+
+    // ... and deleting the account movement takes the line with it: no orphan either way.
+    const int hareket = conn().scalar(QStringLiteral("SELECT ISLEM_NO FROM KISI_HAREKET")).toInt();
+    CariHareketSil(m_ana->SqlTemp(), hareket);
+    EXPECT_EQ(count(QStringLiteral("URUN_HAREKET")), 0);
+    EXPECT_EQ(count(QStringLiteral("KISI_HAREKET")), 0);
+}
+
+TEST_P(StokTest, EscapeClearsTheTypedQuantityAndClosingWithOneAsksFirst)
+{
+    open(TfrmStokIslemRapor::KayitModu());
+    QApplication::setActiveWindow(m_form.get());
+    chooseProduct(QStringLiteral("Ekmek"));
+    QLineEdit *miktar = m_form->edStokMiktar();
+    QTest::mouseClick(miktar, Qt::LeftButton);
+    QTest::keyClick(miktar, Qt::Key_End);
+    QTest::keyClick(miktar, Qt::Key_Backspace);
+    QTest::keyClicks(miktar, QStringLiteral("7"));
+    m_dialogs.messages.clear();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(m_form->isVisible());
+    EXPECT_EQ(miktar->text(), QStringLiteral("0"));
+    EXPECT_EQ(labelText("STxtTutari"), StokSifirTutarMetni());
+
+    QTest::keyClicks(miktar, QStringLiteral("7"));
+    m_dialogs.messageAnswers.push_back(pui::IdNo);
+    EXPECT_FALSE(m_form->close());
+    ASSERT_EQ(m_dialogs.messages.size(), 1u);
+    EXPECT_EQ(m_dialogs.messages[0].title, t(u"Kaydedilmemiş Bilgi"));
+    EXPECT_TRUE(m_form->isVisible());
+    EXPECT_EQ(miktar->text(), QStringLiteral("07"));
+    m_dialogs.messageAnswers.push_back(pui::IdYes);
+    EXPECT_TRUE(m_form->close());
+    EXPECT_EQ(count(QStringLiteral("URUN_HAREKET")), 0);
 }
 
 TEST_P(StokTest, RemainingStockOfTheProduct)
@@ -628,6 +742,35 @@ TEST_P(StokTest, PrintedStockListCarriesTheRowsAndTotals)
     EXPECT_TRUE(texts.contains(QStringLiteral("1")));
     EXPECT_TRUE(texts.contains(QStringLiteral("2")));
     EXPECT_FALSE(m_form->QryStokDurumu().controlsDisabled());
+}
+
+TEST_P(StokTest, PrintedColumnsKeepApart)
+{
+    // Long names and wide numbers in every column.
+    conn().execute(QStringLiteral("UPDATE URUN SET URUN_ADI = 'Simit Susamlı Büyük Boy' WHERE URUN_KODU = 2"));
+    for (int i = 1; i <= 12; ++i)
+        addLine(i, QDate(yil(), 1, i), 1 + i % 2, 100000 + i, 1234.56, QStringLiteral("Cikti"), 2);
+    open(TfrmStokIslemRapor::RaporModu());
+    m_form->btnListeYazdirClick();
+    const std::shared_ptr<TBRPrinter> printer = m_raporlar->RepStokRaporu().SharedPrinter();
+    ASSERT_TRUE(printer);
+    QMap<int, QList<YerlesikMetin>> lines;
+    for (const YerlesikMetin &m : placedTexts(*printer, 1))
+        lines[m.y].append(m);
+    int checked = 0;
+    for (QList<YerlesikMetin> &line : lines) {
+        std::sort(line.begin(), line.end(), [](const auto &a, const auto &b) { return a.left < b.left; });
+        for (int i = 1; i < line.size(); ++i) {
+            const YerlesikMetin &a = line.at(i - 1);
+            const YerlesikMetin &b = line.at(i);
+            // At least the width of a space between neighbours, which a reader sees as a gap.
+            EXPECT_GE(b.left - a.right, (a.right - a.left) / std::max<qsizetype>(a.text.size(), 1) / 2)
+                << a.text.toStdString() << " | " << b.text.toStdString() << " " << a.left << "-" << a.right << " "
+                << b.left << "-" << b.right;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 12 * 8);
 }
 
 TEST_P(StokTest, ReceiversOfAProduct)

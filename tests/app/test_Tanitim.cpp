@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -253,6 +254,70 @@ TEST_P(TanitimEkranTest, AFailedSaveShowsTheErrorAndKeepsWhatWasTyped)
     EXPECT_EQ(value(QStringLiteral("SELECT PLAKA_NO FROM ARABA WHERE ARAC_NO = 2")).toString(),
         QStringLiteral("34 ABC 12"));
     EXPECT_TRUE(box(screen, "PLAKA_NO")->isReadOnly());
+}
+
+TEST_P(TanitimEkranTest, EscapeCancelsTheEditAndClosingWithOneAsksFirst)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<std::unique_ptr<TTanitimEkrani>(TfrmAnaForm &)> make;
+        const char *table;
+        const char *field;  // a box typed into
+    };
+    const Case cases[] = {
+        {"accounts", [](TfrmAnaForm &a) { return std::make_unique<TfrmPersonelTanitimi>(a, nullptr); }, "KISI",
+         "ADI"},
+        {"products", [](TfrmAnaForm &a) { return std::make_unique<TfrmUrunTanitim>(a); }, "URUN", "URUN_ADI"},
+        {"vehicles", [](TfrmAnaForm &a) { return std::make_unique<TfrmAracTanitim>(a); }, "ARABA", "PLAKA_NO"},
+        {"bakeries", [](TfrmAnaForm &a) { return std::make_unique<TfrmFirinTanitim>(a); }, "FIRIN", "FIRIN_ADI"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString table = QString::fromLatin1(c.table);
+        std::unique_ptr<TTanitimEkrani> screen = c.make(*m_ana);
+        screen->show();
+        QApplication::setActiveWindow(screen.get());
+        const int rows = count(table);
+        QLineEdit *e = box(*screen, c.field);
+        const auto newRow = [&] {
+            QTest::mouseClick(screen->Navigator()->button(DBNavigator::Insert), Qt::LeftButton);
+            QTest::mouseClick(e, Qt::LeftButton);
+            QTest::keyClicks(e, QStringLiteral("Yeni"));
+            ASSERT_EQ(screen->Tablo().state(), DataSet::State::Insert);
+        };
+
+        // Escape drops the row being typed; the screen stays.
+        newRow();
+        m_dialogs.messages.clear();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_TRUE(screen->isVisible());
+        EXPECT_EQ(screen->Tablo().state(), DataSet::State::Browse);
+        EXPECT_TRUE(e->isReadOnly());
+        EXPECT_TRUE(m_dialogs.messages.empty());
+
+        // Closing while a row is typed asks; "No" keeps the screen and what was typed.
+        newRow();
+        m_dialogs.messageAnswers.push_back(platform::ui::IdNo);
+        EXPECT_FALSE(screen->close());
+        ASSERT_EQ(m_dialogs.messages.size(), 1u);
+        EXPECT_EQ(m_dialogs.messages[0].title, text(u"Kaydedilmemiş Bilgi"));
+        EXPECT_EQ(m_dialogs.messages[0].flags, 292);
+        EXPECT_TRUE(screen->isVisible());
+        EXPECT_EQ(screen->Tablo().state(), DataSet::State::Insert);
+        EXPECT_EQ(e->text(), QStringLiteral("Yeni"));
+        // "Yes" closes it and writes nothing.
+        m_dialogs.messageAnswers.push_back(platform::ui::IdYes);
+        EXPECT_TRUE(screen->close());
+        EXPECT_FALSE(screen->isVisible());
+        EXPECT_EQ(count(table), rows);
+
+        // Without an edit, closing asks nothing.
+        screen->show();
+        m_dialogs.messages.clear();
+        EXPECT_TRUE(screen->close());
+        EXPECT_TRUE(m_dialogs.messages.empty());
+    }
 }
 
 TEST_P(TanitimEkranTest, BakeriesThatCannotBeDeleted)

@@ -18,6 +18,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 
 #include <deque>
@@ -162,6 +164,38 @@ protected:
                 values.append(q.field(i)->value());
         }
         return values;
+    }
+
+    // The keyboard and the mouse: keys go to the focused control, as typing does.
+    static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+    }
+    static void type(const QString &text) { QTest::keyClicks(QApplication::focusWidget(), text); }
+    // Empties the focused box key by key.
+    static void erase()
+    {
+        press(Qt::Key_End);
+        for (int i = 0; i < 16; ++i)
+            press(Qt::Key_Backspace);
+    }
+    static void click(QWidget *w) { QTest::mouseClick(w, Qt::LeftButton); }
+    void clickKind(int kind)
+    {
+        const auto kinds = m_form->findChild<QWidget *>(QStringLiteral("RdGrpCariIslemTipi"))
+                               ->findChildren<QRadioButton *>();
+        // On the round mark: the caption may end before the middle of the wide button.
+        QTest::mouseClick(kinds.at(kind), Qt::LeftButton, {}, QPoint(6, kinds.at(kind)->height() / 2));
+    }
+
+    // "&Ekle", the account picked in the search and a sale chosen, all by mouse; the focus
+    // ends in the product list.
+    void startSale(int account)
+    {
+        QApplication::setActiveWindow(m_form.get());
+        click(m_form->Dugme(QStringLiteral("btnCariEkle")));
+        m_picker->picks.push_back(account);
+        clickKind(itUrunSatisi);
     }
 
     std::unique_ptr<TfrmKisiAraBul> m_arama;
@@ -528,6 +562,10 @@ TEST_P(CariIslemTest, DeletingRemovesTheMovementAndItsProductLine)
 {
     ASSERT_TRUE(enter({0, 6, 1, "4"}));          // 1 + product line
     ASSERT_TRUE(enter({1, 6, 0, "", "150,5"}));  // 2 + till row 3
+    ASSERT_TRUE(enter({2, 4, 0, "", "75"}));     // 4 + till row 5
+    ASSERT_TRUE(enter({3, 4, 0, "", "75"}));     // 6, wages: no till row
+    ASSERT_TRUE(enter({4, 5, 0, "", "300"}));    // 7 + till row 8
+    ASSERT_EQ(rows(QStringLiteral("KISI_HAREKET")), 8);
     Query &list = m_form->Liste().QryCariHarListesi();
 
     struct Case
@@ -539,9 +577,12 @@ TEST_P(CariIslemTest, DeletingRemovesTheMovementAndItsProductLine)
         int productLinesLeft;
     };
     const Case cases[] = {
-        {"answered no", 1, platform::ui::IdNo, 3, 1},
-        {"sale", 1, platform::ui::IdYes, 2, 0},
-        {"payment keeps its till row", 2, platform::ui::IdYes, 1, 0},
+        {"answered no", 1, platform::ui::IdNo, 8, 1},
+        {"sale", 1, platform::ui::IdYes, 7, 0},
+        {"wages have no till row", 6, platform::ui::IdYes, 6, 0},
+        {"customer payment takes its till row", 2, platform::ui::IdYes, 4, 0},
+        {"personnel payment takes its till row", 4, platform::ui::IdYes, 2, 0},
+        {"wholesaler payment takes its till row", 7, platform::ui::IdYes, 0, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -554,7 +595,8 @@ TEST_P(CariIslemTest, DeletingRemovesTheMovementAndItsProductLine)
         EXPECT_EQ(rows(QStringLiteral("URUN_HAREKET")), c.productLinesLeft);
         EXPECT_EQ(list.recordCount(), c.movementsLeft);
     }
-    EXPECT_EQ(row(QStringLiteral("SELECT KISI_NO FROM KISI_HAREKET")).value(0).toInt(), 1);
+    // The till counts no deleted payment.
+    EXPECT_DOUBLE_EQ(::ToplamCariBakiyeHesapla(m_ana->SqlTemp(), KasaKisiNo, std::nullopt).kalan, 0);
 
     // An empty day: nothing is asked.
     m_form->dtpCariTarih()->setDate(m_form->dtpCariTarih()->date().addDays(-3));
@@ -627,11 +669,114 @@ TEST_P(CariIslemTest, PriceListAndDiscounts)
     EXPECT_DOUBLE_EQ(m_form->Tutar(), 3 * 1.75);
     EXPECT_EQ(box("edCariTutari")->text(), QStringLiteral("        5,25"));
     prices->lineEdit()->clear();
-    typeInto(prices->lineEdit(), QStringLiteral("2.a,5"));  // the full stop and letters are dropped
+    typeInto(prices, QStringLiteral("2.a,5"));  // the full stop and letters are dropped
     EXPECT_EQ(prices->currentText(), QStringLiteral("2,5"));
     EXPECT_EQ(label("LabFiyatTipi")->text(), t(u"Özel Fiyat"));
     EXPECT_DOUBLE_EQ(m_form->BirimFiyat(), 2.5);
     EXPECT_DOUBLE_EQ(m_form->Tutar(), 7.5);
+}
+
+TEST_P(CariIslemTest, LeavingThePriceBoxOffersTheDiscountHoweverItIsLeft)
+{
+    struct Case
+    {
+        const char *name;
+        Qt::Key key;  // Qt::Key_unknown: a click on the quantity box
+    };
+    const Case cases[] = {
+        {"Tab", Qt::Key_Tab},
+        {"Enter", Qt::Key_Return},
+        {"click on the quantity", Qt::Key_unknown},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        startSale(2);  // İSKONTO ORANI 10; bread's dealer price 1,50
+        QComboBox *prices = m_form->CBoxFiyatlar();
+        click(prices->lineEdit());
+        ASSERT_EQ(QApplication::focusWidget(), prices);
+        m_dialogs.messages.clear();
+        m_dialogs.messageAnswers.push_back(platform::ui::IdYes);
+        if (c.key == Qt::Key_unknown)
+            click(box("edCariMiktari"));
+        else
+            press(c.key);
+        ASSERT_EQ(m_dialogs.messages.size(), 1u);
+        EXPECT_EQ(m_dialogs.messages[0].title, t(u"İskonto Yapılsın mı?"));
+        EXPECT_DOUBLE_EQ(m_form->BirimFiyat(), 1.35);
+        EXPECT_EQ(prices->currentText(), QStringLiteral("        1,35"));
+        EXPECT_EQ(QApplication::focusWidget(), box("edCariMiktari"));
+        // The quantity then prices at the discounted price.
+        erase();
+        type(QStringLiteral("4"));
+        EXPECT_DOUBLE_EQ(m_form->Tutar(), 4 * 1.35);
+        click(m_form->Dugme(QStringLiteral("btnCariVazgec")));
+    }
+}
+
+TEST_P(CariIslemTest, NumberBoxesTakeOnlyTheirKeysAndEnterMovesOn)
+{
+    startSale(6);  // no discount rule
+    QComboBox *prices = m_form->CBoxFiyatlar();
+    click(prices->lineEdit());
+    erase();
+    m_dialogs.messages.clear();
+    type(QStringLiteral("2x.,5a"));  // letters and the full stop are dropped as they are typed
+    EXPECT_EQ(prices->currentText(), QStringLiteral("2,5"));
+    EXPECT_TRUE(m_dialogs.messages.empty());  // no conversion error on the way
+    EXPECT_DOUBLE_EQ(m_form->BirimFiyat(), 2.5);
+
+    // Enter leaves the price box and the plate box as Tab would.
+    press(Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), box("edCariMiktari"));
+    type(QStringLiteral("3b"));  // the box was entered by Tab: its text is selected
+    EXPECT_EQ(box("edCariMiktari")->text(), QStringLiteral("3"));
+    QComboBox *plates = m_form->CBoxPlakaNo();
+    click(plates->lineEdit());
+    ASSERT_EQ(QApplication::focusWidget(), plates);
+    press(Qt::Key_Return);
+    EXPECT_NE(QApplication::focusWidget(), plates);
+    EXPECT_TRUE(m_form->isVisible());
+}
+
+TEST_P(CariIslemTest, EscapeCancelsTheEntryAndClosingWithOneAsksFirst)
+{
+    startSale(6);
+    click(box("edCariMiktari"));
+    erase();
+    type(QStringLiteral("5"));
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(m_form->isVisible());
+    EXPECT_TRUE(m_form->KayitDurumu().isEmpty());
+    EXPECT_EQ(m_form->IslemTipi(), -1);
+    EXPECT_EQ(box("edCariMiktari")->text(), QStringLiteral("0"));
+    EXPECT_TRUE(box("edCariUnvani")->text().isEmpty());
+    EXPECT_TRUE(m_form->Dugme(QStringLiteral("btnCariEkle"))->isEnabled());
+
+    // Closing with an entry asks; "No" keeps the window and the entry.
+    startSale(6);
+    m_dialogs.messages.clear();
+    m_dialogs.messageAnswers.push_back(platform::ui::IdNo);
+    EXPECT_FALSE(m_form->close());
+    ASSERT_EQ(m_dialogs.messages.size(), 1u);
+    EXPECT_EQ(m_dialogs.messages[0].title, t(u"Kaydedilmemiş Bilgi"));
+    EXPECT_EQ(m_dialogs.messages[0].flags, 292);
+    EXPECT_TRUE(m_form->isVisible());
+    EXPECT_EQ(m_form->KayitDurumu(), QStringLiteral("Ekle"));
+    EXPECT_EQ(box("edCariUnvani")->text(), t(u"Öz Fırın"));
+    // "Yes" closes it, writing nothing.
+    m_dialogs.messageAnswers.push_back(platform::ui::IdYes);
+    EXPECT_TRUE(m_form->close());
+    EXPECT_FALSE(m_form->isVisible());
+    EXPECT_EQ(rows(QStringLiteral("KISI_HAREKET")), 0);
+
+    // Without an entry, Escape closes the window at once.
+    m_form->show();
+    QApplication::setActiveWindow(m_form.get());
+    click(m_form->Dugme(QStringLiteral("btnCariTazele")));
+    m_dialogs.messages.clear();
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(m_form->isVisible());
+    EXPECT_TRUE(m_dialogs.messages.empty());
 }
 
 TEST_P(CariIslemTest, DeliveryNumberProposals)
@@ -673,6 +818,67 @@ TEST_P(CariIslemTest, DeliveryNumberProposals)
     m_form->btnCariVazgecClick();
     typeInto(box("edIrsaliyeNo"), QStringLiteral("b-12345678x"));
     EXPECT_EQ(box("edIrsaliyeNo")->text(), QStringLiteral("B-1234567"));
+}
+
+TEST_P(CariIslemTest, DeliveryNumberThatCannotBeUsedIsNamed)
+{
+    // A half-typed number: the message names the field, nothing is written.
+    startSale(6);
+    click(box("edCariMiktari"));
+    erase();
+    type(QStringLiteral("2"));
+    click(box("edIrsaliyeNo"));
+    type(QStringLiteral("a-"));
+    m_dialogs.messages.clear();
+    click(m_form->Dugme(QStringLiteral("btnCariKaydet")));
+    ASSERT_EQ(m_dialogs.messages.size(), 1u);
+    EXPECT_EQ(m_dialogs.messages[0].title, t(u"Hatalı İrsaliye No"));
+    EXPECT_TRUE(m_dialogs.messages[0].text.contains(QStringLiteral("\"A-\"")));
+    EXPECT_EQ(QApplication::focusWidget(), box("edIrsaliyeNo"));
+    EXPECT_EQ(rows(QStringLiteral("KISI_HAREKET")), 0);
+    EXPECT_EQ(m_form->KayitDurumu(), QStringLiteral("Ekle"));  // the entry stays for a correction
+
+    // The last number of a series: no proposal that would be refused, but a notice.
+    conn().execute(QStringLiteral("INSERT INTO URUN_HAREKET (ISLEM_NO,KISI_NO,URUN_KODU,IRSALIYE_NO) "
+                                  "VALUES (100,6,1,'X-9999999')"));
+    erase();
+    click(box("edCariAciklama"));
+    m_dialogs.messages.clear();
+    press(Qt::Key_Tab);
+    ASSERT_EQ(m_dialogs.messages.size(), 1u);
+    EXPECT_EQ(m_dialogs.messages[0].title, t(u"İrsaliye Serisi Dolu"));
+    EXPECT_TRUE(box("edIrsaliyeNo")->text().isEmpty());
+}
+
+TEST_P(CariIslemTest, PriceKindFollowsTheChosenEntryWhenPricesAreEqual)
+{
+    conn().execute(QStringLiteral("INSERT INTO URUN (URUN_KODU,URUN_ADI,BIRIMI,BIRIM_FIYATI,TEZGAH_FIYATI,"
+                                  "BAYI_FIYATI,OZEL_FIYAT,KDV_ORANI,TURU) VALUES (5,'Pide','ADET',2,2,2,2,8,'Cikti')"));
+    startSale(6);
+    ASSERT_EQ(QApplication::focusWidget(), m_form->ComboUrunListesi());
+    press(Qt::Key_End);  // the last product by code: Pide
+    ASSERT_EQ(m_form->ComboUrunListesi()->currentText(), QStringLiteral("Pide"));
+    EXPECT_EQ(label("LabFiyatTipi")->text(), t(u"Bayi Fiyatı"));
+
+    click(m_form->CBoxFiyatlar()->lineEdit());
+    struct Case
+    {
+        const char *name;
+        Qt::Key key;
+        const char16_t *kind;
+    };
+    const Case cases[] = {
+        {"down to the special price", Qt::Key_Down, u"Özel Fiyat"},
+        {"up to the dealer price", Qt::Key_Up, u"Bayi Fiyatı"},
+        {"up to the counter price", Qt::Key_Up, u"Tezgah Fiyatı"},
+        {"up to the list price", Qt::Key_Up, u"Birim Fiyatı"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        press(c.key);
+        EXPECT_EQ(label("LabFiyatTipi")->text(), t(c.kind));
+        EXPECT_DOUBLE_EQ(m_form->BirimFiyat(), 2);
+    }
 }
 
 TEST_P(CariIslemTest, SequentialEntryWalksThePickersList)

@@ -116,8 +116,10 @@ public:
         return out;
     }
 
-    TBandRep report;
+    // The log outlives the report: destroying a report mid-run ends its run, whose probes
+    // still write here until then.
     std::vector<Hit> hits;
+    TBandRep report;
     std::vector<Probe *> probes;
 };
 

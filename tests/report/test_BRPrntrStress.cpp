@@ -31,6 +31,19 @@ private:
     int m_delivered = 0;
 };
 
+// With KORVADEN_TEST_GUI_APP=1 (scripts/tsan) every test runs as in the program: with a
+// GUI application object, whose event loop the building thread wakes for each message.
+class GuiApplicationEnvironment : public testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        if (qEnvironmentVariable("KORVADEN_TEST_GUI_APP") == u"1")
+            ensureGuiApp();
+    }
+};
+testing::Environment *const guiApplication = testing::AddGlobalTestEnvironment(new GuiApplicationEnvironment);
+
 } // namespace
 
 // Starts and cancels runs on a building thread while the GUI side attaches, detaches and

@@ -260,8 +260,25 @@ TEST(BRXLSFilter, TextsBecomeNumbersOrLabels)
     const Case cases[] = {
         {"thousands and decimal comma", QStringLiteral("1.234,50"), true, 1234.5, {}},
         {"negative", QStringLiteral("-3,25"), true, -3.25, {}},
+        {"typographic minus", QStringLiteral("−12"), true, -12, {}},
+        {"plus sign", QStringLiteral("+7"), true, 7, {}},
         {"blanks around", QStringLiteral(" 42 "), true, 42, {}},
-        {"exponent", QStringLiteral("1,5E3"), true, 1500, {}},
+        {"millions", QStringLiteral("12.345.678"), true, 12345678, {}},
+        {"no separators", QStringLiteral("1234567,125"), true, 1234567.125, {}},
+        {"lone zero", QStringLiteral("0"), true, 0, {}},
+        {"zero point five", QStringLiteral("0,5"), true, 0.5, {}},
+        // What the report printed as text stays text, whatever StrToFloat would make of it.
+        {"date", QStringLiteral("02.05.2024"), false, 0, QByteArrayLiteral("02.05.2024")},
+        {"date without leading zero", QStringLiteral("2.05.2024"), false, 0, QByteArrayLiteral("2.05.2024")},
+        {"time", QStringLiteral("14:30"), false, 0, QByteArrayLiteral("14:30")},
+        {"code with leading zeros", QStringLiteral("00101"), false, 0, QByteArrayLiteral("00101")},
+        {"separator out of place", QStringLiteral("1.23"), false, 0, QByteArrayLiteral("1.23")},
+        {"separators in a row", QStringLiteral("1..234"), false, 0, QByteArrayLiteral("1..234")},
+        {"group too long", QStringLiteral("1234.567"), false, 0, QByteArrayLiteral("1234.567")},
+        {"dotted text", QStringLiteral("A.Ş."), false, 0, QByteArray("A.\xDE.")},
+        {"version", QStringLiteral("1.2.3"), false, 0, QByteArrayLiteral("1.2.3")},
+        {"decimal comma without digits", QStringLiteral("12,"), false, 0, QByteArrayLiteral("12,")},
+        {"exponent", QStringLiteral("1,5E3"), false, 0, QByteArrayLiteral("1,5E3")},
         {"letter inside", QStringLiteral("12a"), false, 0, QByteArrayLiteral("12a")},
         {"decimal point is not ours", QStringLiteral("1,2,3"), false, 0, QByteArrayLiteral("1,2,3")},
         {"too large", QStringLiteral("1E999"), false, 0, QByteArrayLiteral("1E999")},
@@ -428,7 +445,9 @@ TEST(BRXLSFilter, BadPathsAndRowsPastTheSheetAreErrors)
 TEST(BRRTFExport, EscapesAndColours)
 {
     EXPECT_EQ(BRRTFEscape(QStringLiteral("a{b}\\c")), QStringLiteral("a\\{b\\}\\\\c"));
-    EXPECT_EQ(BRRTFEscape(QStringLiteral("düz metin")), QStringLiteral("düz metin"));
+    // Letters beyond ASCII as code-page escapes; a character 1254 lacks as Unicode.
+    EXPECT_EQ(BRRTFEscape(QStringLiteral("düz İş")), QStringLiteral("d\\'fcz \\'dd\\'fe"));
+    EXPECT_EQ(BRRTFEscape(QStringLiteral("€ ∑")), QStringLiteral("\\'80 \\u8721?"));
 
     struct Case {
         const char *name;
@@ -537,7 +556,7 @@ TEST(BRRTFExport, DocumentHeadParagraphsAndPageBreaks)
         "\\pard\\plain\\sb211\\tql\\tx20\r\n"
         "{\\plain\\tab\\plain\\f2\\fs20\\b\\ul a\\{b\\}\\\\c{\\fs1\\par}}\r\n"
         "\\pard\\plain\\sb890\\tqc\\tx1982\\tqr\\tx4249\r\n"
-        "{\\plain\\tab\\plain\\f0\\fs16 orta\\tab\\plain\\fs24\\i\\strike\\cf9 \xDE\xFDk{\\fs1\\par}}\r\n"
+        "{\\plain\\tab\\plain\\f0\\fs16 orta\\tab\\plain\\fs24\\i\\strike\\cf9 \\'de\\'fdk{\\fs1\\par}}\r\n"
         "{\\page }\r\n"
         "{\\page }\r\n"
         "\\pard\\plain\\sb211\\tql\\tx20\r\n"

@@ -324,27 +324,56 @@ TEST_F(DialogTest, EnvironmentEditorShowsAndEditsEntries)
     click(editor, "EditBtn");
     EXPECT_EQ(m_local.Objects(0)->Expression(), QStringLiteral("PAGENUMBER+1"));
 
-    // Adding a new entry, then one whose name exists.
+    // Adding a new entry, then ones whose name exists or is empty: those are refused with a
+    // message and the entry stays open with what was typed.
     struct Case {
         const char *name;
         const char *expression;
-        int count;
-        const char *storedExpression;
-    } const cases[] = { { "Kdv", "18", 2, "18" }, { "KDV", "99", 2, "18" } };
+        const char *message; // empty: accepted
+    } const cases[] = { { "Kdv", "18", "" }, { "KDV", "99", "A function named 'KDV' already exists." },
+        { "  ", "99", "A function must have a name." } };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        const std::size_t messages = m_dialogs.messages.size();
         click(editor, "AddBtn");
         EXPECT_FALSE(child<QGroupBox>(editor, "NewEntryGB")->isHidden());
         EXPECT_TRUE(child<QPushButton>(editor, "AddBtn")->isHidden());
         child<QLineEdit>(editor, "Name")->setText(QLatin1String(c.name));
         child<QLineEdit>(editor, "Expression")->setText(QLatin1String(c.expression));
         click(editor, "NewOKBtn");
-        EXPECT_TRUE(child<QGroupBox>(editor, "NewEntryGB")->isHidden());
+        const bool accepted = *c.message == 0;
+        EXPECT_EQ(child<QGroupBox>(editor, "NewEntryGB")->isHidden(), accepted);
+        if (!accepted) {
+            EXPECT_EQ(m_dialogs.messages.size(), messages + 1);
+            EXPECT_EQ(m_dialogs.lastMessage().text, QLatin1String(c.message));
+            EXPECT_EQ(child<QLineEdit>(editor, "Name")->text(), QLatin1String(c.name));
+            click(editor, "NewCancelBtn");
+        }
         EXPECT_FALSE(child<QPushButton>(editor, "AddBtn")->isHidden());
-        EXPECT_EQ(m_local.Count(), c.count);
-        EXPECT_EQ(grid->rowCount(), c.count);
-        EXPECT_EQ(m_local.Objects(m_local.IndexOf(QStringLiteral("KDV")))->Expression(),
-            QLatin1String(c.storedExpression));
+        EXPECT_EQ(m_local.Count(), 2);
+        EXPECT_EQ(grid->rowCount(), 2);
+        EXPECT_EQ(m_local.Objects(m_local.IndexOf(QStringLiteral("KDV")))->Expression(), QStringLiteral("18"));
+    }
+
+    // Renaming in the grid: to another entry's name, to nothing, or while a report runs, is
+    // refused with a message and the name stays.
+    struct Rename {
+        const char *name;
+        bool prepared;
+        const char *message;
+    } const renames[] = { { "kdv", false, "A function named 'KDV' already exists." },
+        { "", false, "A function must have a name." },
+        { "TOPLAM", true, "Functions cannot be renamed while a report runs." } };
+    for (const Rename &r : renames) {
+        SCOPED_TRACE(r.message);
+        if (r.prepared)
+            m_local.Prepare();
+        grid->item(0, 0)->setText(QLatin1String(r.name));
+        if (r.prepared)
+            m_local.Unprepare();
+        EXPECT_EQ(m_dialogs.lastMessage().text, QLatin1String(r.message));
+        EXPECT_EQ(m_local.Names(0), QStringLiteral("PAGENUMBER"));
+        EXPECT_EQ(grid->item(0, 0)->text(), QStringLiteral("PAGENUMBER"));
     }
     grid->setCurrentCell(1, 0);
     click(editor, "DeleteBtn");

@@ -1,6 +1,7 @@
 #include "report_output/BRPDFFilt.h"
 #include "report_output/BRPDFFonts.h"
 
+#include "ListReport.h"
 #include "PdfTools.h"
 #include "WidgetTestApp.h"
 
@@ -15,6 +16,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -28,11 +30,11 @@ QDateTime fixedClock()
     return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9));
 }
 
-// A filter writing into memory with an A4 page and a 10 mm top margin.
-std::unique_ptr<TBRPDFDocumentFilter> memoryFilter(long double topMargin = 100)
+// A filter writing into memory with an A4 page.
+std::unique_ptr<TBRPDFDocumentFilter> memoryFilter()
 {
     auto f = std::make_unique<TBRPDFDocumentFilter>(QString());
-    f->SetPageSetup({topMargin, 2100, 2970});
+    f->SetPageSetup({2100, 2970});
     f->SetClock(fixedClock);
     f->Start(2100, 2970, gdi::Font{});
     return f;
@@ -102,7 +104,7 @@ TEST(PDFDocument, EmptyDocumentHasOnePageAndFixedLayout)
     EXPECT_EQ(doc.indexOf("2 0 obj"), 150);
     EXPECT_EQ(doc.indexOf("3 0 obj"), 202);
     EXPECT_TRUE(doc.contains("/Font << \r\n  >>\r\n/ProcSet 7 0 R\r\n"));
-    EXPECT_TRUE(doc.contains("/Kids [4 0 R]\r\n/MediaBox [0 0 595 841]\r\n"));
+    EXPECT_TRUE(doc.contains("/Kids [4 0 R]\r\n/MediaBox [0 0 595.28 841.89]\r\n"));
     EXPECT_TRUE(doc.contains("5 0 obj\r\n<< /Length 8 >>\r\nstream\r\nBT\r\nET\r\nendstream\r\n"));
     EXPECT_TRUE(doc.contains("6 0 obj\r\n<<\r\n/CreationDate (05.03.2024 14:07:09)\r\n"));
     EXPECT_TRUE(doc.contains("/Subject ( )\r\n/Creator (BandReports)\r\n"));
@@ -127,7 +129,7 @@ TEST(PDFDocument, EmptyDocumentHasOnePageAndFixedLayout)
     expectQpdfClean(path);
     const QString info = pdfinfo(path);
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << info.toStdString();
-    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+595 x 841 pts")))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+595.28 x 841.89 pts")))) << info.toStdString();
 }
 
 TEST(PDFDocument, NewPageCallsMakePages)
@@ -165,9 +167,9 @@ TEST(PDFDocument, TurkishTextsFontsAndPagesReadBackByPopplerAndQpdf)
     const QString path = dir.filePath(QStringLiteral("rapor.pdf"));
     {
         TBRPDFDocumentFilter f(path);
-        f.SetPageSetup({100, 2100, 2970});
+        f.SetPageSetup({2100, 2970});
         f.SetClock(fixedClock);
-        f.SetDocumentInfo(QStringLiteral("Korvaden"), QStringLiteral("Fırın (Merkez)"), QStringLiteral("Cari Rapor"),
+        f.SetDocumentInfo(QStringLiteral("Korvaden"), QStringLiteral("Fırın (Merkez)"), QStringLiteral("Cari Başlık"),
                           QStringLiteral("Özet"));
         f.Start(2100, 2970, gdi::Font{});
         f.NewPage();
@@ -187,14 +189,31 @@ TEST(PDFDocument, TurkishTextsFontsAndPagesReadBackByPopplerAndQpdf)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray doc = file.readAll();
     EXPECT_TRUE(doc.contains("1.00 0.00 0.00 rg\r\n/F01 10 Tf\r\n"));
-    EXPECT_TRUE(doc.contains("/Author (F\xFDr\xFDn \\(Merkez\\))\r\n"));
+    // Document information is PDF text: UTF-16BE with its byte-order mark beyond ASCII.
+    EXPECT_TRUE(doc.contains("/Author <FEFF0046013100720131006E00200028004D00650072006B0065007A0029>\r\n"));
+    EXPECT_TRUE(doc.contains("/Creator (Korvaden)\r\n"));
     EXPECT_TRUE(doc.contains("/BaseFont /TimesNewRoman,Italic\r\n"));
     EXPECT_TRUE(doc.contains("(Toplam: 1.234,50 Ytl \\(KDV dahil\\) \\\\ son) Tj"));
 
     expectQpdfClean(path);
     const QString info = pdfinfo(path);
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n")))) << info.toStdString();
-    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Title:\\s+Cari Rapor")))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Title:\\s+Cari Başlık\n")))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Author:\\s+Fırın \\(Merkez\\)\n"))))
+        << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Subject:\\s+Özet")))) << info.toStdString();
+
+    // The italic angle in degrees, as PDF wants it (the font table gives tenths).
+    const QRegularExpression angle(QStringLiteral("/ItalicAngle (-?[0-9.]+)\r\n"));
+    QList<double> angles;
+    for (auto it = angle.globalMatch(QString::fromLatin1(doc)); it.hasNext();)
+        angles << it.next().captured(1).toDouble();
+    ASSERT_EQ(angles.size(), 4); // Arial bold, Arial Turkish, Times New Roman italic, Courier New
+    EXPECT_EQ(angles[0], 0.0);
+    EXPECT_EQ(angles[1], 0.0);
+    EXPECT_EQ(angles[3], 0.0);
+    EXPECT_LT(angles[2], -5.0);
+    EXPECT_GT(angles[2], -20.0);
 
     const QString page1 = pageText(path, 1);
     EXPECT_TRUE(page1.contains(QStringLiteral("ÇAĞRI ŞİŞLİ İĞDIR"))) << page1.toStdString();
@@ -279,14 +298,17 @@ TEST(PDFDocument, TextPlacementAlignmentAndEscaping)
     const Case cases[] = {{taLeftJustify, 500}, {taRightJustify, 500 - width}, {taCenter, 500 - width / 2}};
     for (const Case &c : cases) {
         SCOPED_TRACE(int(c.alignment));
-        auto filter = memoryFilter(0);
+        auto filter = memoryFilter();
         filter->TextOut(x, y, f10, gdi::kWhite, c.alignment, text);
         filter->Finish();
-        // Baseline one font size below the top; PDF y from the bottom plus the lift of 20.
+        // Baseline the font's typographic ascent below the top; PDF y from the bottom.
         const long double pageHeight = 2970 * 0.1L * 72.0L / 25.4L;
-        const int pdfY = int(pageHeight - (10 + 100 * pxToPt) + 20);
-        const QByteArray expected = QString::asprintf(" 1 0 0 1 %d %d Tm (a\\(b\\)c\\\\d) Tj",
-                                                      int(c.startPixel * pxToPt), pdfY).toLatin1();
+        gdi::OutlineMetrics outline;
+        ASSERT_TRUE(gdi::FontLibrary::system().outlineMetrics(f10, 1000, outline));
+        const long double ascent = 10 * outline.ascent / 1000.0L;
+        const long pdfY = std::lround(double(pageHeight - (ascent + 100 * pxToPt)));
+        const QByteArray expected = QString::asprintf(" 1 0 0 1 %ld %ld Tm (a\\(b\\)c\\\\d) Tj",
+                                                      std::lround(double(c.startPixel * pxToPt)), pdfY).toLatin1();
         EXPECT_TRUE(hasLine(filter->Document(), expected)) << expected.constData() << "\n"
                                                            << filter->Document().left(1200).constData();
     }
@@ -302,34 +324,34 @@ TEST(PDFDocument, ShapesByKindAndFillRules)
         gdi::PenStyle pen;
         std::vector<QByteArray> lines; // expected graphics lines, in order
     };
-    // Box: pixel (96, 192), 96 x 48 pixels: 72 x 36 points at x 72; top at 144 + 20 lift.
-    // Page height 841.88: PDF top y = 841.88 - 144 + 20 = 717.88.
+    // Box: pixel (96, 192), 96 x 48 pixels: 72 x 36 points at x 72; top at 144 points.
+    // Page height 841.88: PDF top y = 841.88 - 144 = 697.88.
     const Case cases[] = {
         {"filled and outlined rectangle", brsRectangle, gdi::BrushStyle::Solid, gdi::PenStyle::Solid,
-         {"1.00 w", "0.00 1.00 0.00 rg", "72 681 72 36 re f", "1.00 w", "1.00 0.00 0.00 RG", "72 681 72 36 re s"}},
+         {"1.00 w", "0.00 1.00 0.00 rg", "72 661 72 36 re f", "1.00 w", "1.00 0.00 0.00 RG", "72 661 72 36 re s"}},
         {"clear brush: two outlines", brsRectangle, gdi::BrushStyle::Clear, gdi::PenStyle::Solid,
-         {"1.00 w", "1.00 0.00 0.00 RG", "72 681 72 36 re s", "1.00 w", "1.00 0.00 0.00 RG", "72 681 72 36 re s"}},
+         {"1.00 w", "1.00 0.00 0.00 RG", "72 661 72 36 re s", "1.00 w", "1.00 0.00 0.00 RG", "72 661 72 36 re s"}},
         {"clear pen: fill only", brsRectangle, gdi::BrushStyle::Solid, gdi::PenStyle::Clear,
-         {"1.00 w", "0.00 1.00 0.00 rg", "72 681 72 36 re f"}},
+         {"1.00 w", "0.00 1.00 0.00 rg", "72 661 72 36 re f"}},
         {"nothing to draw", brsRectangle, gdi::BrushStyle::Clear, gdi::PenStyle::Clear, {}},
         {"horizontal line through the middle", brsHorLine, gdi::BrushStyle::Clear, gdi::PenStyle::Solid,
-         {" 1 w", "1.00 0.00 0.00 RG", "72 699 m 144 699 l s", " 1 w", "1.00 0.00 0.00 RG", "72 699 m 144 699 l s"}},
+         {" 1 w", "1.00 0.00 0.00 RG", "72 679 m 144 679 l s", " 1 w", "1.00 0.00 0.00 RG", "72 679 m 144 679 l s"}},
         {"vertical line through the middle", brsVertLine, gdi::BrushStyle::Solid, gdi::PenStyle::Clear,
-         {" 1 w", "1.00 0.00 0.00 RG", "108 681 m 108 717 l s"}},
+         {" 1 w", "1.00 0.00 0.00 RG", "108 661 m 108 697 l s"}},
         {"top and bottom", brsTopAndBottom, gdi::BrushStyle::Solid, gdi::PenStyle::Clear,
-         {" 1 w", "1.00 0.00 0.00 RG", "72 717 m 144 717 l s", "72 681 m 144 681 l s"}},
+         {" 1 w", "1.00 0.00 0.00 RG", "72 697 m 144 697 l s", "72 661 m 144 661 l s"}},
         {"left and right", brsRightAndLeft, gdi::BrushStyle::Solid, gdi::PenStyle::Clear,
-         {" 1 w", "1.00 0.00 0.00 RG", "72 681 m 72 717 l s", "144 681 m 144 717 l s"}},
+         {" 1 w", "1.00 0.00 0.00 RG", "72 661 m 72 697 l s", "144 661 m 144 697 l s"}},
         {"ellipse", brsCircle, gdi::BrushStyle::Solid, gdi::PenStyle::Clear,
-         {" 1 w", "1.00 0.00 0.00 RG", " 108.0  717.9 m", "127.9   717.9   144.0   709.8   144.0   699.9 c",
-          "144.0   689.9   127.9   681.9   108.0   681.9 c", "88.1   681.9    72.0   689.9    72.0   699.9 c",
-          "72.0   709.8    88.1   717.9   108.0   717.9 c", " s"}},
+         {" 1 w", "1.00 0.00 0.00 RG", " 108.0  697.9 m", "127.9   697.9   144.0   689.8   144.0   679.9 c",
+          "144.0   669.9   127.9   661.9   108.0   661.9 c", "88.1   661.9    72.0   669.9    72.0   679.9 c",
+          "72.0   689.8    88.1   697.9   108.0   697.9 c", " s"}},
         {"rounded rectangle as its rectangle", brsRoundRect, gdi::BrushStyle::Solid, gdi::PenStyle::Clear,
-         {"1.00 w", "0.00 1.00 0.00 rg", "72 681 72 36 re f"}},
+         {"1.00 w", "0.00 1.00 0.00 rg", "72 661 72 36 re f"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        auto filter = memoryFilter(0);
+        auto filter = memoryFilter();
         TBRShape shape;
         shape.SetBounds(0, 0, 96, 48);
         shape.SetShape(c.type);
@@ -416,7 +438,7 @@ TEST(PDFDocument, ImagesDecodeAndLandWhereTheyWerePlaced)
             picture.setPixel(x, y, qRgb(0, 0, 255));
     for (bool compression : {true, false}) {
         SCOPED_TRACE(compression ? "LZW and ASCII85" : "ASCII85");
-        auto filter = memoryFilter(0);
+        auto filter = memoryFilter();
         filter->SetCompression(compression);
         TBRImage image;
         image.SetBounds(0, 0, 100, 100);
@@ -430,8 +452,8 @@ TEST(PDFDocument, ImagesDecodeAndLandWhereTheyWerePlaced)
         EXPECT_EQ(doc.count("\r\nBI\r\n"), 1);
         EXPECT_TRUE(doc.contains(compression ? "/Filter [/ASCII85Decode /LZWDecode]\r\n"
                                              : "/Filter [/ASCII85Decode]\r\n"));
-        // 75 points square at x 72; bottom edge at 144 + 75 points from the top, lifted 20.
-        EXPECT_TRUE(doc.contains("q 75 0 0 75 72 642 cm\r\nBI\r\n/Width 100\r\n/Height 100\r\n"));
+        // 75 points square at x 72; bottom edge at 144 + 75 points from the top.
+        EXPECT_TRUE(doc.contains("q 75 0 0 75 72 622 cm\r\nBI\r\n/Width 100\r\n/Height 100\r\n"));
 
         QTemporaryDir dir;
         const QString path = save(dir, doc);
@@ -445,8 +467,8 @@ TEST(PDFDocument, ImagesDecodeAndLandWhereTheyWerePlaced)
         EXPECT_NEAR(red.right(), 72 + 37, 2);
         EXPECT_NEAR(blue.left(), 72 + 38, 2);
         EXPECT_NEAR(blue.right(), 72 + 74, 1);
-        EXPECT_NEAR(red.top(), 842 - 717, 2);
-        EXPECT_NEAR(red.bottom(), 842 - 643, 2);
+        EXPECT_NEAR(red.top(), 842 - 697, 2);
+        EXPECT_NEAR(red.bottom(), 842 - 623, 2);
         EXPECT_EQ(blue.top(), red.top());
     }
 }
@@ -456,8 +478,26 @@ TEST(PDFFonts, EncodingNamesFollowTheCodePage)
     const QByteArray cp1252 = BRPDFEncodingText(32, 1252);
     EXPECT_TRUE(cp1252.startsWith(" <</Type/Encoding /Differences [ 32 /space/exclam/quotedbl/numbersign"));
     EXPECT_TRUE(cp1252.endsWith("/udieresis/yacute/thorn/ydieresis]>>"));
-    // 0x80 is the euro sign; 0x81 is undefined in 1252 and gets "space".
-    EXPECT_TRUE(cp1252.contains("/asciitilde/space/Euro/space/quotesinglbase/florin"));
+    // 0x80 is the euro sign; 0x7F and 0x81 stand for themselves: the list names the first,
+    // the second gets its "uni" name.
+    EXPECT_TRUE(cp1252.contains("/asciitilde/controlDEL/Euro/uni0081/quotesinglbase/florin"));
+
+    // Letters of the other single-byte pages take their names from the full glyph list:
+    // Thai, and Vietnamese with its combining accents and the dong sign.
+    struct Page {
+        int codePage;
+        std::vector<const char *> names;
+    };
+    const Page pages[] = {{874, {"/kokaithai/khokhaithai", "/sarauethai"}},
+                          {1258, {"/gravecomb", "/dong", "/Uhorn", "/ohorn"}}};
+    for (const Page &p : pages) {
+        SCOPED_TRACE(p.codePage);
+        const QByteArray text = BRPDFEncodingText(32, p.codePage);
+        for (const char *name : p.names)
+            EXPECT_TRUE(text.contains(name)) << name << "\n" << text.constData();
+        // Only the blank and the no-break space are called "space".
+        EXPECT_EQ(text.count("/space/") + text.count("/space]"), 2) << text.constData();
+    }
 
     const QByteArray cp1254 = BRPDFEncodingText(32, 1254);
     const QList<QByteArray> names = cp1254.mid(cp1254.indexOf("32 ") + 4).chopped(3).split('/');
@@ -607,7 +647,7 @@ TEST(PDFDocument, ReportExportedThroughTheEngine)
     const QString info = pdfinfo(path);
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(filter.PageCount()))))
         << info.toStdString();
-    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+595 x 841 pts")))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+595.28 x 841.89 pts")))) << info.toStdString();
     const QString first = pageText(path, 1);
     EXPECT_TRUE(first.contains(QStringLiteral("Günlük Satış Listesi"))) << first.toStdString();
     EXPECT_TRUE(first.contains(QStringLiteral("Çörek 1 ığdır"))) << first.toStdString();
@@ -625,7 +665,7 @@ TEST(PDFDocument, GraphicControlsBecomeItems)
 {
     ensureWidgetApp();
     auto graphicsOf = [](TBRPrintable &control) {
-        auto filter = memoryFilter(0);
+        auto filter = memoryFilter();
         filter->AcceptGraphic(96, 192, &control);
         filter->Finish();
         const QByteArray doc = filter->Document();
@@ -635,14 +675,14 @@ TEST(PDFDocument, GraphicControlsBecomeItems)
     TBRHRule rule;
     rule.SetBounds(0, 0, 96, 8);
     rule.SetPen({gdi::PenStyle::Solid, 2, gdi::rgb(0, 0, 255)});
-    EXPECT_EQ(graphicsOf(rule), QByteArray(" 2 w\r\n0.00 0.00 1.00 RG\r\n72 714 m 144 714 l s\r\n"));
+    EXPECT_EQ(graphicsOf(rule), QByteArray(" 2 w\r\n0.00 0.00 1.00 RG\r\n72 694 m 144 694 l s\r\n"));
 
     TBRPDFShape pdfShape;
     pdfShape.SetBounds(0, 0, 96, 48);
     pdfShape.SetShapeType(brsRectangle);
     pdfShape.SetBrush({gdi::BrushStyle::Solid, gdi::rgb(255, 255, 0)});
     pdfShape.SetPen({gdi::PenStyle::Clear, 1, gdi::kBlack});
-    EXPECT_EQ(graphicsOf(pdfShape), QByteArray("1.00 w\r\n1.00 1.00 0.00 rg\r\n72 681 72 36 re f\r\n"));
+    EXPECT_EQ(graphicsOf(pdfShape), QByteArray("1.00 w\r\n1.00 1.00 0.00 rg\r\n72 661 72 36 re f\r\n"));
     pdfShape.SetShapeType(brsRoundRect);
     EXPECT_EQ(graphicsOf(pdfShape), QByteArray());
 
@@ -656,9 +696,146 @@ TEST(PDFDocument, GraphicControlsBecomeItems)
         grImage.SetClipImage(clip);
         const QByteArray lines = graphicsOf(grImage);
         // A 40 x 40 pixel bitmap either way: stretched, or the picture at its corner on white.
-        EXPECT_TRUE(lines.startsWith("q 30 0 0 30 72 687 cm\r\nBI\r\n/Width 40\r\n/Height 40\r\n")) << lines.left(80).constData();
+        EXPECT_TRUE(lines.startsWith("q 30 0 0 30 72 667 cm\r\nBI\r\n/Width 40\r\n/Height 40\r\n")) << lines.left(80).constData();
     }
 
     TBRLabel label; // not a graphic: nothing
     EXPECT_EQ(graphicsOf(label), QByteArray());
+}
+
+namespace {
+
+// The texts the engine hands to a filter, with the page each lies on.
+class PageRecorder : public TBRExportFilter
+{
+public:
+    struct Text {
+        int page;
+        long double x, y; // 0.1 mm from the paper's corner
+        QString text;
+    };
+    PageRecorder()
+        : TBRExportFilter(QString())
+    {
+    }
+    void NewPage() override { ++m_page; }
+    void TextOut(long double x, long double y, const gdi::Font &, gdi::ColorRef, TAlignment,
+                 const QString &text) override
+    {
+        texts.push_back({m_page, x, y, text});
+    }
+    std::vector<Text> texts;
+
+private:
+    int m_page = 0;
+};
+
+struct Word {
+    int page;
+    double xMin, yMin, xMax, yMax;
+    QString text;
+};
+
+// The words of a PDF with their boxes in points from the top-left corner, as pdftotext sees them.
+std::vector<Word> wordBoxes(const QString &path, double &pageHeight)
+{
+    const auto r = pdftest::run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    EXPECT_TRUE(r.ok()) << r.standardError.toStdString();
+    const QString html = QString::fromUtf8(r.standardOutput);
+    static const QRegularExpression tag(QStringLiteral(
+        "<page width=\"([0-9.]+)\" height=\"([0-9.]+)\">|<word xMin=\"([0-9.-]+)\" yMin=\"([0-9.-]+)\" "
+        "xMax=\"([0-9.-]+)\" yMax=\"([0-9.-]+)\">([^<]*)</word>"));
+    std::vector<Word> words;
+    int page = 0;
+    for (auto it = tag.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (!m.captured(1).isEmpty()) {
+            ++page;
+            pageHeight = m.captured(2).toDouble();
+            continue;
+        }
+        words.push_back({page, m.captured(3).toDouble(), m.captured(4).toDouble(), m.captured(5).toDouble(),
+                         m.captured(6).toDouble(), m.captured(7)});
+    }
+    return words;
+}
+
+} // namespace
+
+// A list with a page header and footer, run by the engine into a PDF: pdftotext finds every
+// text on the page and within a point of where the engine placed it, whatever the margins.
+TEST(PDFDocument, TextsSitWhereTheEnginePlacedThemForAnyMargins)
+{
+    struct Case {
+        const char *name;
+        long double top, bottom; // margins, 0.1 mm
+    } const cases[] = {{"10 mm margins", 100, 100}, {"40 mm top margin", 400, 100}, {"no margins", 0, 0}};
+    constexpr double kPointsPerNative = 72.0 / 254.0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        exporttest::ListReport list(90, c.top, c.bottom);
+        PageRecorder recorder;
+        list.report.ExportToFilter(recorder);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("liste.pdf"));
+        TBRPDFDocumentFilter pdf(path);
+        list.report.ExportToFilter(pdf);
+        expectQpdfClean(path);
+
+        double pageHeight = 0;
+        const std::vector<Word> words = wordBoxes(path, pageHeight);
+        ASSERT_GT(pageHeight, 800);
+        // On the page, give or take the point a text at the paper's very edge may stand out.
+        for (const Word &w : words) {
+            EXPECT_GE(w.yMin, -1.0) << w.text.toStdString();
+            EXPECT_LE(w.yMax, pageHeight + 1.0) << w.text.toStdString();
+        }
+        int footers = 0;
+        for (const PageRecorder::Text &t : recorder.texts) {
+            const QString first = t.text.section(u' ', 0, 0);
+            const double x = double(t.x) * kPointsPerNative;
+            const double top = double(t.y) * kPointsPerNative;
+            const auto found = std::find_if(words.begin(), words.end(), [&](const Word &w) {
+                return w.page == t.page && w.text == first && std::abs(w.xMin - x) < 2 && std::abs(w.yMin - top) < 5;
+            });
+            ASSERT_NE(found, words.end()) << t.text.toStdString() << " on page " << t.page << " at " << top;
+            EXPECT_NEAR(found->yMin, top, 1.0) << t.text.toStdString();
+            footers += t.text == QStringLiteral("Sayfa Sonu");
+        }
+        EXPECT_GE(footers, 2);
+    }
+}
+
+// A face that is not installed is measured with a substitute: the document names the face
+// whose widths it carries, so that a reader with the requested face does not space it wrongly.
+TEST(PDFDocument, MissingFaceIsNamedAfterTheFaceItWasMeasuredWith)
+{
+    struct Case {
+        const char *name;
+        QString face;
+        bool bold;
+    } const cases[] = {{"stand-in keeps the usual name", QStringLiteral("Arial"), false},
+                       {"substitute named as itself", QStringLiteral("Tahoma"), false},
+                       {"bold substitute", QStringLiteral("Verdana"), true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TBRPDFFontKey key;
+        key.WindowsName = c.face;
+        key.Bold = c.bold;
+        const gdi::ResolvedFont resolved = gdi::FontLibrary::system().resolve(c.face, c.bold, false);
+        ASSERT_FALSE(resolved.familyName.isEmpty());
+        const bool installed = resolved.familyName.compare(gdi::standInFamily(c.face), Qt::CaseInsensitive) == 0;
+        TBRPDFFontKey expected = key;
+        if (!installed)
+            expected.WindowsName = resolved.familyName;
+        EXPECT_EQ(BRPDFMeasuredKey(key, gdi::FontLibrary::system()).PdfName(), expected.PdfName());
+        const TBRPDFFontObjects objects = BRPDFFontObjects(key, 0, 5, gdi::FontLibrary::system());
+        EXPECT_TRUE(objects.Font.contains("/BaseFont /" + BRPDFNameText(expected.PdfName())))
+            << objects.Font.join('\n').constData();
+    }
+    // This machine has no Tahoma: the name must not claim it.
+    TBRPDFFontKey tahoma;
+    tahoma.WindowsName = QStringLiteral("Tahoma");
+    if (gdi::FontLibrary::system().resolve(tahoma.WindowsName, false, false).familyName != tahoma.WindowsName)
+        EXPECT_NE(BRPDFMeasuredKey(tahoma, gdi::FontLibrary::system()).PdfName(), QStringLiteral("Tahoma"));
 }

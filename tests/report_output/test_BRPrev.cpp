@@ -148,6 +148,17 @@ protected:
 
 } // namespace
 
+TEST_F(PreviewTest, RunWithoutPagesShowsPageZeroOfZero)
+{
+    runPages(*m_printer, {});
+    std::unique_ptr<TBRStandardPreview> window(new TBRStandardPreview(m_printer));
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->ShowPreview();
+    deliver();
+    EXPECT_EQ(m_printer->PageCount(), 0);
+    EXPECT_EQ(window->StatusPanel(1), QStringLiteral(" Sayfa   0 / 0"));
+}
+
 TEST_F(PreviewTest, PagesArriveAndTheStatusFollows)
 {
     m_printer->BeginDoc();

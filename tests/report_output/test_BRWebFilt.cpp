@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QUrl>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
@@ -217,7 +218,8 @@ TEST_F(HtmlTest, SingleDocumentWritesEscapedPositionedTexts)
     EXPECT_EQ(parsed.texts,
         (QStringList {
             QStringLiteral("a <b> & c"), QStringLiteral("Şekerli çörek ığü"), QStringLiteral("sistem") }));
-    EXPECT_EQ(parsed.title, file);
+    // The title names the document, not the folder it was written in.
+    EXPECT_EQ(parsed.title, QFileInfo(file).fileName());
 }
 
 TEST_F(HtmlTest, AlignedTextsStartLeftOfTheirPosition)
@@ -242,14 +244,24 @@ TEST_F(HtmlTest, MultiPageFilesLinkToEachOther)
     struct Case {
         const char *name;
         bool firstLast;
-    } cases[] = { { "page links", false }, { "with first and last", true } };
+        int finalPage; // as the settings give it; 0: not known before the export ends
+        const char *file;
+    } cases[] = { { "page links", false, 3, "gun.htm" }, { "with first and last", true, 3, "gun.htm" },
+        { "last page found by the export", true, 0, "gun.htm" },
+        // Blanks, "#" and letters beyond ASCII in the name keep the links whole.
+        { "name to escape", true, 0, "gün raporu #2.htm" } };
+    int folder = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         BRHTMLSettings().MultiPage = true;
         BRHTMLSettings().PageLinks = true;
         BRHTMLSettings().FirstLastLinks = c.firstLast;
-        BRHTMLSettings().FinalPage = 3;
-        const QString base = path(QStringLiteral("%1/gun.htm").arg(c.firstLast));
+        BRHTMLSettings().FinalPage = c.finalPage;
+        const QString base = path(QStringLiteral("%1/").arg(++folder) + QString::fromUtf8(c.file));
+        const QString name = QFileInfo(base).fileName();
+        const auto link = [&](int page) {
+            return QString::fromLatin1(QUrl::toPercentEncoding(BRHTMLPageFileName(name, page)));
+        };
         QDir().mkpath(QFileInfo(base).absolutePath());
 
         TBRMemoryDataSet data(QStringLiteral("Qry"), { { QStringLiteral("A"), TBRFieldKind::Integer } });
@@ -286,20 +298,23 @@ TEST_F(HtmlTest, MultiPageFilesLinkToEachOther)
             const TidyResult tidy = tidyCheck(file);
             EXPECT_LT(tidy.exitCode, 2) << tidy.messages.toStdString();
             const Parsed parsed = parseHtml(file);
-            EXPECT_EQ(parsed.title, file);
+            // Titles and links name the page files, not where they were written.
+            EXPECT_EQ(parsed.title, QFileInfo(file).fileName());
             EXPECT_TRUE(parsed.texts.contains(QStringLiteral("Sayfa %1").arg(page)));
             QStringList expected;
             if (c.firstLast && page == 3)
-                expected << BRHTMLPageFileName(base, 1);
+                expected << link(1);
             if (page > 1)
-                expected << BRHTMLPageFileName(base, page - 1);
+                expected << link(page - 1);
             if (page < 3)
-                expected << BRHTMLPageFileName(base, page + 1);
+                expected << link(page + 1);
             if (c.firstLast && page == 1)
-                expected << BRHTMLPageFileName(base, 3);
+                expected << link(3);
             EXPECT_EQ(parsed.hrefs, expected);
-            for (const QString &href : parsed.hrefs)
-                EXPECT_TRUE(QFile::exists(href)) << href.toStdString();
+            for (const QString &href : parsed.hrefs) {
+                const QString target = QFileInfo(file).dir().filePath(QUrl::fromPercentEncoding(href.toLatin1()));
+                EXPECT_TRUE(QFile::exists(target)) << href.toStdString();
+            }
         }
         // The link block sits 30 pixels below the lowest text of its page.
         EXPECT_TRUE(readFile(BRHTMLPageFileName(base, 2))
@@ -441,6 +456,39 @@ QImage solidImage(int w, int h, QColor color)
 
 } // namespace
 
+// One document for several pages: each page lies below the one before it, a paper's height
+// further down, or further still when the page ran longer than its paper.
+TEST_F(HtmlTest, PagesOfOneDocumentLieBelowEachOther)
+{
+    const QString file = path(QStringLiteral("sayfalar.htm"));
+    TBRGHTMLDocumentFilter filter(file);
+    const Font f = font(QStringLiteral("Arial"), 10);
+    filter.Start(2100, 2970, f);
+    const int paper = 1123; // 2970 (0.1 mm) at 96 dpi
+    filter.NewPage();
+    filter.TextOut(100, 100, f, platform::gdi::kWhite, taLeftJustify, QStringLiteral("Birinci"));
+    filter.EndPage();
+    filter.NewPage();
+    filter.TextOut(100, 100, f, platform::gdi::kWhite, taLeftJustify, QStringLiteral("İkinci"));
+    filter.TextOut(100, 4000, f, platform::gdi::kWhite, taLeftJustify, QStringLiteral("Uzun sayfa"));
+    filter.EndPage();
+    filter.NewPage();
+    filter.TextOut(100, 100, f, platform::gdi::kWhite, taLeftJustify, QStringLiteral("Üçüncü"));
+    filter.EndPage();
+    filter.Finish();
+
+    const QByteArray bytes = readFile(file);
+    const int longBottom = paper + 1512 + platform::gdi::TextMeasurer(96).textHeight(f); // 4000 -> 1512
+    for (const auto &[top, text] : { std::pair { 38, "Birinci" }, std::pair { paper + 38, "\xDDkinci" },
+             std::pair { paper + 1512, "Uzun" }, std::pair { longBottom + 38, "\xDC\xE7\xFCnc\xFC" } }) {
+        SCOPED_TRACE(top);
+        const qsizetype at = bytes.indexOf(QByteArray(text));
+        ASSERT_GE(at, 0);
+        EXPECT_EQ(bytes.lastIndexOf(QStringLiteral("top:%1px;").arg(top).toLatin1(), at), bytes.lastIndexOf("top:", at));
+        EXPECT_GE(bytes.lastIndexOf(QStringLiteral("top:%1px;").arg(top).toLatin1(), at), 0);
+    }
+}
+
 TEST_F(HtmlTest, RulesAndShapesBecomePositionedBlocks)
 {
     struct Case {
@@ -530,12 +578,12 @@ TEST_F(HtmlTest, LayoutPicturesAreJpegFilesBesideTheDocument)
 
     const QByteArray bytes = readFile(file);
     EXPECT_TRUE(
-        bytes.contains("<DIV style=\"position:absolute;left:5px;top:7px;\"><img src=\"resim/Logo.jpg\" "
+        bytes.contains("<DIV style=\"position:absolute;left:5px;top:7px;\"><img src=\"resim/resimli_Logo.jpg\" "
                        "width=80 height=40></div>\r\n"));
     const TidyResult tidy = tidyCheck(file);
     EXPECT_LT(tidy.exitCode, 2) << tidy.messages.toStdString();
     const Parsed parsed = parseHtml(file);
-    ASSERT_EQ(parsed.images, QStringList { QStringLiteral("resim/Logo.jpg") });
+    ASSERT_EQ(parsed.images, QStringList { QStringLiteral("resim/resimli_Logo.jpg") });
     // The source resolves against the document's folder; the bitmap keeps its own size.
     const QImage picture(QFileInfo(file).dir().filePath(parsed.images.front()));
     ASSERT_FALSE(picture.isNull());
@@ -549,7 +597,52 @@ TEST_F(HtmlTest, LayoutPicturesAreJpegFilesBesideTheDocument)
     logo.SetPicture(platform::gdi::Picture::fromImage(solidImage(12, 6, Qt::blue)));
     later.filter.AcceptGraphic(5, 7, &logo);
     later.finish();
-    EXPECT_EQ(QImage(path(QStringLiteral("resim/Logo.jpg"))).size(), QSize(12, 6));
+    EXPECT_EQ(QImage(path(QStringLiteral("resim/resimli_Logo.jpg"))).size(), QSize(12, 6));
+}
+
+// Pictures are named after the export: a file of the control's name beside it stays, the
+// same layout picture on every page is one file, an unnamed control gets a counter, and
+// a folder with a blank or "#" keeps the link whole.
+TEST_F(HtmlTest, PictureFilesAreNamedAfterTheExport)
+{
+    BRHTMLSettings().PictureDir = QStringLiteral("resim #1");
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("resim #1")));
+    const QByteArray foreign = "başka bir dosya";
+    {
+        QFile other(path(QStringLiteral("resim #1/Logo.jpg")));
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        other.write(foreign);
+    }
+    const QString file = path(QStringLiteral("rapor.htm"));
+    TBRImage logo;
+    logo.SetName(QStringLiteral("Logo"));
+    logo.SetPicture(platform::gdi::Picture::fromImage(solidImage(8, 8, Qt::red)));
+    logo.SetBounds(0, 0, 8, 8);
+    TBRImage unnamed;
+    unnamed.SetPicture(platform::gdi::Picture::fromImage(solidImage(6, 6, Qt::blue)));
+    unnamed.SetBounds(0, 0, 6, 6);
+    TBRGHTMLDocumentFilter filter(file);
+    filter.Start(2100, 2970, font(QStringLiteral("Arial"), 10));
+    for (int page = 0; page < 2; ++page) {
+        filter.NewPage();
+        filter.AcceptGraphic(0, 0, &logo);
+        filter.AcceptGraphic(0, 20, &unnamed);
+        filter.EndPage();
+    }
+    filter.Finish();
+
+    EXPECT_EQ(readFile(path(QStringLiteral("resim #1/Logo.jpg"))), foreign);
+    EXPECT_EQ(QDir(path(QStringLiteral("resim #1"))).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+        (QStringList { QStringLiteral("Logo.jpg"), QStringLiteral("rapor_Logo.jpg"),
+            QStringLiteral("rapor_resim1.jpg"), QStringLiteral("rapor_resim2.jpg") }));
+    const Parsed parsed = parseHtml(file);
+    EXPECT_EQ(parsed.images,
+        (QStringList { QStringLiteral("resim%20%231/rapor_Logo.jpg"), QStringLiteral("resim%20%231/rapor_resim1.jpg"),
+            QStringLiteral("resim%20%231/rapor_Logo.jpg"), QStringLiteral("resim%20%231/rapor_resim2.jpg") }));
+    for (const QString &source : parsed.images) {
+        const QImage picture(QFileInfo(file).dir().filePath(QUrl::fromPercentEncoding(source.toLatin1())));
+        EXPECT_FALSE(picture.isNull()) << source.toStdString();
+    }
 }
 
 TEST_F(HtmlTest, RecordPicturesAreNumberedAcrossTheExport)
@@ -580,12 +673,13 @@ TEST_F(HtmlTest, RecordPicturesAreNumberedAcrossTheExport)
     filter.Finish();
     image.Unprepare();
     EXPECT_EQ(filter.PictureCounter(), 3);
-    EXPECT_TRUE(readFile(file).contains("<img src=\"Foto2.jpg\" width=60 height=30>"));
+    EXPECT_TRUE(readFile(file).contains("<img src=\"urunler_Foto2.jpg\" width=60 height=30>"));
 
     const Parsed parsed = parseHtml(file);
     EXPECT_EQ(parsed.images,
         (QStringList {
-            QStringLiteral("Foto1.jpg"), QStringLiteral("Foto2.jpg"), QStringLiteral("Foto3.jpg") }));
+            QStringLiteral("urunler_Foto1.jpg"), QStringLiteral("urunler_Foto2.jpg"),
+            QStringLiteral("urunler_Foto3.jpg") }));
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         // The stored bitmap at its own size; the page scales it to the control's 60 x 30.
@@ -609,7 +703,7 @@ TEST_F(HtmlTest, MissingPictureFolderRaisesClearError)
         doc.filter.AcceptGraphic(0, 0, &logo);
         FAIL() << "no error";
     } catch (const EBRError &e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("yok/Logo.jpg"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("yok/a_Logo.jpg"))) << e.message().toStdString();
     }
 }
 
@@ -709,9 +803,9 @@ TEST_F(HtmlTest, ReportRunExportsLinkedPageFiles)
     EXPECT_FALSE(QFile::exists(BRHTMLPageFileName(file, 3)));
     const Parsed first = parseHtml(BRHTMLPageFileName(file, 1));
     const Parsed last = parseHtml(BRHTMLPageFileName(file, 2));
-    EXPECT_EQ(first.hrefs, QStringList { BRHTMLPageFileName(file, 2) });
+    EXPECT_EQ(first.hrefs, QStringList { QStringLiteral("sayfa2.html") });
     // The footer of the last page comes after the data set's end: no next link there.
-    EXPECT_EQ(last.hrefs, QStringList { BRHTMLPageFileName(file, 1) });
+    EXPECT_EQ(last.hrefs, QStringList { QStringLiteral("sayfa1.html") });
     // Records, title, a footer per page and a link block per page.
     EXPECT_EQ(first.texts.count() + last.texts.count(), 90 + 1 + 2 + 2);
     EXPECT_EQ(last.texts.last(), QStringLiteral("Previous page"));
@@ -753,7 +847,7 @@ TEST_F(HtmlTest, RecordPictureSizeFollowsTheFitMode)
         filter.EndPage();
         filter.Finish();
         EXPECT_TRUE(
-            readFile(path(QStringLiteral("boy.htm"))).contains(QByteArray("src=\"Resim1.jpg\" ") + c.size))
+            readFile(path(QStringLiteral("boy.htm"))).contains(QByteArray("src=\"boy_Resim1.jpg\" ") + c.size))
             << readFile(path(QStringLiteral("boy.htm"))).toStdString();
     }
     // A picture-less record still gives a picture of the control's size.
@@ -765,5 +859,5 @@ TEST_F(HtmlTest, RecordPictureSizeFollowsTheFitMode)
     filter.NewPage();
     filter.AcceptGraphic(0, 0, &empty);
     filter.Finish();
-    EXPECT_EQ(QImage(path(QStringLiteral("Bos1.jpg"))).size(), QSize(20, 10));
+    EXPECT_EQ(QImage(path(QStringLiteral("bos_Bos1.jpg"))).size(), QSize(20, 10));
 }

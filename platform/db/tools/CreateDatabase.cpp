@@ -73,7 +73,6 @@ int main(int argc, char **argv)
         params.create = true;
         platform::db::Connection connection;
         connection.open(params);
-        QFile::setPermissions(temporary, QFile::ReadOwner | QFile::WriteOwner);
         platform::db::Transaction transaction(connection);
         connection.executeScript(script);
         connection.execute(QStringLiteral("INSERT INTO YETKI (ISLEM_NO, KUL_ADI, SIFRE, YETKI) "

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 using namespace platform::db;
 
 class ConnectionTest : public testdb::BothDatabases
@@ -128,6 +130,69 @@ TEST(SqliteFile, MissingFileIsAnErrorAndIsNotCreated)
         EXPECT_TRUE(e.message().contains(p.filePath)) << e.what();
     }
     EXPECT_FALSE(QFileInfo::exists(p.filePath));
+}
+
+// Without a key the file would be plain SQLite, readable by anyone who copies it.
+TEST(SqliteFile, EmptyKeyIsRefusedWhenCreatingAndWhenOpening)
+{
+    testdb::TestDatabase keyed(Provider::SQLite);
+    ASSERT_TRUE(keyed.create());
+    keyed.connection().close();
+    QTemporaryDir dir;
+    struct Case
+    {
+        const char *name;
+        QString path;
+        bool create;
+    };
+    const Case cases[] = {
+        {"creating a new file", dir.filePath(QStringLiteral("YENI.MDB")), true},
+        {"opening the keyed file", keyed.params().filePath, false},
+        {"opening it with create set", keyed.params().filePath, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray before = testdb::readText(c.path).toUtf8();
+        ConnectionParams p;
+        p.provider = Provider::SQLite;
+        p.filePath = c.path;
+        p.create = c.create;
+        Connection conn;
+        try {
+            conn.open(p);
+            FAIL() << "opened without a key";
+        } catch (const DbError &e) {
+            EXPECT_TRUE(e.message().contains(u"şifre", Qt::CaseInsensitive)) << e.what();
+            EXPECT_TRUE(e.message().contains(c.path)) << e.what();
+        }
+        EXPECT_FALSE(conn.isConnected());
+        EXPECT_EQ(testdb::readText(c.path).toUtf8(), before);
+    }
+    EXPECT_FALSE(QFileInfo::exists(cases[0].path));
+
+    // Through the connection string with an empty password clause, as an empty setting gives.
+    Connection conn;
+    conn.setConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + keyed.params().filePath
+                             + QStringLiteral(";Jet OLEDB:Database Password=\"\""));
+    EXPECT_THROW(conn.open(), DbError);
+}
+
+TEST(SqliteFile, NewFileIsForItsOwnerOnlyFromTheStart)
+{
+    QTemporaryDir dir;
+    const mode_t old = ::umask(022);
+    ConnectionParams p;
+    p.provider = Provider::SQLite;
+    p.filePath = dir.filePath(QStringLiteral("KORVADEN.MDB"));
+    p.password = QStringLiteral("k");
+    p.create = true;
+    Connection conn;
+    conn.open(p);
+    conn.execute(QStringLiteral("CREATE TABLE T (A INTEGER)"));
+    ::umask(old);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(p.filePath).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST(SqliteFile, OpensFromTheFileConnectionString)

@@ -1,3 +1,4 @@
+#include "platform/sys/OutputFiles.h"
 #include "platform/sys/Paths.h"
 #include "platform/sys/Process.h"
 #include "platform/sys/Settings.h"
@@ -5,10 +6,16 @@
 #include "platform/sys/TempFile.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace platform::sys;
 
@@ -58,6 +65,78 @@ TEST(TempFile, IsPrivateAndGoneAfterwards)
     EXPECT_FALSE(QFileInfo::exists(path));
 }
 
+namespace {
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(yok)");
+}
+
+QStringList filesIn(const QTemporaryDir &dir)
+{
+    return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+}  // namespace
+
+TEST(OutputFiles, TargetsChangeOnlyWhenCommitted)
+{
+    struct Case {
+        const char *name;
+        bool commit;
+    } const cases[] = {{"committed", true}, {"discarded", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString page = dir.filePath(QStringLiteral("rapor.htm"));
+        const QString picture = dir.filePath(QStringLiteral("rapor_Logo.jpg"));
+        {
+            QFile old(page);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("eski");
+        }
+        QFile::setPermissions(page, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        {
+            OutputFiles files;
+            QString error;
+            QFile *file = files.open(page, &error);
+            ASSERT_NE(file, nullptr) << error.toStdString();
+            file->write("yeni sayfa");
+            ASSERT_TRUE(files.add(picture, "resim", &error)) << error.toStdString();
+            file->write(" sonu");
+            // Until the commit the targets are as they were; the new bytes lie beside them.
+            EXPECT_EQ(contentOf(page), "eski");
+            EXPECT_FALSE(QFile::exists(picture));
+            EXPECT_EQ(filesIn(dir).size(), 3);
+            if (c.commit)
+                EXPECT_TRUE(files.commit(&error)) << error.toStdString();
+        }
+        if (c.commit) {
+            EXPECT_EQ(contentOf(page), "yeni sayfa sonu");
+            EXPECT_EQ(contentOf(picture), "resim");
+            EXPECT_EQ(QFile::permissions(page) & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+                      QFileDevice::Permissions()); // kept from the replaced file
+            EXPECT_TRUE(QFile::permissions(picture) & QFileDevice::ReadOther); // a new file
+            EXPECT_EQ(filesIn(dir), (QStringList{QStringLiteral("rapor.htm"), QStringLiteral("rapor_Logo.jpg")}));
+        } else {
+            EXPECT_EQ(contentOf(page), "eski");
+            EXPECT_EQ(filesIn(dir), QStringList{QStringLiteral("rapor.htm")});
+        }
+    }
+}
+
+TEST(OutputFiles, MissingFolderIsAClearError)
+{
+    OutputFiles files;
+    QString error;
+    EXPECT_EQ(files.open(QStringLiteral("/nonexistent-folder/rapor.pdf"), &error), nullptr);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(files.add(QStringLiteral("/nonexistent-folder/a.jpg"), "x", &error));
+    EXPECT_EQ(files.open(QString(), &error), nullptr);
+    EXPECT_TRUE(files.commit(&error)); // nothing to rename
+}
+
 TEST(Process, ArgumentsAreNotInterpretedByAShell)
 {
     ProcessResult r = runProcess(QStringLiteral("/bin/echo"), {QStringLiteral("a;b $HOME")});
@@ -72,4 +151,46 @@ TEST(Process, ArgumentsAreNotInterpretedByAShell)
     EXPECT_EQ(r.standardOutput, QByteArray("s3"));
 
     EXPECT_FALSE(runProcess(QStringLiteral("/no/such/program"), {}).started);
+}
+
+TEST(Process, PrivateFilesAreCreatedForTheOwnerOnly)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const mode_t old = ::umask(022);   // a usual umask: without the option the file is 0644
+    struct Case
+    {
+        const char *name;
+        bool privateFiles;
+        mode_t expected;
+    };
+    for (const Case &c : {Case{"private", true, 0600}, Case{"inherited umask", false, 0644}}) {
+        SCOPED_TRACE(c.name);
+        const QString file = dir.filePath(QString::fromLatin1(c.name));
+        ProcessOptions options;
+        options.privateFiles = c.privateFiles;
+        ASSERT_TRUE(runProcess(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("echo x > \"$0\""), file},
+                               options)
+                        .ok());
+        struct stat st {};
+        ASSERT_EQ(stat(QFile::encodeName(file).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, c.expected);
+    }
+    ::umask(old);
+}
+
+TEST(Process, CancelStopsAStalledChild)
+{
+    std::atomic<bool> cancel {false};
+    ProcessOptions options;
+    options.cancel = &cancel;
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        cancel = true;
+    });
+    const ProcessResult r = runProcess(QStringLiteral("/bin/sleep"), {QStringLiteral("60")}, options);
+    canceller.join();
+    EXPECT_TRUE(r.started);
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_FALSE(r.ok());
 }

@@ -6,6 +6,9 @@
 #include "TestApp.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -138,6 +141,74 @@ TEST_F(UiTest, EnterMovesToTheNextControl)
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(first, &enter);
     EXPECT_TRUE(second->hasFocus());
+}
+
+TEST_F(UiTest, FiltersGoWhereTheKeysAndTheFocusReallyArrive)
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *combo = new QComboBox(&window);
+    combo->setEditable(true);
+    auto *date = new QDateEdit(&window);
+    auto *next = new QLineEdit(&window);
+    layout->addWidget(combo);
+    layout->addWidget(date);
+    layout->addWidget(next);
+    // The inner line edits pass their focus to their boxes; a plain box is its own receiver.
+    EXPECT_EQ(focusReceiver(combo->lineEdit()), combo);
+    EXPECT_EQ(focusReceiver(date->findChild<QLineEdit *>()), date);
+    EXPECT_EQ(focusReceiver(next), next);
+
+    // Enter installed "on the line edit" moves on from the box, which is what gets the key.
+    enterMovesFocus(combo->lineEdit());
+    window.show();
+    QApplication::setActiveWindow(&window);
+    combo->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), combo);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(QApplication::focusWidget(), &enter);
+    EXPECT_EQ(QApplication::focusWidget(), date);
+}
+
+TEST_F(UiTest, EscapeCancelsTheEditInProgressAndClosingWithOneAsksFirst)
+{
+    QDialog dialog;
+    auto *edit = new QLineEdit(&dialog);
+    new QVBoxLayout(&dialog);
+    dialog.layout()->addWidget(edit);
+    bool editing = true;
+    bool mayClose = false;
+    int cancels = 0;
+    guardEditInProgress(&dialog, {[&] { return editing; },
+                                  [&] {
+                                      editing = false;
+                                      ++cancels;
+                                  },
+                                  [&] { return mayClose; }});
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    edit->setFocus();
+    const auto escape = [] {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(QApplication::focusWidget(), &key);
+    };
+
+    escape();  // cancels the edit; the window stays
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(cancels, 1);
+    escape();  // nothing to cancel: Escape closes as usual
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(cancels, 1);
+
+    dialog.show();
+    editing = true;
+    EXPECT_FALSE(dialog.close());  // refused: the window and the edit stay
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(editing);
+    mayClose = true;
+    EXPECT_TRUE(dialog.close());
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(cancels, 2);
 }
 
 TEST_F(UiTest, QtBoxShowsTurkishButtonsAndReturnsTheClickedOne)
