@@ -382,7 +382,8 @@ TEST_P(BelgePdfTest, FramedCaptionKeepsItsSizeInThePdf)
         const double x0 = m.captured(1).toDouble(), y0 = m.captured(2).toDouble();
         const double x1 = m.captured(3).toDouble(), y1 = m.captured(4).toDouble();
         const double ust = yukseklik - y0; // from the top, as pdftotext measures
-        if (y0 != y1 || std::abs(ust - alt) > 4)
+        // Between the caption's letters and the list's first line below it.
+        if (y0 != y1 || ust < alt - 1 || ust > alt + 6)
             continue;
         yakindakiler << m.captured(0);
         // Under the whole caption, within a few points of its ends (not 0.378 of its width).
