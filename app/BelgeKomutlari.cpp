@@ -342,13 +342,15 @@ QString BelgeDuzenlenmediBasligi()
 
 QString UrunSatiriYokMesaji()
 {
-    return QStringLiteral("Lütfen Dikkat! Seçili Satırda Ürün Hareketi Yoktur. Tek Ürüne Belge Düzenlemek İçin "
-                          "Ürün Satışı Olan Bir Satır Seçiniz.");
+    return QStringLiteral(
+        "Lütfen Dikkat! Seçili Satırda Ürün Hareketi Yoktur. Tek Ürüne Belge Düzenlemek İçin "
+        "Ürün Satışı Olan Bir Satır Seçiniz.");
 }
 
 QString BelgeSatiriYokMesaji()
 {
-    return QStringLiteral("Lütfen Dikkat! Bu Cari Hesabın Seçilen Günlerde Belgeye Yazılacak Ürün Hareketi Yoktur.");
+    return QStringLiteral(
+        "Lütfen Dikkat! Bu Cari Hesabın Seçilen Günlerde Belgeye Yazılacak Ürün Hareketi Yoktur.");
 }
 
 QString BosListeMesaji()
@@ -386,7 +388,9 @@ void BelgeKomutu(TBelgeKomutu komut, const TBelgeSecimi &secim, pdb::Connection 
     if (sonuc.goster)
         onizleyici.BelgeyiGoster(komut, sonuc);
     else if (sonuc.urunSatiriYok)
-        pui::messageBox(UrunSatiriYokMesaji(), BelgeDuzenlenmediBasligi(), pui::MbOk | pui::MbIconWarning, parent);
+        pui::messageBox(
+            UrunSatiriYokMesaji(), BelgeDuzenlenmediBasligi(), pui::MbOk | pui::MbIconWarning, parent);
     else if (!sonuc.vazgecildi)
-        pui::messageBox(BelgeSatiriYokMesaji(), BelgeDuzenlenmediBasligi(), pui::MbOk | pui::MbIconWarning, parent);
+        pui::messageBox(
+            BelgeSatiriYokMesaji(), BelgeDuzenlenmediBasligi(), pui::MbOk | pui::MbIconWarning, parent);
 }

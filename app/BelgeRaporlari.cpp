@@ -65,7 +65,8 @@ void BelgeIfadeleriniKaydet()
     static std::once_flag kayit;
     std::call_once(kayit, [] {
         RegisterBRFunction(BRFunctionClass<TKdvHaricFonksiyonu>, QStringLiteral("KDVHARIC"),
-            QStringLiteral("KDVHARIC(<X>,<Y>)|VAT-excluded part of the VAT-included <X> at <Y> %, to the kuruş"),
+            QStringLiteral(
+                "KDVHARIC(<X>,<Y>)|VAT-excluded part of the VAT-included <X> at <Y> %, to the kuruş"),
             QStringLiteral("Korvaden"), QStringLiteral("2NN"));
     });
 }

@@ -180,10 +180,12 @@ void TfrmBandReps::bindHandlers()
             yaziyla(TBelgeRaporu::Fatura, QStringLiteral("BRLFaturaYaziyla")));
     // The delivery list follows the last line, wrapping onto further pages when it is long.
     Tanim(TBelgeRaporu::Fatura)
-        .BindHandler(QStringLiteral("BRBandIrsTarNoBeforePrint"), [this, &durum, etiket](TBRCustomBand &, bool &) {
-            if (!sorguBos())
-                listeyiYaz(etiket(TBelgeRaporu::Fatura, QStringLiteral("BRLIrsTarNo")), durum.IrsaliyeListesi());
-        });
+        .BindHandler(
+            QStringLiteral("BRBandIrsTarNoBeforePrint"), [this, &durum, etiket](TBRCustomBand &, bool &) {
+                if (!sorguBos())
+                    listeyiYaz(
+                        etiket(TBelgeRaporu::Fatura, QStringLiteral("BRLIrsTarNo")), durum.IrsaliyeListesi());
+            });
     Tanim(TBelgeRaporu::IrsaFatura)
         .BindHandler(QStringLiteral("BRBand9BeforePrint"),
             yaziyla(TBelgeRaporu::IrsaFatura, QStringLiteral("BRLIrsaFatYaziyla")));

@@ -242,7 +242,8 @@ TEST_P(BelgeKomutTest, RangeInvoiceOfOneProductSumsWhatTheRangeCharged)
     EXPECT_EQ(m_qry->fieldByName(QStringLiteral("IRSALIYE_NO")).asString(), QStringLiteral("A-1"));
     EXPECT_EQ(m_qry->fieldByName(QStringLiteral("UNVANI")).asString(), QStringLiteral("Ahmet Market"));
     // The delivery list by date and number.
-    EXPECT_EQ(sonuc.aralikIrsaliyeListesi, QStringLiteral("04.03.2026+A-4, 09.03.2026+A-3, 10.03.2026+A-1, "));
+    EXPECT_EQ(
+        sonuc.aralikIrsaliyeListesi, QStringLiteral("04.03.2026+A-4, 09.03.2026+A-3, 10.03.2026+A-1, "));
 
     // The delivery note of the same range carries the quantity and a zero amount.
     calistir(TBelgeKomutu::TekIrsaliye, 6);
@@ -263,8 +264,8 @@ TEST_P(BelgeKomutTest, RangeDocumentsOfAllProductsGroupAtThePricesSoldAt)
     // Not the list prices 2,50 and 40,00: (20,40 + 12,60) / 15 and 70,00 / 2.
     EXPECT_EQ(satirlar.value(10), std::make_pair(15, 33.0 / 15));
     EXPECT_EQ(satirlar.value(20), std::make_pair(2, 35.0));
-    EXPECT_EQ(fatura.aralikIrsaliyeListesi,
-        QStringLiteral("09.03.2026+A-3, 10.03.2026+A-1, 10.03.2026+A-2, "));
+    EXPECT_EQ(
+        fatura.aralikIrsaliyeListesi, QStringLiteral("09.03.2026+A-3, 10.03.2026+A-1, 10.03.2026+A-2, "));
 
     // One product of the invoiced delivery note: the list only holds that product's rows.
     const TBelgeSonucu tek = calistir(TBelgeKomutu::TekIrsaliyeliFatura, 1, 101, 20);
@@ -368,9 +369,10 @@ TEST_P(BelgeKomutTest, DayRowsComeInDeliveryNoteOrderOnBothDatabases)
 {
     // Entered last but numbered first, and a sale without a number (first on both databases).
     conn().execute(QStringLiteral("UPDATE URUN_HAREKET SET IRSALIYE_NO = 'A-0' WHERE ISLEM_NO = 2"));
-    conn().execute(QStringLiteral("INSERT INTO URUN_HAREKET (ISLEM_NO, KISI_NO, TARIH, URUN_KODU, FIYATI, MIKTARI, "
-                                  "TUTARI, TURU, KH_ISLEM_NO, IRSALIYE, FATURA) "
-                                  "VALUES (7, 2, :TARIH, 10, 2.5, 1, 2.5, 'Cikti', 106, 'Var', 'Var')"),
+    conn().execute(
+        QStringLiteral("INSERT INTO URUN_HAREKET (ISLEM_NO, KISI_NO, TARIH, URUN_KODU, FIYATI, MIKTARI, "
+                       "TUTARI, TURU, KH_ISLEM_NO, IRSALIYE, FATURA) "
+                       "VALUES (7, 2, :TARIH, 10, 2.5, 1, 2.5, 'Cikti', 106, 'Var', 'Var')"),
         { gun });
     conn().execute(QStringLiteral("UPDATE URUN_HAREKET SET IRSALIYE = 'Var', FATURA = 'Var'"));
     ASSERT_TRUE(calistir(TBelgeKomutu::TumFatura, -1).goster);
@@ -552,8 +554,9 @@ TEST_P(CariIslemBelgeTest, RangeDocumentsPreviewWithoutQuestionsButTheStationery
 TEST_P(CariIslemBelgeTest, FunctionKeysOnTheScreenOpenTheDocuments)
 {
     // A payment of the day: an account movement without a product line.
-    conn().execute(QStringLiteral("INSERT INTO KISI_HAREKET (ISLEM_NO, TARIH, TURU, KISI_NO, TUTAR, ACIKLAMA) "
-                                  "VALUES (106, :TARIH, 'Alacak', 2, 10, 'Odeme')"),
+    conn().execute(
+        QStringLiteral("INSERT INTO KISI_HAREKET (ISLEM_NO, TARIH, TURU, KISI_NO, TUTAR, ACIKLAMA) "
+                       "VALUES (106, :TARIH, 'Alacak', 2, 10, 'Odeme')"),
         { gun });
     m_form->show();
     QApplication::setActiveWindow(m_form.get());
@@ -783,15 +786,17 @@ TEST_P(CariYazdirTest, StatementListsTheAccountUpToTheDateWithTheScreensTotals)
 TEST_P(CariYazdirTest, StatementReadsByDateThenByEntry)
 {
     // Entered after the day's sale, dated before it; and a second movement on the day.
-    conn().execute(QStringLiteral("INSERT INTO KISI_HAREKET (ISLEM_NO, TARIH, TURU, KISI_NO, TUTAR, ACIKLAMA) "
-                                  "VALUES (7, :TARIH, 'Alacak', 2, 10, 'Ikinci satis')"),
+    conn().execute(
+        QStringLiteral("INSERT INTO KISI_HAREKET (ISLEM_NO, TARIH, TURU, KISI_NO, TUTAR, ACIKLAMA) "
+                       "VALUES (7, :TARIH, 'Alacak', 2, 10, 'Ikinci satis')"),
         { gun });
-    conn().execute(QStringLiteral("INSERT INTO KISI_HAREKET (ISLEM_NO, TARIH, TURU, KISI_NO, TUTAR, ACIKLAMA) "
-                                  "VALUES (6, :TARIH, 'Alacak', 2, 10, 'Odeme')"),
+    conn().execute(
+        QStringLiteral("INSERT INTO KISI_HAREKET (ISLEM_NO, TARIH, TURU, KISI_NO, TUTAR, ACIKLAMA) "
+                       "VALUES (6, :TARIH, 'Alacak', 2, 10, 'Odeme')"),
         { gun.addDays(-9) });
     TBandRep &rapor = CariKartiHazirla(*m_raporlar, 2, gun, m_ana->Profil(), {});
-    const QStringList sira { QStringLiteral("Eski satis"), QStringLiteral("Odeme"), QStringLiteral("Bugunku satis"),
-        QStringLiteral("Ikinci satis") };
+    const QStringList sira { QStringLiteral("Eski satis"), QStringLiteral("Odeme"),
+        QStringLiteral("Bugunku satis"), QStringLiteral("Ikinci satis") };
     EXPECT_EQ(aciklamalar(), sira);
     const QStringList metin = metinler(rapor);
     QList<qsizetype> yerler;

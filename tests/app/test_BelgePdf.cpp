@@ -34,7 +34,8 @@ const QDate gun(2026, 3, 10);
 QStringList pdfSayfalari(const QString &yol)
 {
     const auto sonuc = platform::sys::runProcess(QStringLiteral("pdftotext"),
-        { QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), yol, QStringLiteral("-") });
+        { QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), yol,
+            QStringLiteral("-") });
     EXPECT_EQ(sonuc.exitCode, 0) << sonuc.standardError.constData();
     QStringList sayfalar = QString::fromUtf8(sonuc.standardOutput).split(u'\f');
     if (!sayfalar.isEmpty() && sayfalar.last().trimmed().isEmpty())
@@ -101,8 +102,9 @@ protected:
 
     void urun(int kod, const QString &adi, int kdvOrani)
     {
-        conn().execute(QStringLiteral("INSERT INTO URUN (URUN_KODU, URUN_ADI, BIRIMI, BIRIM_FIYATI, KDV_ORANI, TURU) "
-                                      "VALUES (:KOD, :ADI, 'ADET', 1, :KDV, 'Cikti')"),
+        conn().execute(
+            QStringLiteral("INSERT INTO URUN (URUN_KODU, URUN_ADI, BIRIMI, BIRIM_FIYATI, KDV_ORANI, TURU) "
+                           "VALUES (:KOD, :ADI, 'ADET', 1, :KDV, 'Cikti')"),
             { kod, adi, kdvOrani });
     }
 
@@ -110,10 +112,11 @@ protected:
         const QVariant &irsaliyeNo)
     {
         conn().execute(
-            QStringLiteral("INSERT INTO URUN_HAREKET (ISLEM_NO, KISI_NO, TARIH, URUN_KODU, FIYATI, MIKTARI, TUTARI, "
-                           "TURU, KH_ISLEM_NO, IRSALIYE, FATURA, IRSALIYE_NO, PLAKA_NO) "
-                           "VALUES (:NO, 2, :TARIH, :URUN, :FIYAT, :MIKTAR, :TUTAR, 'Cikti', :KH, 'Var', 'Var', "
-                           ":IRSNO, '34 KRV 7')"),
+            QStringLiteral(
+                "INSERT INTO URUN_HAREKET (ISLEM_NO, KISI_NO, TARIH, URUN_KODU, FIYATI, MIKTARI, TUTARI, "
+                "TURU, KH_ISLEM_NO, IRSALIYE, FATURA, IRSALIYE_NO, PLAKA_NO) "
+                "VALUES (:NO, 2, :TARIH, :URUN, :FIYAT, :MIKTAR, :TUTAR, 'Cikti', :KH, 'Var', 'Var', "
+                ":IRSNO, '34 KRV 7')"),
             { no, tarih, urunKodu, fiyati, miktari, tutari, 1000 + no, irsaliyeNo });
     }
 
@@ -132,8 +135,8 @@ protected:
         m_dialogs.messageAnswers = { platform::ui::IdNo };
         m_reps->SetAralikIrsaliyeListesi(QString());
         TBandRepsOnizleyici onizleyici(*m_reps, m_ana->Profil(), nullptr);
-        BelgeKomutu(k, secim, m_ana->ConnKorvadenMdb(), m_reps->QryIrsaliyeFatura(), m_ana->SqlTemp(), onizleyici,
-            nullptr);
+        BelgeKomutu(k, secim, m_ana->ConnKorvadenMdb(), m_reps->QryIrsaliyeFatura(), m_ana->SqlTemp(),
+            onizleyici, nullptr);
     }
 
     QString hepsi() const { return m_sayfalar.join(u'\n'); }
@@ -147,8 +150,9 @@ protected:
 
 TEST_P(BelgePdfTest, GeneratedInvoicesTotalWhatWasChargedOnEveryPage)
 {
-    const QRegularExpression satirDeseni(QStringLiteral(
-        "^\\s*U(\\d{3})\\s+(\\d+)\\s+ADET\\s+(\\d+,\\d\\d)\\s+(\\d+,\\d\\d)\\s+%\\s*(\\d+)\\s+(\\d+,\\d\\d)\\s*$"),
+    const QRegularExpression satirDeseni(
+        QStringLiteral("^\\s*U(\\d{3})\\s+(\\d+)\\s+ADET\\s+(\\d+,\\d\\d)\\s+(\\d+,\\d\\d)\\s+%\\s*(\\d+)\\s+"
+                       "(\\d+,\\d\\d)\\s*$"),
         QRegularExpression::MultilineOption);
     // "TOPLAM:" with the sum of the nets, and the sum of the VAT under its column.
     const QRegularExpression toplamDeseni(
@@ -159,7 +163,8 @@ TEST_P(BelgePdfTest, GeneratedInvoicesTotalWhatWasChargedOnEveryPage)
     const int oranlar[] = { 0, 1, 8, 18 };
 
     std::mt19937 rastgele(20260310);
-    auto arasinda = [&rastgele](int alt, int ust) { return std::uniform_int_distribution<int>(alt, ust)(rastgele); };
+    auto arasinda
+        = [&rastgele](int alt, int ust) { return std::uniform_int_distribution<int>(alt, ust)(rastgele); };
     struct Satir {
         qint64 fiyat, tutar;
         int miktar, oran;
@@ -254,13 +259,15 @@ TEST_P(BelgePdfTest, DeliveryNotesPrintTheirSeriesAndWholeNumber)
         bool numarali; // prints series B and number 1234567
     };
     const Case cases[] = {
-        { "delivery note of one sale", TBelgeKomutu::TekIrsaliye, 1001, -1, 10, QStringLiteral("RepIrsaliye"), true },
+        { "delivery note of one sale", TBelgeKomutu::TekIrsaliye, 1001, -1, 10, QStringLiteral("RepIrsaliye"),
+            true },
         { "delivery note of one product over a day", TBelgeKomutu::TekIrsaliye, 1001, 0, 10,
             QStringLiteral("RepIrsaliye"), true },
         { "invoiced delivery note of one sale", TBelgeKomutu::TekIrsaliyeliFatura, 1001, -1, 10,
             QStringLiteral("RepIrsaFatura"), true },
         // F2 with the default day count: the grouped statement has no single number.
-        { "delivery note of the day", TBelgeKomutu::TumIrsaliye, 1001, 0, 10, QStringLiteral("RepIrsaliye"), false },
+        { "delivery note of the day", TBelgeKomutu::TumIrsaliye, 1001, 0, 10, QStringLiteral("RepIrsaliye"),
+            false },
         { "invoiced delivery notes of the day", TBelgeKomutu::TumIrsaliyeliFatura, 1001, 0, 10,
             QStringLiteral("RepIrsaFatura"), false },
         { "invoiced delivery note of one product over a day", TBelgeKomutu::TekIrsaliyeliFatura, 1001, 0, 10,
@@ -316,9 +323,8 @@ TEST_P(BelgePdfTest, InvoiceListsEveryDeliveryNoteByDateAndNumber)
         for (int i = 0; i < c.adet; ++i)
             satis(i + 1, tarih(sira[i]), 10, 1.18, 10, 11.8, numara(sira[i]));
         // The selected movement is a sale of the day D.
-        const int secilen = static_cast<int>(std::find_if(sira.begin(), sira.end(),
-                                                  [&](int k) { return tarih(k) == gun; })
-            - sira.begin());
+        const int secilen = static_cast<int>(
+            std::find_if(sira.begin(), sira.end(), [&](int k) { return tarih(k) == gun; }) - sira.begin());
         komut(TBelgeKomutu::TumFatura, 1001 + secilen, c.gunFarki);
         ASSERT_EQ(m_gosterilen, QStringList { QStringLiteral("BandFatura") });
         EXPECT_GE(m_sayfalar.size(), c.sayfa);
@@ -343,9 +349,9 @@ TEST_P(BelgePdfTest, FramedCaptionKeepsItsSizeInThePdf)
     ASSERT_EQ(m_gosterilen, QStringList { QStringLiteral("BandFatura") });
 
     // Where the caption "İRSALİYE TARİH VE NO:" stands (points from the top left corner).
-    const auto kutular = platform::sys::runProcess(
-        QStringLiteral("pdftotext"), { QStringLiteral("-bbox"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), m_pdf,
-                                          QStringLiteral("-") });
+    const auto kutular = platform::sys::runProcess(QStringLiteral("pdftotext"),
+        { QStringLiteral("-bbox"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), m_pdf,
+            QStringLiteral("-") });
     ASSERT_EQ(kutular.exitCode, 0);
     const QString html = QString::fromUtf8(kutular.standardOutput);
     const QRegularExpression kelime(QStringLiteral(
@@ -371,7 +377,8 @@ TEST_P(BelgePdfTest, FramedCaptionKeepsItsSizeInThePdf)
     QFile dosya(acik);
     ASSERT_TRUE(dosya.open(QIODevice::ReadOnly));
     const QString icerik = QString::fromLatin1(dosya.readAll());
-    const QRegularExpression kutu(QStringLiteral("/MediaBox\\s*\\[\\s*0\\s+0\\s+[\\d.]+\\s+([\\d.]+)\\s*\\]"));
+    const QRegularExpression kutu(
+        QStringLiteral("/MediaBox\\s*\\[\\s*0\\s+0\\s+[\\d.]+\\s+([\\d.]+)\\s*\\]"));
     const double yukseklik = kutu.match(icerik).captured(1).toDouble();
     ASSERT_GT(yukseklik, 0);
     const QRegularExpression cizgi(QStringLiteral("(-?[\\d.]+) (-?[\\d.]+) m (-?[\\d.]+) (-?[\\d.]+) l"));
@@ -389,7 +396,8 @@ TEST_P(BelgePdfTest, FramedCaptionKeepsItsSizeInThePdf)
         // Under the whole caption, within a few points of its ends (not 0.378 of its width).
         bulundu = bulundu || (std::abs(std::min(x0, x1) - sol) <= 4 && std::abs(std::max(x0, x1) - sag) <= 4);
     }
-    EXPECT_TRUE(bulundu) << sol << ".." << sag << " under " << alt << ": " << yakindakiler.join(u'|').toStdString();
+    EXPECT_TRUE(bulundu) << sol << ".." << sag << " under " << alt << ": "
+                         << yakindakiler.join(u'|').toStdString();
 }
 
 KORVADEN_BOTH_DATABASES(BelgePdfTest);
