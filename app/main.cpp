@@ -7,11 +7,14 @@
 #include "report_output/BRPrevReport.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 int main(int argc, char **argv)
 {
     platform::ui::Application app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("korvaden"));
+    // The program's title, which reports read as AppName.
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Korvaden"));
     BRStartReportEngine();
     // The login box ends the program when it closes, even while the main window is open.
     app.setQuitOnLastWindowClosed(false);

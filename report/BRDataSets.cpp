@@ -39,9 +39,21 @@ TBRDataSet *TBRDataSetList::FindByName(const QString &name) const
     return nullptr;
 }
 
+void TBRDataSetOwner::AddDataSet(TBRDataSet *dataSet)
+{
+    m_dataSets.push_back(dataSet);
+    m_components.push_back({ dataSet, nullptr });
+}
+
 void TBRDataSetOwner::RemoveDataSet(TBRDataSet *dataSet)
 {
     m_dataSets.erase(std::remove(m_dataSets.begin(), m_dataSets.end(), dataSet), m_dataSets.end());
+    std::erase_if(m_components, [dataSet](const Component &c) { return c.DataSet == dataSet; });
+}
+
+void TBRDataSetOwner::AddChild(const TBRDataSetOwner *child)
+{
+    m_components.push_back({ nullptr, child });
 }
 
 namespace
@@ -52,11 +64,11 @@ void collectOwned(const TBRDataSetOwner &owner, TBRDataSetList &list, int depth)
     // Containers nest a handful deep; the bound only guards against a cycle.
     if (depth > 64)
         return;
-    for (TBRDataSet *dataSet : owner.DataSets())
-        list.Add(dataSet);
-    for (const TBRDataSetOwner *child : owner.Children()) {
-        if (child)
-            collectOwned(*child, list, depth + 1);
+    for (const TBRDataSetOwner::Component &component : owner.Components()) {
+        if (component.DataSet)
+            list.Add(component.DataSet);
+        else if (component.Child)
+            collectOwned(*component.Child, list, depth + 1);
     }
 }
 

@@ -74,21 +74,29 @@ private:
 class TBRDataSetOwner
 {
 public:
-    void AddDataSet(TBRDataSet *dataSet) { m_dataSets.push_back(dataSet); }
+    // One owned component: a data set or a child container (the other one is null).
+    struct Component {
+        TBRDataSet *DataSet = nullptr;
+        const TBRDataSetOwner *Child = nullptr;
+    };
+
+    void AddDataSet(TBRDataSet *dataSet);
     void RemoveDataSet(TBRDataSet *dataSet);
-    void AddChild(const TBRDataSetOwner *child) { m_children.push_back(child); }
+    void AddChild(const TBRDataSetOwner *child);
+    // The data sets alone, in creation order.
     const std::vector<TBRDataSet *> &DataSets() const { return m_dataSets; }
-    const std::vector<const TBRDataSetOwner *> &Children() const { return m_children; }
+    // Data sets and children together, in creation order.
+    const std::vector<Component> &Components() const { return m_components; }
 
 private:
     std::vector<TBRDataSet *> m_dataSets;
-    std::vector<const TBRDataSetOwner *> m_children;
+    std::vector<Component> m_components;
 };
 
-// The data sets a report or the expression builder can use: with an owner, its data sets
-// and, recursively, those of its child containers (data sets of a container come before
-// the data sets of its children's children, in the order they were added); then, for each
-// form of allForms in order, the form's own data sets (no recursion). Duplicates stay.
+// The data sets a report or the expression builder can use: with an owner, its components
+// in creation order, a data set as itself and a child container searched the same way in
+// its place; then, for each form of allForms in order, the form's own data sets (no
+// recursion). Duplicates stay.
 TBRDataSetList ListDataSets(
     const TBRDataSetOwner *owner, const std::vector<const TBRDataSetOwner *> &allForms = {});
 

@@ -15,9 +15,10 @@ using namespace brexpr;
 namespace
 {
 
-// Nesting bounds. Each parenthesis level costs four compile levels and each further term of
-// a sum or product one, so legitimate expressions stay far below these.
-constexpr int kMaxCompileDepth = 1000;
+// Nesting bounds. Parentheses and function arguments may nest kMaxNesting levels deep. Each
+// such level costs four compile levels and each further term of a sum or product one; the
+// compile bound leaves room for the nesting bound and keeps long chains off the stack.
+constexpr int kMaxCompileDepth = 2000;
 constexpr int kMaxEvaluationDepth = 4000;
 
 std::atomic<char16_t> g_argSeparator { u',' };
@@ -474,6 +475,7 @@ void TBREvaluator::Prepare(const QString &expression)
     m_prepared = true;
     m_fifo = std::make_unique<TBRFiFo>(m_regional);
     m_compileDepth = 0;
+    m_nesting = 0;
     CompileRelational(expression.isEmpty() ? QStringLiteral("' '") : expression);
 }
 
@@ -550,6 +552,14 @@ void TBREvaluator::PutError(const QString &message)
 // Relational level: one comparison at most; both sides at the additive level.
 void TBREvaluator::CompileRelational(const QString &text)
 {
+    // Entered once for the whole expression and once more per parenthesis or argument.
+    struct Nesting {
+        int &levels;
+        explicit Nesting(int &l) : levels(++l) { }
+        ~Nesting() { --levels; }
+    } nesting { m_nesting };
+    if (m_nesting - 1 > msg::kMaxNesting)
+        return PutError(msg::tooDeeplyNested());
     DepthGuard guard(*this);
     if (guard.tooDeep())
         return PutError(msg::tooComplex());

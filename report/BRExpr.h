@@ -337,4 +337,5 @@ private:
     TBREvEnvironment *m_environment = nullptr;
     platform::text::Regional m_regional;
     int m_compileDepth = 0;
+    int m_nesting = 0; // parentheses and function arguments being compiled, plus one
 };

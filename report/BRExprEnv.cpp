@@ -7,7 +7,7 @@
 #include "report/BRExprLib.h"
 #include "report/BRExprMessages_p.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDateTime>
 
 using namespace brexpr;
@@ -253,7 +253,7 @@ TBREvEnvironment &BRGlobalEnvironment()
         auto quoted = [](const QString &text) { return QStringLiteral("'") + text + QStringLiteral("'"); };
         created->AddFunction(QStringLiteral("AppStartTime"), quoted(platform::text::timeToStr(start.time())));
         created->AddFunction(QStringLiteral("AppStartDate"), quoted(platform::text::dateToStr(start.date())));
-        created->AddFunction(QStringLiteral("AppName"), quoted(QCoreApplication::applicationName()));
+        created->AddFunction(QStringLiteral("AppName"), quoted(QGuiApplication::applicationDisplayName()));
         return created;
     }();
     return *global;

@@ -370,7 +370,7 @@ void TBREvSumFunction::Aggregate()
         else if (value.kind == TBREvKind::Error)
             m_total = value;
         else
-            m_total = wrongArguments(QStringLiteral("SUM"));
+            m_total = wrongArguments(m_name);
         return;
     }
     if (m_total.kind == TBREvKind::Error)
@@ -388,7 +388,7 @@ void TBREvSumFunction::Aggregate()
         m_total = TBREvResult::fromFloat(numericValue(m_total) + value.floatValue);
         break;
     case TBREvKind::String:
-        m_total = wrongArguments(QStringLiteral("SUM"));
+        m_total = wrongArguments(m_name);
         break;
     case TBREvKind::Boolean:
     case TBREvKind::Error:
@@ -399,7 +399,7 @@ void TBREvSumFunction::Aggregate()
 TBREvResult TBREvSumFunction::Calculate()
 {
     if (ArgumentCount() != 1)
-        return wrongArguments(QStringLiteral("SUM"));
+        return wrongArguments(m_name);
     return m_total;
 }
 

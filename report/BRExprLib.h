@@ -182,13 +182,27 @@ public:
     void Reset() override;
 
 protected:
+    // The function named in the running total's error messages.
+    explicit TBREvSumFunction(QString name)
+        : m_name(std::move(name))
+    {
+        m_isAggregate = true;
+    }
+
     TBREvResult m_total; // integer 0 before any value
     bool m_hasValue = false;
+
+private:
+    QString m_name = QStringLiteral("SUM");
 };
 
 class TBREvAverageFunction : public TBREvSumFunction
 {
 public:
+    TBREvAverageFunction()
+        : TBREvSumFunction(QStringLiteral("AVERAGE"))
+    {
+    }
     void Aggregate() override;
     TBREvResult Calculate() override;
     void Reset() override;

@@ -132,6 +132,12 @@ inline QString tooComplex()
 {
     return QStringLiteral("Expression too complex");
 }
+// Parentheses and function calls may nest this deep.
+inline constexpr int kMaxNesting = 250;
+inline QString tooDeeplyNested()
+{
+    return QStringLiteral("Expression too complex: more than %1 nested levels").arg(kMaxNesting);
+}
 inline QString integerOverflow()
 {
     return QStringLiteral("Integer overflow in %1");

@@ -4,6 +4,8 @@
 #include "report/BRCompress.h"
 #include "report/BRError.h"
 
+#include "platform/gdi/MetafileReader.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QIODevice>
@@ -25,6 +27,8 @@ constexpr qint64 kMaxOffset = std::numeric_limits<std::int32_t>::max();
 constexpr qint64 kCopyBlock = 10240;
 // Page number, NextOffset and the trailing RecordStart around each payload.
 constexpr qint64 kRecordOverhead = 12;
+// The first word of every stored-report header.
+constexpr quint16 kFormatWord = 3;
 
 void appendI32(QByteArray &out, std::int32_t value)
 {
@@ -51,6 +55,11 @@ EBRError corruptFile(const QString &detail)
     return EBRError(QStringLiteral("The stored-report file is damaged: %1").arg(detail));
 }
 
+EBRError notStoredReport(const QString &detail)
+{
+    return EBRError(QStringLiteral("This is not a stored-report file: %1").arg(detail));
+}
+
 // The header size of a stored-report stream: an uncompressed first page puts the EMF
 // signature 40 bytes into its payload, which lies at 172 behind the older 124-byte header.
 int probeHeaderSize(TBRStream &stream, qint64 size)
@@ -66,13 +75,56 @@ int probeHeaderSize(TBRStream &stream, qint64 size)
     return old ? TBRPageList::OldHeaderSize : TBRPageList::HeaderSize;
 }
 
+// Checks that the bytes are one whole page image: a valid header, records that lie inside
+// it, and the end record as its last bytes.
+void checkPageImage(const QByteArray &emf, int page)
+{
+    platform::gdi::MetafileReader reader(emf);
+    while (reader.next()) {
+    }
+    if (!reader.sawEof() || reader.offset() + reader.record().size() != emf.size())
+        throw corruptFile(QStringLiteral("page %1 does not hold a whole page image").arg(page));
+}
+
+// Reads and checks the page image of the record that starts at `start` and ends at `next`
+// (both already checked to lie inside the stream, in that order).
+QByteArray readPageImage(TBRStream &stream, qint64 start, qint64 next, bool compressed, int page)
+{
+    const qint64 payload = next - start - kRecordOverhead;
+    QByteArray emf;
+    stream.Seek(start + 8, TBRStream::Origin::Beginning);
+    if (compressed) {
+        if (payload < 4)
+            throw corruptFile(QStringLiteral("page %1 has no byte count").arg(page));
+        const std::int32_t count = readI32(stream);
+        if (count < 0 || count > TBRPageList::MaxPageBytes || payload - 4 > TBRPageList::MaxPageBytes)
+            throw corruptFile(QStringLiteral("page %1 has a wrong size").arg(page));
+        QByteArray code(payload - 4, Qt::Uninitialized);
+        stream.ReadBuffer(code.data(), code.size());
+        try {
+            emf = TBRCompress::expandBytes(code, count);
+        } catch (const EBRError &) {
+            throw corruptFile(QStringLiteral("page %1 cannot be expanded").arg(page));
+        }
+    } else {
+        if (payload > TBRPageList::MaxPageBytes)
+            throw corruptFile(QStringLiteral("page %1 has a wrong size").arg(page));
+        emf.resize(payload);
+        stream.ReadBuffer(emf.data(), payload);
+    }
+    checkPageImage(emf, page);
+    return emf;
+}
+
 struct LoadedPages {
     bool compressed = false;
     std::vector<std::int32_t> recordStarts;
 };
 
 // Reads the header and checks every record: numbers in sequence, each record inside the file
-// and after the previous one, its back pointer right and its payload under the size cap.
+// and after the previous one, its back pointer right, its page image whole (expanded when
+// compressed), and nothing after the last record. Only a whole header with no records is an
+// empty report.
 LoadedPages scanStoredFile(TBRStream &stream)
 {
     LoadedPages pages;
@@ -81,11 +133,13 @@ LoadedPages scanStoredFile(TBRStream &stream)
         throw corruptFile(QStringLiteral("the file is larger than 2 GB"));
     const int headerSize = probeHeaderSize(stream, size);
     if (size < headerSize)
-        return pages;
+        throw notStoredReport(QStringLiteral("it is shorter than a file header"));
 
     QByteArray header(headerSize, Qt::Uninitialized);
     stream.Seek(0, TBRStream::Origin::Beginning);
     stream.ReadBuffer(header.data(), headerSize);
+    if (qFromLittleEndian<quint16>(header.constData()) != kFormatWord)
+        throw notStoredReport(QStringLiteral("its header does not begin with the format word"));
     const bool old = headerSize == TBRPageList::OldHeaderSize;
     const std::int32_t pageCount = qFromLittleEndian<std::int32_t>(header.constData() + 8);
     pages.compressed = header.at(old ? 21 : 25) != 0;
@@ -107,19 +161,12 @@ LoadedPages scanStoredFile(TBRStream &stream)
             throw corruptFile(QStringLiteral("page %1 ends at a wrong offset").arg(page));
         if (readI32At(stream, next - 4) != pos)
             throw corruptFile(QStringLiteral("page %1 has a wrong back pointer").arg(page));
-        const qint64 payload = next - pos - kRecordOverhead;
-        if (pages.compressed) {
-            if (payload < 4)
-                throw corruptFile(QStringLiteral("page %1 has no byte count").arg(page));
-            const std::int32_t count = readI32At(stream, pos + 8);
-            if (count < 0 || count > TBRPageList::MaxPageBytes)
-                throw corruptFile(QStringLiteral("page %1 has a wrong size").arg(page));
-        } else if (payload > TBRPageList::MaxPageBytes) {
-            throw corruptFile(QStringLiteral("page %1 has a wrong size").arg(page));
-        }
+        readPageImage(stream, pos, next, pages.compressed, page);
         pages.recordStarts.push_back(static_cast<std::int32_t>(pos));
         pos = next;
     }
+    if (pos != size)
+        throw corruptFile(QStringLiteral("unexpected data after page %1").arg(pageCount));
     return pages;
 }
 
@@ -159,7 +206,8 @@ std::unique_ptr<TBRStream> TBRStream::CreateFromFile(const QString &fileName)
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     auto file = std::make_unique<QFile>();
-    if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    // Unbuffered: every read sees the file as it is on disk now, not as a buffer kept it.
+    if (!file->open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         throw EBRError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file->errorString()));
     }
@@ -418,23 +466,9 @@ std::optional<QByteArray> TBRPageList::GetPageBytes(int pageNumber)
     const qint64 start = m_recordStarts[std::size_t(pageNumber - 1)];
     const std::int32_t number = readI32At(s, start);
     const std::int32_t next = readI32(s);
-    if (number != pageNumber || next < start + kRecordOverhead)
+    if (number != pageNumber || next < start + kRecordOverhead || next > s.Size())
         throw corruptFile(QStringLiteral("page %1 is not where it was").arg(pageNumber));
-    const qint64 payload = next - start - kRecordOverhead;
-    QByteArray emf;
-    if (m_compression) {
-        const std::int32_t count = readI32(s);
-        if (payload < 4 || count < 0 || count > MaxPageBytes || payload - 4 > MaxPageBytes)
-            throw corruptFile(QStringLiteral("page %1 has a wrong size").arg(pageNumber));
-        QByteArray code(payload - 4, Qt::Uninitialized);
-        s.ReadBuffer(code.data(), code.size());
-        emf = TBRCompress::expandBytes(code, count);
-    } else {
-        if (payload > MaxPageBytes)
-            throw corruptFile(QStringLiteral("page %1 has a wrong size").arg(pageNumber));
-        emf.resize(payload);
-        s.ReadBuffer(emf.data(), payload);
-    }
+    QByteArray emf = readPageImage(s, start, next, m_compression, pageNumber);
     if (readI32(s) != start)
         throw corruptFile(QStringLiteral("page %1 has a wrong back pointer").arg(pageNumber));
     return emf;

@@ -117,7 +117,7 @@ public:
     void AddPage(QByteArrayView emf);
     void AddPage(const platform::gdi::Metafile &page) { AddPage(QByteArrayView(page.bytes())); }
     // Page `pageNumber` (1..PageCount) as EMF bytes; nullopt outside that range. Raises EBRError
-    // when the stored record is corrupt.
+    // when the stored record or its page image is corrupt.
     std::optional<QByteArray> GetPageBytes(int pageNumber);
     // The same page as a metafile (a value the caller keeps).
     std::optional<platform::gdi::Metafile> GetPage(int pageNumber);
@@ -125,9 +125,10 @@ public:
     void Finish();
     // Writes the whole stream to `fileName`, replacing the file only once all is written.
     void SaveToFile(const QString &fileName);
-    // Opens a stored-report file as the stream, after checking its header and every record.
-    // On error (EBRError) the list keeps its previous content. A file shorter than a header
-    // loads as zero pages.
+    // Opens a stored-report file as the stream, after checking its header and every record,
+    // each page image read whole (expanded when compressed). Raises EBRError, the list keeping
+    // its previous content, for anything but a whole header followed by whole records: an
+    // empty, short or foreign file, a damaged record or page, data after the last record.
     void LoadFromFile(const QString &fileName);
     // Forgets the pages (the stream stays).
     void Clear();

@@ -397,8 +397,9 @@ void TBRPrinter::AbortDoc()
         else
             storeOpenPage();
     }
-    // A cancelled run keeps the pages it stored; the header must count them.
-    if (m_destination == TBRDestination::StoredPages && m_pageList.Stream() && m_pageList.PageCount() > 0)
+    // A cancelled run keeps the pages it stored, none perhaps; the header must count them,
+    // so that a saved copy loads again.
+    if (m_destination == TBRDestination::StoredPages && m_pageList.Stream())
         m_pageList.Finish();
     m_status = TBRPrinterStatus::Finished;
 }
@@ -459,9 +460,12 @@ void TBRPrinter::Load(const QString &fileName)
         Cancel();
         throw EBRError(QStringLiteral("BRPrinter busy: the report is still being generated"));
     }
-    if (m_status != TBRPrinterStatus::Ready)
-        cleanup();
+    if (m_printing)
+        throw EBRError(QStringLiteral("BRPrinter busy: the pages are being printed"));
+    // The page list takes the file only once it has checked all of it; a refused file
+    // leaves the pages on show as they were.
     m_pageList.LoadFromFile(fileName);
+    dropOpenPage();
     m_pageCount = m_pageList.PageCount();
     m_pageNumber = 0;
     setFactors(kScreenFactor, kScreenFactor);
@@ -500,6 +504,9 @@ void TBRPrinter::recognisePaper(const gdi::Metafile &page)
 
 void TBRPrinter::Print()
 {
+    // The print loop lets events through; a second print would end the job under way.
+    if (m_printing)
+        throw EBRError(QStringLiteral("BRPrinter busy: the pages are being printed"));
     const bool finished = m_status == TBRPrinterStatus::Finished;
     if (Client() && !m_pagesFromFile && !m_settings.PrintMetafile() && finished) {
         std::shared_ptr<TBRMessageLink> client;
@@ -524,7 +531,17 @@ void TBRPrinter::printStoredPages()
     if (first > last)
         return;
 
-    // A page that cannot be read is skipped rather than ending the job.
+    // While the job runs, Load and a second Print are refused.
+    struct PrintingFlag {
+        std::atomic<bool> &flag;
+        explicit PrintingFlag(std::atomic<bool> &f) : flag(f) { flag = true; }
+        ~PrintingFlag() { flag = false; }
+    } printingFlag(m_printing);
+
+    // Every page is read before the job begins: a page that cannot be read refuses the
+    // whole print (EBRError) instead of ending it half-way.
+    for (int p = first + 1; p <= last; ++p)
+        GetPage(p);
     const auto fetch = [this](int page) { return GetPage(page).value_or(gdi::Metafile()); };
     gdi::Metafile page = fetch(first);
 
@@ -548,17 +565,24 @@ void TBRPrinter::printStoredPages()
         }
     }
 
+    // Ends the job; one left by an error (a page that went bad since the check) is aborted,
+    // so no half job reaches the printer.
     struct JobEnd {
         TBRPrinter &printer;
         std::unique_ptr<TBRProgressWindow> &window;
         TBRMessageReceiver *previousReceiver;
+        int exceptions = std::uncaught_exceptions();
         ~JobEnd()
         {
             if (window) {
                 printer.SetProgressReceiver(previousReceiver);
                 window.reset();
             }
-            if (printer.m_platform->printing())
+            if (!printer.m_platform->printing())
+                return;
+            if (std::uncaught_exceptions() > exceptions)
+                printer.m_platform->abort();
+            else
                 printer.m_platform->endDoc();
         }
     } jobEnd{*this, progressWindow, previousReceiver};

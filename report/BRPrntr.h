@@ -102,6 +102,8 @@ public:
     // Preview, printing and files (GUI thread).
     void Preview();
     void PreviewModal();
+    // Print and Load raise EBRError while a print of the stored pages is under way; Load
+    // raises it too for a file it refuses, keeping the pages it had.
     void Print();
     void Save(const QString &fileName);
     void Load(const QString &fileName);
@@ -126,6 +128,8 @@ public:
     void SetShowingPreview(bool value);
     // The pages come from a stored-report file that this printer object loaded.
     bool PagesFromFile() const { return m_pagesFromFile; }
+    // Print is sending the stored pages to the printer (Load and Print are refused meanwhile).
+    bool Printing() const { return m_printing; }
     bool PrintersInstalled() const { return m_printersInstalled; }
 
     TBRDestination Destination() const { return m_destination; }
@@ -207,6 +211,7 @@ private:
     std::atomic<bool> m_cancelled{false};
     std::atomic<bool> m_showingPreview{false};
     std::atomic<bool> m_pagesFromFile{false};
+    std::atomic<bool> m_printing{false};
     std::atomic<TBRPrinterStatus> m_status{TBRPrinterStatus::Ready};
     std::atomic<int> m_availablePages{0};
     std::atomic<int> m_progress{0};

@@ -617,27 +617,61 @@ void TBRExpressionBuilder::closeEvent(QCloseEvent *event)
     QDialog::closeEvent(event);
 }
 
+namespace
+{
+
+// Ends the embedded builder's wait when its host window is closed (hidden by the program,
+// not minimised).
+class HostCloseWatch : public QObject
+{
+public:
+    explicit HostCloseWatch(QEventLoop &loop)
+        : m_loop(loop)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide && !event->spontaneous())
+            m_loop.quit();
+        return false;
+    }
+
+private:
+    QEventLoop &m_loop;
+};
+
+} // namespace
+
 bool ShowExpressionBuilder(const QString &caption, QString &expression, const TBRDataSetOwner *component,
     TBREvEnvironment *local, QWidget *parent, const std::vector<const TBRDataSetOwner *> &forms)
 {
     QWidget *host = parent ? parent->window() : nullptr;
-    auto *builder = new TBRExpressionBuilder(component, local, host, forms);
+    QPointer<TBRExpressionBuilder> builder = new TBRExpressionBuilder(component, local, host, forms);
     builder->SetCaption(caption);
     builder->SetExpression(expression);
     if (host) {
-        // Embedded: a borderless child in the caller's window until OK or Cancel.
+        // Embedded: a borderless child in the caller's window until OK or Cancel, or until
+        // the window closes or goes away with the builder in it.
         builder->setWindowFlags(Qt::Widget);
         builder->move(0, 0);
         builder->show();
         builder->raise();
         QEventLoop loop;
         QObject::connect(builder, &QDialog::finished, &loop, &QEventLoop::quit);
+        QObject::connect(builder, &QObject::destroyed, &loop, &QEventLoop::quit);
+        HostCloseWatch watch(loop);
+        const QPointer<QWidget> hostAlive = host;
+        host->installEventFilter(&watch);
         loop.exec();
+        if (hostAlive)
+            host->removeEventFilter(&watch);
     } else {
         builder->exec();
     }
-    const bool ok = builder->MainChoice() == TBRExpressionBuilder::ChoiceOK;
+    const bool ok = builder && builder->MainChoice() == TBRExpressionBuilder::ChoiceOK;
     expression = ok ? builder->Expression() : QString();
-    delete builder;
+    delete builder.data();
     return ok;
 }

@@ -13,6 +13,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -34,14 +35,11 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
-#include <atomic>
 #include <cmath>
 
 namespace ui = platform::ui;
 
 namespace {
-
-std::atomic<bool> g_loadedFromFile{false};
 
 int nearest(double value) { return int(std::nearbyint(value)); }
 
@@ -62,25 +60,51 @@ std::optional<platform::gdi::Metafile> fetchPage(TBRPrinter *printer, int page)
     }
 }
 
-// "Name(*.EXT)|*.EXT|..." as the file dialog's "Name (*.EXT *.ext);;..." (file names on
-// this system are case-sensitive, so both spellings are listed).
-QString fileDialogFilter(const QString &pairs)
+// The extensions a file type accepts, upper case: its own and the common other spelling.
+QStringList typeExtensions(const QString &extension)
+{
+    const QString upper = extension.toUpper();
+    if (upper == QLatin1String("HTM"))
+        return {upper, QStringLiteral("HTML")};
+    return {upper};
+}
+
+struct FileType {
+    QString entry;          // the file dialog's entry, "Name (*.EXT *.ext)"
+    QStringList extensions; // upper case, the first one given to names without one
+};
+
+// "Name(*.EXT)|*.EXT|..." as the file dialog's types (file names on this system are
+// case-sensitive, so both spellings of every extension are listed).
+std::vector<FileType> fileTypes(const QString &pairs)
 {
     const QStringList parts = pairs.split(QLatin1Char('|'));
-    QStringList filters;
+    std::vector<FileType> types;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         QString name = parts[i];
         const qsizetype paren = name.indexOf(QLatin1Char('('));
         if (paren >= 0)
             name = name.left(paren);
-        const QString pattern = parts[i + 1];
-        QString patterns = pattern;
-        if (pattern.toLower() != pattern)
-            patterns += QLatin1Char(' ') + pattern.toLower();
-        filters << name.trimmed() + QLatin1String(" (") + patterns + QLatin1Char(')');
+        FileType type;
+        type.extensions = typeExtensions(parts[i + 1].section(QLatin1Char('.'), 1));
+        QStringList patterns;
+        for (const QString &extension : type.extensions)
+            patterns << QLatin1String("*.") + extension << QLatin1String("*.") + extension.toLower();
+        type.entry = name.trimmed() + QLatin1String(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+        types.push_back(type);
     }
-    return filters.join(QLatin1String(";;"));
+    return types;
 }
+
+QString fileDialogFilter(const std::vector<FileType> &types)
+{
+    QStringList entries;
+    for (const FileType &type : types)
+        entries << type.entry;
+    return entries.join(QLatin1String(";;"));
+}
+
+QString fileDialogFilter(const QString &pairs) { return fileDialogFilter(fileTypes(pairs)); }
 
 // Paints the thumbnails through the window's draw routine.
 class ThumbDelegate : public QStyledItemDelegate
@@ -103,30 +127,30 @@ private:
 };
 
 // The save dialog's entry for a chosen file: 1 for a stored-report file, k >= 2 for export
-// filter k - 2. The file dialog tells only the name, so its extension picks the entry; a
-// name without one gets the default extension of the stored-report file.
-int saveDialogIndex(QString &fileName, const TBRExportFilterLibrary &library)
+// filter k - 2. The type chosen in the dialog decides; when the dialog tells none, the name's
+// extension does, and a name without a known one is a stored report. A name whose extension
+// is not one of its type's gets the type's own added.
+int saveDialogIndex(QString &fileName, const QString &chosenType, const std::vector<FileType> &types)
 {
-    const QString brp = BRStoredReportExtension();
-    const QString suffix = QFileInfo(fileName).suffix();
-    if (suffix.isEmpty()) {
-        fileName += QLatin1Char('.') + brp;
-        return 1;
+    const QString suffix = QFileInfo(fileName).suffix().toUpper();
+    int index = 0;
+    for (std::size_t i = 0; i < types.size() && index == 0; ++i) {
+        if (types[i].entry == chosenType)
+            index = int(i) + 1;
     }
-    if (suffix.compare(brp, Qt::CaseInsensitive) == 0)
-        return 1;
-    const auto &entries = library.Filters();
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (suffix.compare(entries[i].Extension, Qt::CaseInsensitive) == 0)
-            return int(i) + 2;
+    for (std::size_t i = 0; i < types.size() && index == 0; ++i) {
+        if (!suffix.isEmpty() && types[i].extensions.contains(suffix))
+            index = int(i) + 1;
     }
-    return 1;
+    if (index == 0)
+        index = 1;
+    const QStringList &extensions = types[std::size_t(index - 1)].extensions;
+    if (!extensions.contains(suffix))
+        fileName += QLatin1Char('.') + extensions.first();
+    return index;
 }
 
 } // namespace
-
-bool BRLoadedFromFile() { return g_loadedFromFile; }
-void BRSetLoadedFromFile(bool value) { g_loadedFromFile = value; }
 
 TBRPreviewReport::~TBRPreviewReport() = default;
 
@@ -220,8 +244,10 @@ TBRStandardPreview::TBRStandardPreview(std::shared_ptr<TBRPrinter> printer, TBRP
         m_preview->ResizeImage();
         Action(QStringLiteral("Zoom100"))->setChecked(true);
     }
-    if (m_printer && m_printer->Status() == TBRPrinterStatus::Finished)
+    if (m_printer && m_printer->Status() == TBRPrinterStatus::Finished) {
+        Action(QStringLiteral("PrintSetup"))->setEnabled(true);
         Action(QStringLiteral("Print"))->setEnabled(true);
+    }
 
     // FormCreate.
     m_preview->horizontalScrollBar()->setTracking(true);
@@ -555,8 +581,12 @@ void TBRStandardPreview::showError(const QString &text)
 
 void TBRStandardPreview::PrintClick()
 {
+    if (m_printer && !m_printer->PrintersInstalled()) {
+        showError(QStringLiteral("Lütfen Dikkat! Yazıcı bulunamadı. Rapor yazdırılamaz."));
+        return;
+    }
     try {
-        if (!BRLoadedFromFile() && m_report)
+        if (m_printer && !m_printer->PagesFromFile() && m_report)
             m_report->Print();
         else if (m_printer)
             m_printer->Print();
@@ -586,7 +616,7 @@ void TBRStandardPreview::PrintSetupClick()
     settings.SetUseCustomBinCode(m_report->PrinterSettings().UseCustomBinCode);
     m_printer->SetFirstPage(chosen.FirstPage);
     m_printer->SetLastPage(chosen.LastPage);
-    if (!BRLoadedFromFile())
+    if (!m_printer->PagesFromFile())
         m_report->PrinterSettings() = chosen;
 }
 
@@ -602,12 +632,23 @@ void TBRStandardPreview::exportTo(int entry, const QString &fileName)
 
 void TBRStandardPreview::SaveClick()
 {
-    const TBRExportFilterLibrary &library = BRExportFilterLibrary();
+    const std::vector<FileType> types = fileTypes(BRExportFilterLibrary().SaveDialogFilter());
+    QString chosenType; // the dialog starts on the first type and tells the one chosen
     QString fileName = ui::dialogs().saveFileName(this, QStringLiteral("Raporu Kaydet"), QString(),
-                                                  fileDialogFilter(library.SaveDialogFilter()));
+                                                  fileDialogFilter(types), &chosenType);
     if (fileName.isEmpty() || !m_printer)
         return;
-    const int index = saveDialogIndex(fileName, library);
+    const QString typedName = fileName;
+    const int index = saveDialogIndex(fileName, chosenType, types);
+    // The dialog asked about the name as typed; a name that got its extension here is asked
+    // about again.
+    if (fileName != typedName && QFileInfo::exists(fileName)) {
+        const QString question = QStringLiteral("Lütfen Dikkat! \"%1\" dosyası zaten var.\nÜzerine yazılsın mı?")
+                                     .arg(QDir::toNativeSeparators(fileName));
+        if (ui::messageBox(question, QStringLiteral("Raporu Kaydet"), ui::MbYesNo | ui::MbIconQuestion, this)
+            != ui::IdYes)
+            return;
+    }
     // Both would silently write nothing: a stored report is saved only once the run is
     // finished, and loaded pages have no report behind them to generate an export.
     if (index == 1 && m_printer->Status() != TBRPrinterStatus::Finished) {
@@ -626,6 +667,13 @@ void TBRStandardPreview::SaveClick()
     } catch (const EBRError &e) {
         showError(QString::fromUtf8(e.what()));
     }
+    if (index >= 2) {
+        // Whatever the filter reported last (a spreadsheet stops short of 100), the export
+        // ends with its progress cleared.
+        BRDeliverPostedMessages();
+        progressUpdate(100);
+        m_lastProgress = 0;
+    }
 }
 
 void TBRStandardPreview::LoadClick()
@@ -641,13 +689,10 @@ void TBRStandardPreview::LoadClick()
         return;
     }
     try {
-        // The file is checked on its own first: the printer object drops its pages before
-        // it loads, and a refused file must not cost the pages on show.
-        TBRPageList probe;
-        probe.LoadFromFile(fileName);
         m_printer->Load(fileName);
     } catch (const EBRError &e) {
-        showError(QString::fromUtf8(e.what()));
+        // The printer object keeps the pages on show.
+        showError(QStringLiteral("Lütfen Dikkat! Rapor yüklenemedi.\n") + QString::fromUtf8(e.what()));
         m_preview->Image()->SetPageNumber(m_preview->PageNumber());
         pageAvailable();
         return;
@@ -662,7 +707,6 @@ void TBRStandardPreview::LoadClick()
     m_selecting = true;
     m_thumbGrid->setCurrentCell(0, 0);
     m_selecting = false;
-    BRSetLoadedFromFile(true);
     Action(QStringLiteral("Print"))->setEnabled(true);
 }
 

@@ -65,10 +65,12 @@ public:
 
     TBRPrinter *BRPrinter() const { return m_printer.get(); }
     void SetBRPrinter(std::shared_ptr<TBRPrinter> printer) { m_printer = std::move(printer); }
-    // Fetches page value from the printer (none when it is not stored) and repaints.
+    // Fetches page value from the printer (none when it is not stored) and repaints. A page
+    // that cannot be read shows as a blank sheet with PageError's text.
     int PageNumber() const { return m_pageNumber; }
     void SetPageNumber(int value);
     const platform::gdi::Metafile *Page() const { return m_page ? &*m_page : nullptr; }
+    QString PageError() const { return m_pageError; }
     // Percent used for the link hit test and for the size the preview gives the image.
     int Zoom() const { return m_zoom; }
     void SetZoom(int value) { m_zoom = value; }
@@ -92,6 +94,7 @@ private:
     std::shared_ptr<TBRPrinter> m_printer;
     int m_pageNumber = 1;
     std::optional<platform::gdi::Metafile> m_page;
+    QString m_pageError;
     int m_zoom = 100;
     std::vector<TBRLinkArea> m_linkAreas;
     bool m_overLink = false;
@@ -187,11 +190,6 @@ public:
 
 // Finds the preview side of a printer object's owner (null when the owner is no report).
 using TBRPreviewReportLookup = std::function<TBRPreviewReport *(TBRPrinterOwner *owner)>;
-
-// The stored pages of a file have been loaded into a printer object in this process: from
-// then on every preview window prints stored pages and leaves the report's settings alone.
-bool BRLoadedFromFile();
-void BRSetLoadedFromFile(bool value);
 
 // The preview window. It frees itself when closed; closing tells the printer object (and
 // through it the report) that its preview is gone.

@@ -2,6 +2,7 @@
 #include "report_output/BRPrev.h"
 
 #include "platform/gdi/MetafilePlayer.h"
+#include "report/BRError.h"
 #include "report/BRPrntr.h"
 
 #include <QFocusEvent>
@@ -42,8 +43,13 @@ void DrawPreviewPage(QPainter &painter, const platform::gdi::Metafile *page, con
     painter.save();
     if (drawFrame || page)
         fill(l + 1, t + 1, l + w - 3, t + h - 3, Qt::white);
-    if (page && !page->isEmpty())
+    if (page && !page->isEmpty()) {
+        // What a page draws past its edge stays on the sheet.
+        painter.save();
+        painter.setClipRect(QRect(l, t, w - 2, h - 2), Qt::IntersectClip);
         platform::gdi::playMetafile(painter, *page, QRectF(l, t, w, h));
+        painter.restore();
+    }
     if (page || drawFrame) {
         painter.setPen(QPen(Qt::black, 1));
         painter.setBrush(Qt::NoBrush);
@@ -66,15 +72,28 @@ void TBRPreviewImage::SetPageNumber(int value)
 {
     m_pageNumber = value;
     m_page.reset();
-    if (m_printer)
-        m_page = m_printer->GetPage(value);
+    m_pageError.clear();
+    if (m_printer) {
+        try {
+            m_page = m_printer->GetPage(value);
+        } catch (const EBRError &e) {
+            // A page that no longer reads back (its file changed on disk) shows as a blank
+            // sheet that says why.
+            m_pageError = QString::fromUtf8(e.what());
+        }
+    }
     update();
 }
 
 void TBRPreviewImage::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    DrawPreviewPage(painter, Page(), rect(), false);
+    DrawPreviewPage(painter, Page(), rect(), !m_pageError.isEmpty());
+    if (!m_pageError.isEmpty()) {
+        painter.setPen(Qt::black);
+        painter.drawText(rect().adjusted(10, 10, -10, -10), Qt::AlignCenter | Qt::TextWordWrap,
+                         QStringLiteral("Lütfen Dikkat! Bu sayfa okunamadı.\n") + m_pageError);
+    }
 }
 
 QString TBRPreviewImage::LinkAt(const QPoint &pos)

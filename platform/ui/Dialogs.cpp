@@ -153,9 +153,9 @@ QString QtDialogService::openFileName(QWidget *parent, const QString &title, con
 }
 
 QString QtDialogService::saveFileName(QWidget *parent, const QString &title, const QString &folder,
-                                      const QString &filter)
+                                      const QString &filter, QString *selectedFilter)
 {
-    return QFileDialog::getSaveFileName(parent, title, folder, filter);
+    return QFileDialog::getSaveFileName(parent, title, folder, filter, selectedFilter);
 }
 
 bool QtDialogService::openUrl(const QUrl &url) { return QDesktopServices::openUrl(url); }

@@ -55,8 +55,10 @@ public:
     // Empty when the user cancelled.
     virtual QString openFileName(QWidget *parent, const QString &title, const QString &folder,
                                  const QString &filter) = 0;
+    // selectedFilter, when given, holds the file type shown first and receives the one the
+    // user chose (one of the ";;"-separated entries of filter).
     virtual QString saveFileName(QWidget *parent, const QString &title, const QString &folder,
-                                 const QString &filter) = 0;
+                                 const QString &filter, QString *selectedFilter = nullptr) = 0;
     // Only ever called with an http or https address (see openWebLink).
     virtual bool openUrl(const QUrl &url) = 0;
     // Starts a program detached, with an argument vector; true when it started.
@@ -101,7 +103,7 @@ public:
     QString openFileName(QWidget *parent, const QString &title, const QString &folder,
                          const QString &filter) override;
     QString saveFileName(QWidget *parent, const QString &title, const QString &folder,
-                         const QString &filter) override;
+                         const QString &filter, QString *selectedFilter = nullptr) override;
     bool openUrl(const QUrl &url) override;
     bool startProcess(const QString &program, const QStringList &arguments,
                       const QString &workingFolder) override;

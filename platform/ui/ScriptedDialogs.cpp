@@ -37,8 +37,13 @@ QString ScriptedDialogs::openFileName(QWidget *, const QString &title, const QSt
 }
 
 QString ScriptedDialogs::saveFileName(QWidget *parent, const QString &title, const QString &folder,
-                                      const QString &filter)
+                                      const QString &filter, QString *selectedFilter)
 {
+    if (!fileTypeAnswers.empty()) {
+        if (selectedFilter)
+            *selectedFilter = fileTypeAnswers.front();
+        fileTypeAnswers.pop_front();
+    }
     return openFileName(parent, title, folder, filter);
 }
 

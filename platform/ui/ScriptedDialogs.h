@@ -25,6 +25,8 @@ public:
     std::deque<int> messageAnswers;
     std::deque<std::optional<QString>> inputAnswers;
     std::deque<QString> fileAnswers;
+    // File types chosen in save dialogs, one per dialog; none leaves the type shown first.
+    std::deque<QString> fileTypeAnswers;
     bool processStarts = true;   // what startProcess reports
 
     // What was asked.
@@ -40,7 +42,7 @@ public:
     QString openFileName(QWidget *parent, const QString &title, const QString &folder,
                          const QString &filter) override;
     QString saveFileName(QWidget *parent, const QString &title, const QString &folder,
-                         const QString &filter) override;
+                         const QString &filter, QString *selectedFilter = nullptr) override;
     bool openUrl(const QUrl &url) override;
     bool startProcess(const QString &program, const QStringList &arguments,
                       const QString &workingFolder) override;

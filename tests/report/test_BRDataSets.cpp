@@ -30,9 +30,10 @@ TEST(BRDataSets, ListDataSetsWalksOwnerAndForms)
     std::vector<QString> names;
     for (TBRDataSet *dataSet : list)
         names.push_back(dataSet->Name());
-    // The owner's own data sets, then its children's; then each form's own (duplicates stay).
+    // The owner's components in creation order, a child container's data sets in its place;
+    // then each form's own (duplicates stay).
     EXPECT_EQ(names,
-        (std::vector<QString> { u"QryA"_qs, u"QryC"_qs, u"QryB"_qs, u"QryA"_qs, u"QryC"_qs, u"QryD"_qs }));
+        (std::vector<QString> { u"QryA"_qs, u"QryB"_qs, u"QryC"_qs, u"QryA"_qs, u"QryC"_qs, u"QryD"_qs }));
     EXPECT_EQ(list.FindByName(u"qryd"_qs), &d);
     EXPECT_EQ(list.FindByName(u"QryE"_qs), nullptr);
 

@@ -152,13 +152,32 @@ TEST(BRExpr, DateWithoutParenthesesCallsTheFunction)
 
 TEST(BRExpr, NestingBeyondTheBoundIsAnErrorNotACrash)
 {
-    const QString deep = QString(5000, u'(') + u"1"_qs + QString(5000, u')');
-    expectResult(evaluate(deep), E::error(u"Expression too complex"_qs));
+    const E tooDeep = E::error(u"Expression too complex: more than 250 nested levels"_qs);
+    const auto nested = [](int levels, const QString &open, const QString &inner) {
+        return open.repeated(levels) + inner + QString(levels, u')');
+    };
+    struct Case {
+        const char *name;
+        QString expression;
+        E expected;
+    };
+    const Case cases[] = {
+        { "parentheses at the bound", nested(250, u"("_qs, u"1"_qs), E::integer(1) },
+        { "parentheses past the bound", nested(251, u"("_qs, u"1"_qs), tooDeep },
+        { "far past the bound", nested(5000, u"("_qs, u"1"_qs), tooDeep },
+        { "calls at the bound", nested(250, u"UPPER("_qs, u"'a'"_qs), E::string(u"A"_qs) },
+        { "calls past the bound", nested(251, u"UPPER("_qs, u"'a'"_qs), tooDeep },
+        { "sums inside the bound", nested(250, u"(1+"_qs, u"1"_qs), E::integer(251) },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        expectResult(evaluate(c.expression), c.expected);
+    }
+    // A chain too long for the compiler is refused too.
     QString longSum = u"1"_qs;
     for (int i = 0; i < 5000; ++i)
         longSum += u"+1"_qs;
     expectResult(evaluate(longSum), E::error(u"Expression too complex"_qs));
-    expectResult(evaluate(QString(50, u'(') + u"1"_qs + QString(50, u')')), E::integer(1));
 }
 
 TEST(BRExpr, QueueIsInPrefixOrder)
@@ -355,7 +374,9 @@ TEST_F(Aggregates, Table)
         { "sum ignores later booleans", u"SUM(IF(N = 1, 5, TRUE))"_qs, E::integer(5) },
         { "sum with two arguments", u"SUM(N, F)"_qs, E::error(u"Wrong arguments for SUM"_qs) },
         { "count with an argument", u"COUNT(N)"_qs, E::error(u"COUNT - Too many arguments"_qs) },
-        { "average of a string", u"AVERAGE(S)"_qs, E::error() },
+        { "average of a string", u"AVERAGE(S)"_qs, E::error(u"Wrong arguments for AVERAGE"_qs) },
+        { "average of strings after a number", u"AVERAGE(IF(N = 1, 1, S))"_qs,
+            E::error(u"Wrong arguments for AVERAGE"_qs) },
         { "max keeps an error", u"MAX(1 / (N - 1))"_qs, E::error(u"Cannot divide by 0"_qs) },
     };
     for (const Case &c : cases) {

@@ -4,6 +4,8 @@
 #include "report/BRExprEnv.h"
 #include "tests/report/ExprTestSupport.h"
 
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QRegularExpression>
 
 #include <thread>
@@ -28,8 +30,16 @@ private:
     TBREvEnvironment &m_environment;
 };
 
+// The program's title, set before anything creates the global environment.
+const bool kTitleSet = [] {
+    QCoreApplication::setApplicationName(u"korvaden"_qs);
+    QGuiApplication::setApplicationDisplayName(u"Korvaden Fırın"_qs);
+    return true;
+}();
+
 TEST(BRExprEnv, GlobalEntriesAreStringsWithoutQuotes)
 {
+    ASSERT_TRUE(kTitleSet);
     BRExprStartup();
     TBREvaluator evaluator;
     const TBREvResult time = evaluator.Calculate(u"AppStartTime"_qs);
@@ -39,7 +49,8 @@ TEST(BRExprEnv, GlobalEntriesAreStringsWithoutQuotes)
     ASSERT_EQ(date.kind, TBREvKind::String);
     EXPECT_TRUE(
         QRegularExpression(u"^\\d\\d\\.\\d\\d\\.\\d\\d\\d\\d$"_qs).match(date.stringValue).hasMatch());
-    EXPECT_EQ(evaluator.Calculate(u"[AppName]"_qs).kind, TBREvKind::String);
+    // The application's title, not its short name.
+    expectResult(evaluator.Calculate(u"[AppName]"_qs), E::string(u"Korvaden Fırın"_qs));
     EXPECT_EQ(BRGlobalEnvironment().StoredNames(),
         QStringList({ u"APPSTARTTIME"_qs, u"APPSTARTDATE"_qs, u"APPNAME"_qs }));
 }

@@ -207,25 +207,41 @@ TEST_F(StoredPages, OlderHeaderIsRead)
         EXPECT_EQ(list.GetPageBytes(n), pages[std::size_t(n - 1)]);
 }
 
-TEST_F(StoredPages, ShortFilesLoadAsNoPages)
+TEST_F(StoredPages, OnlyAWholeHeaderLoadsAsAnEmptyReport)
 {
-    QByteArray headerOnly = TBRPageList::fileHeader(0, 45000.5, false);
-    for (const QByteArray &bytes : { QByteArray(), QByteArray(50, 'x'), headerOnly.left(127), headerOnly }) {
-        SCOPED_TRACE(bytes.size());
-        writeFile(path("short.brp"), bytes);
+    const QByteArray headerOnly = TBRPageList::fileHeader(0, 45000.5, false);
+    QByteArray wrongWord = headerOnly;
+    wrongWord[0] = 4;
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } refused[] = {
+        { "empty", QByteArray() },
+        { "short", QByteArray(50, 'x') },
+        { "a header less one byte", headerOnly.left(127) },
+        { "a wrong format word", wrongWord },
+        { "bytes after the header", headerOnly + QByteArray(16, '\0') },
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.name);
+        writeFile(path("short.brp"), c.bytes);
         TBRPageList list;
-        list.LoadFromFile(path("short.brp"));
+        EXPECT_THROW(list.LoadFromFile(path("short.brp")), EBRError);
         EXPECT_EQ(list.PageCount(), 0);
-        EXPECT_FALSE(list.GetPageBytes(1).has_value());
     }
+    writeFile(path("short.brp"), headerOnly);
+    TBRPageList list;
+    list.LoadFromFile(path("short.brp"));
+    EXPECT_EQ(list.PageCount(), 0);
+    EXPECT_FALSE(list.GetPageBytes(1).has_value());
     // A run with no pages, finished and saved, is a header-only file.
     auto run = storedRun({}, false);
     run->SaveToFile(path("empty.brp"));
     EXPECT_EQ(readFile(path("empty.brp")).size(), 128);
 }
 
-// Damage to a valid file; each must be refused by the loader, or (where only the page's
-// code is wrong) by reading that page, always with EBRError.
+// Damage to a valid file; each must be refused by the loader with EBRError, page images
+// included.
 TEST_F(StoredPages, DamagedFilesAreRefusedCleanly)
 {
     const auto pages = samplePages(3);
@@ -238,25 +254,35 @@ TEST_F(StoredPages, DamagedFilesAreRefusedCleanly)
         const char *name;
         bool compressed;
         Damage damage;
-        bool failsOnRead; // the file loads; reading the damaged page fails
     } const cases[] = {
-        { "negative page count", false, [](QByteArray &f) { setI32At(f, 8, -1); }, false },
-        { "one page too many", false, [](QByteArray &f) { setI32At(f, 8, 4); }, false },
-        { "huge page count", false, [](QByteArray &f) { setI32At(f, 8, 0x7FFFFFFF); }, false },
-        { "page numbered wrong", false, [&](QByteArray &f) { setI32At(f, second, 3); }, false },
-        { "first page numbered 0", false, [](QByteArray &f) { setI32At(f, 128, 0); }, false },
-        { "next offset backwards", false, [&](QByteArray &f) { setI32At(f, second + 4, 128); }, false },
-        { "next offset onto itself", false, [&](QByteArray &f) { setI32At(f, second + 4, second); }, false },
-        { "next offset past the end", false, [&](QByteArray &f) { setI32At(f, second + 4, f.size() + 8); },
-            false },
-        { "next offset negative", false, [&](QByteArray &f) { setI32At(f, 128 + 4, -100); }, false },
-        { "back pointer wrong", false, [&](QByteArray &f) { setI32At(f, second - 4, 0); }, false },
-        { "compressed count negative", true, [&](QByteArray &f) { setI32At(f, secondPacked + 8, -5); },
-            false },
-        { "compressed count huge", true, [&](QByteArray &f) { setI32At(f, secondPacked + 8, 0x7FFFFFF0); },
-            false },
+        { "negative page count", false, [](QByteArray &f) { setI32At(f, 8, -1); } },
+        { "one page too many", false, [](QByteArray &f) { setI32At(f, 8, 4); } },
+        { "huge page count", false, [](QByteArray &f) { setI32At(f, 8, 0x7FFFFFFF); } },
+        { "page numbered wrong", false, [&](QByteArray &f) { setI32At(f, second, 3); } },
+        { "first page numbered 0", false, [](QByteArray &f) { setI32At(f, 128, 0); } },
+        { "next offset backwards", false, [&](QByteArray &f) { setI32At(f, second + 4, 128); } },
+        { "next offset onto itself", false, [&](QByteArray &f) { setI32At(f, second + 4, second); } },
+        { "next offset past the end", false, [&](QByteArray &f) { setI32At(f, second + 4, f.size() + 8); } },
+        { "next offset negative", false, [&](QByteArray &f) { setI32At(f, 128 + 4, -100); } },
+        { "back pointer wrong", false, [&](QByteArray &f) { setI32At(f, second - 4, 0); } },
+        { "compressed count negative", true, [&](QByteArray &f) { setI32At(f, secondPacked + 8, -5); } },
+        { "compressed count huge", true, [&](QByteArray &f) { setI32At(f, secondPacked + 8, 0x7FFFFFF0); } },
         { "compressed count beyond its code", true,
-            [&](QByteArray &f) { setI32At(f, secondPacked + 8, i32At(f, secondPacked + 8) * 20); }, true },
+            [&](QByteArray &f) { setI32At(f, secondPacked + 8, i32At(f, secondPacked + 8) * 20); } },
+        { "format word wrong", false, [](QByteArray &f) { f[0] = 5; } },
+        { "data after the last page", false, [](QByteArray &f) { f.append(QByteArray(8, '\0')); } },
+        { "page image with a wrong record size", false,
+            [&](QByteArray &f) { setI32At(f, second + 8 + 4, 0x7FFFFFF0); } },
+        { "page image without its end record", false,
+            [&](QByteArray &f) {
+                // The end record of page 2 (its last 20 bytes before the back pointer) made a comment.
+                setI32At(f, i32At(f, second + 4) - 4 - 20, 70);
+            } },
+        { "page code garbled", true,
+            [&](QByteArray &f) {
+                for (int i = 0; i < 16; ++i)
+                    f[secondPacked + 12 + i] = char(0xA5 ^ i);
+            } },
         { "compressed page without a count", true,
             [](QByteArray &f) {
                 // Page 1 shrunk to an empty payload: a record of 12 bytes, then nothing else.
@@ -265,8 +291,7 @@ TEST_F(StoredPages, DamagedFilesAreRefusedCleanly)
                 putI32(f, 1);
                 putI32(f, 128 + 12);
                 putI32(f, 128);
-            },
-            false },
+            } },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -274,18 +299,34 @@ TEST_F(StoredPages, DamagedFilesAreRefusedCleanly)
         c.damage(bytes);
         writeFile(path("bad.brp"), bytes);
         TBRPageList list;
-        if (!c.failsOnRead) {
-            EXPECT_THROW(list.LoadFromFile(path("bad.brp")), EBRError);
-            continue;
-        }
-        ASSERT_NO_THROW(list.LoadFromFile(path("bad.brp")));
-        EXPECT_EQ(list.GetPageBytes(1), pages[0]);
-        EXPECT_THROW(list.GetPageBytes(2), EBRError);
-        EXPECT_EQ(list.GetPageBytes(3), pages[2]); // the other pages still read
+        EXPECT_THROW(list.LoadFromFile(path("bad.brp")), EBRError);
+        EXPECT_EQ(list.PageCount(), 0);
     }
 }
 
-TEST_F(StoredPages, EveryTruncationIsRefusedOrEmpty)
+// A loaded file stays open; a page damaged on disk afterwards fails to read, alone.
+TEST_F(StoredPages, APageDamagedAfterLoadingFailsOnItsOwn)
+{
+    const auto pages = samplePages(3);
+    for (const bool compressed : { false, true }) {
+        SCOPED_TRACE(compressed);
+        const QByteArray file = savedFile(pages, compressed);
+        writeFile(path("later.brp"), file);
+        TBRPageList list;
+        list.LoadFromFile(path("later.brp"));
+        const qint32 second = i32At(file, 128 + 4);
+        QFile onDisk(path("later.brp"));
+        ASSERT_TRUE(onDisk.open(QIODevice::ReadWrite)); // the same file, not a new one
+        ASSERT_TRUE(onDisk.seek(second + 12));
+        ASSERT_EQ(onDisk.write(QByteArray(16, '\x5A')), 16);
+        onDisk.close();
+        EXPECT_EQ(list.GetPageBytes(1), pages[0]);
+        EXPECT_THROW(list.GetPageBytes(2), EBRError);
+        EXPECT_EQ(list.GetPageBytes(3), pages[2]);
+    }
+}
+
+TEST_F(StoredPages, EveryTruncationIsRefused)
 {
     for (const bool compressed : { false, true }) {
         const QByteArray file
@@ -293,12 +334,7 @@ TEST_F(StoredPages, EveryTruncationIsRefusedOrEmpty)
         for (qsizetype size = 0; size < file.size(); ++size) {
             writeFile(path("cut.brp"), file.left(size));
             TBRPageList list;
-            if (size < 128) {
-                EXPECT_NO_THROW(list.LoadFromFile(path("cut.brp"))) << size;
-                EXPECT_EQ(list.PageCount(), 0) << size;
-            } else {
-                EXPECT_THROW(list.LoadFromFile(path("cut.brp")), EBRError) << size;
-            }
+            EXPECT_THROW(list.LoadFromFile(path("cut.brp")), EBRError) << size;
         }
     }
 }

@@ -2,8 +2,14 @@
 
 #include "report/BRError.h"
 
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QtEndian>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -59,6 +65,51 @@ QList<QSizeF> pdfPageSizes(const QString &path)
         sizes.append(QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()));
     }
     return sizes;
+}
+
+// A stored run whose page n reads "<name> n".
+void runNamed(TBRPrinter &printer, const QString &name, int pages)
+{
+    printer.BeginDoc();
+    for (int i = 1; i <= pages; ++i) {
+        printer.NewPage();
+        printer.Canvas()->textOut(printer.XPos(200), printer.YPos(200), QStringLiteral("%1 %2").arg(name).arg(i));
+    }
+    printer.EndDoc();
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+qint32 i32At(const QByteArray &bytes, qsizetype at) { return qFromLittleEndian<qint32>(bytes.constData() + at); }
+void setI32At(QByteArray &bytes, qsizetype at, qint32 value) { qToLittleEndian(value, bytes.data() + at); }
+
+// Where the record of a page starts in a stored-report file (128-byte header).
+qint32 recordStart(const QByteArray &file, int page)
+{
+    qint32 at = 128;
+    for (int n = 1; n < page; ++n)
+        at = i32At(file, at + 4);
+    return at;
+}
+
+// Overwrites bytes of a file in place: a loaded file is read from the same file later.
+void damageInPlace(const QString &path, qint64 at, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek(at));
+    ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
 } // namespace
@@ -442,4 +493,174 @@ TEST_F(PrinterTest, WorksWithoutAnyPrinter)
     printer->Print(); // no printer: nothing happens
     printer->Save(path("a.brp"));
     EXPECT_TRUE(QFileInfo::exists(path("a.brp")));
+}
+
+TEST_F(PrinterTest, RefusedFilesLeaveTheReportOnShow)
+{
+    auto printer = TBRPrinter::Create(nullptr);
+    runStored(*printer, 3);
+    std::vector<QByteArray> shown;
+    for (int n = 1; n <= 3; ++n)
+        shown.push_back(printer->GetPage(n)->bytes());
+    printer->Save(path("plain.brp"));
+    const QByteArray plain = fileBytes(path("plain.brp"));
+    auto compressedRun = TBRPrinter::Create(nullptr);
+    compressedRun->SetCompression(true);
+    runStored(*compressedRun, 3);
+    compressedRun->Save(path("packed.brp"));
+    const QByteArray packed = fileBytes(path("packed.brp"));
+
+    QByteArray png;
+    QBuffer buffer(&png);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(QImage(16, 16, QImage::Format_RGB32).save(&buffer, "PNG"));
+    const auto changed = [](QByteArray bytes, const std::function<void(QByteArray &)> &change) {
+        change(bytes);
+        return bytes;
+    };
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"truncated in page 2", plain.left(recordStart(plain, 2) + 40)},
+        {"truncated in the header", plain.left(60)},
+        {"header page count flipped", changed(plain, [](QByteArray &f) { setI32At(f, 8, ~i32At(f, 8)); })},
+        {"header format word flipped", changed(plain, [](QByteArray &f) { f[0] = char(~f[0]); })},
+        {"a bad offset to page 3",
+         changed(plain, [&](QByteArray &f) { setI32At(f, recordStart(plain, 2) + 4, 200); })},
+        {"a bad back pointer", changed(plain, [&](QByteArray &f) { setI32At(f, recordStart(plain, 3) - 4, 0); })},
+        {"a bad compressed page 3",
+         changed(packed,
+                 [&](QByteArray &f) {
+                     for (int i = 0; i < 24; ++i)
+                         f[recordStart(packed, 3) + 12 + i] = char(0x3C ^ (i * 7));
+                 })},
+        {"empty", QByteArray()},
+        {"100 bytes", QByteArray(100, 'k')},
+        {"a PNG picture", png},
+        {"a wrong format word", changed(plain, [](QByteArray &f) { f[0] = 2; })},
+        {"data after the last page", plain + QByteArray(12, '\0')},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(path("bad.brp"), c.bytes);
+        try {
+            printer->Load(path("bad.brp"));
+            ADD_FAILURE() << "loaded";
+        } catch (const EBRError &e) {
+            EXPECT_TRUE(e.message().contains(path("bad.brp"))) << e.what();
+        }
+        EXPECT_EQ(printer->Status(), TBRPrinterStatus::Finished);
+        EXPECT_FALSE(printer->PagesFromFile());
+        ASSERT_EQ(printer->PageCount(), 3);
+        for (int n = 1; n <= 3; ++n) {
+            const auto page = printer->GetPage(n);
+            ASSERT_TRUE(page.has_value()) << n;
+            EXPECT_EQ(page->bytes(), shown[std::size_t(n - 1)]) << n;
+        }
+    }
+    // A whole header without pages is an empty report, and loads: a run cancelled before
+    // its first page saves one.
+    auto cancelled = TBRPrinter::Create(nullptr);
+    cancelled->BeginDoc();
+    cancelled->AbortDoc();
+    cancelled->Save(path("empty.brp"));
+    EXPECT_EQ(fileBytes(path("empty.brp")).size(), 128);
+    printer->Load(path("empty.brp"));
+    EXPECT_EQ(printer->PageCount(), 0);
+    EXPECT_TRUE(printer->PagesFromFile());
+}
+
+TEST_F(PrinterTest, LoadAndPrintAreRefusedWhilePrinting)
+{
+    const QString pdf = path("a.pdf");
+    ScopedPrintSystem system(std::make_shared<pp::PdfPrintSystem>(pdf));
+    {
+        auto other = TBRPrinter::Create(nullptr);
+        runNamed(*other, QStringLiteral("Rapor B"), 2);
+        other->Save(path("b.brp"));
+    }
+    TestOwner owner;
+    owner.showProgress = true;
+    auto printer = TBRPrinter::Create(&owner);
+    ASSERT_TRUE(printer->PrintersInstalled());
+    runNamed(*printer, QStringLiteral("Rapor A"), 3);
+
+    // The progress window lets events through while the job runs: the user loads another
+    // report and asks for a second print meanwhile.
+    QStringList refusals;
+    class Intruding : public TBRProgressWindow
+    {
+    public:
+        Intruding(std::shared_ptr<TBRPrinter> p, QString file, QStringList &refusals)
+            : m_printer(std::move(p)), m_file(std::move(file)), m_refusals(refusals)
+        {
+        }
+        ~Intruding() override { DetachMessages(); }
+        void ShowProgressWindow() override {}
+        void HandleBRMessage(const TBRMessage &m) override
+        {
+            if (m.Msg != BR_PROGRESS)
+                return;
+            for (const auto &command : {std::function<void()>([this] { m_printer->Load(m_file); }),
+                                        std::function<void()>([this] { m_printer->Print(); })}) {
+                try {
+                    command();
+                } catch (const EBRError &e) {
+                    m_refusals << e.message();
+                }
+            }
+        }
+
+    private:
+        std::shared_ptr<TBRPrinter> m_printer;
+        QString m_file;
+        QStringList &m_refusals;
+    };
+    BRSetProgressWindowClass([&](const std::shared_ptr<TBRPrinter> &p, const QString &) {
+        return std::make_unique<Intruding>(p, path("b.brp"), refusals);
+    });
+    printer->Print();
+    BRSetProgressWindowClass(nullptr);
+    BRDeliverPostedMessages();
+
+    EXPECT_EQ(pdfPageTexts(pdf),
+              (QStringList{QStringLiteral("Rapor A 1"), QStringLiteral("Rapor A 2"), QStringLiteral("Rapor A 3")}));
+    ASSERT_FALSE(refusals.isEmpty());
+    EXPECT_EQ(refusals.size() % 2, 0);
+    for (const QString &refusal : refusals)
+        EXPECT_EQ(refusal, QStringLiteral("BRPrinter busy: the pages are being printed"));
+    EXPECT_FALSE(printer->Printing());
+    EXPECT_FALSE(printer->PagesFromFile());
+    // Once the job has ended the load goes through.
+    printer->Load(path("b.brp"));
+    EXPECT_EQ(printer->PageCount(), 2);
+}
+
+TEST_F(PrinterTest, APageThatNoLongerReadsRefusesThePrintBeforeAnyPage)
+{
+    auto fakeSystem = std::make_shared<pp::FakePrintSystem>(fakeSetup());
+    ScopedPrintSystem system(fakeSystem);
+    {
+        auto run = TBRPrinter::Create(nullptr);
+        runStored(*run, 5);
+        run->Save(path("five.brp"));
+    }
+    TestOwner owner;
+    owner.settings.UseStandardprinter = true;
+    auto printer = TBRPrinter::Create(&owner);
+    printer->Load(path("five.brp"));
+    ASSERT_EQ(printer->PageCount(), 5);
+    // The file changes on disk after it was loaded: page 3 no longer reads.
+    const QByteArray file = fileBytes(path("five.brp"));
+    damageInPlace(path("five.brp"), recordStart(file, 3) + 12, QByteArray(32, '\x77'));
+
+    EXPECT_THROW(printer->Print(), EBRError);
+    const auto fake = fakeSystem->standardFake();
+    EXPECT_TRUE(fake->pages().isEmpty());
+    EXPECT_TRUE(fake->log().filter(QStringLiteral("beginDoc")).isEmpty()) << fake->log().join(QLatin1Char(',')).toStdString();
+    EXPECT_FALSE(printer->Printing());
+    // The pages that still read are shown as before.
+    EXPECT_TRUE(printer->GetPage(2).has_value());
 }

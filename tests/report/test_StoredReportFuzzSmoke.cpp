@@ -1,8 +1,10 @@
-// A bounded, deterministic run of the stored-report fuzz input over mutated valid files.
-// It always runs; the libFuzzer target (tests/fuzz/brp) explores further when built.
+// A bounded, deterministic run of the stored-report fuzz inputs over mutated valid files.
+// It always runs; the libFuzzer targets (tests/fuzz/brp, tests/fuzz/brpplay) explore further
+// when built.
 #include "StoredPagesTestData.h"
 #include "report/BRPageStore.h"
 #include "tests/fuzz/brp/StoredReportFuzz.h"
+#include "tests/fuzz/brpplay/PlayStoredReportFuzz.h"
 
 #include <QDir>
 #include <QFile>
@@ -88,13 +90,18 @@ TEST(StoredReportFuzzSmoke, MutatedFilesNeverCrashOrHang)
 {
     const std::vector<QByteArray> base = seeds();
     std::mt19937 rng(20240611);
+    const auto run = [](const QByteArray &input) {
+        const auto *data = reinterpret_cast<const std::uint8_t *>(input.constData());
+        fuzzStoredReport(data, std::size_t(input.size()));
+        // Loaded and then paged through as the preview does.
+        fuzzPlayStoredReport(data, std::size_t(input.size()));
+    };
     for (const QByteArray &seed : base)
-        fuzzStoredReport(reinterpret_cast<const std::uint8_t *>(seed.constData()), std::size_t(seed.size()));
+        run(seed);
     for (int i = 0; i < 3000; ++i) {
         const QByteArray input = mutate(base[std::size_t(i) % base.size()], rng);
         SCOPED_TRACE(i);
-        fuzzStoredReport(
-            reinterpret_cast<const std::uint8_t *>(input.constData()), std::size_t(input.size()));
+        run(input);
     }
 }
 

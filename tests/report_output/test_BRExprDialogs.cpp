@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -148,6 +149,47 @@ TEST_F(DialogTest, ShowExpressionBuilderReturnsTheTextOnOneLineOrNothing)
             ShowExpressionBuilder(QStringLiteral("Parametre"), expression, &m_owner, &m_local, &host), c.ok);
         EXPECT_EQ(expression, c.result);
         EXPECT_EQ(host.findChild<TBRExpressionBuilder *>(), nullptr);
+    }
+}
+
+TEST_F(DialogTest, EmbeddedBuilderEndsWithItsHostWindow)
+{
+    struct Case {
+        const char *name;
+        bool destroyHost;
+    } const cases[] = { { "host closed", false }, { "host destroyed", true } };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto *host = new QWidget;
+        host->resize(400, 400);
+        host->show();
+        const QPointer<QWidget> hostAlive = host;
+        QTimer::singleShot(0, host, [&] {
+            ASSERT_NE(host->findChild<TBRExpressionBuilder *>(), nullptr);
+            if (c.destroyHost)
+                delete host;
+            else
+                host->close();
+        });
+        // Should the wait outlive its host, this ends it and the test fails.
+        bool stuck = false;
+        QTimer rescue;
+        rescue.setSingleShot(true);
+        QObject::connect(&rescue, &QTimer::timeout, [&] {
+            stuck = true;
+            if (hostAlive)
+                if (auto *builder = hostAlive->findChild<TBRExpressionBuilder *>())
+                    builder->reject();
+        });
+        rescue.start(5000);
+        QString expression = QStringLiteral("eski");
+        EXPECT_FALSE(ShowExpressionBuilder(QStringLiteral("Parametre"), expression, &m_owner, &m_local, host));
+        EXPECT_FALSE(stuck);
+        EXPECT_EQ(expression, QString());
+        if (hostAlive) {
+            EXPECT_EQ(hostAlive->findChild<TBRExpressionBuilder *>(), nullptr);
+            delete hostAlive.data();
+        }
     }
 }
 

@@ -1,14 +1,22 @@
 #include "WidgetTestApp.h"
 
 #include "platform/gdi/Canvas.h"
+#include "platform/gdi/MetafileCanvas.h"
 #include "platform/print/FakePrinter.h"
 #include "platform/ui/ScriptedDialogs.h"
+#include "report/BRCtrls.h"
+#include "report/BRDataSets.h"
 #include "report/BRExportIntf.h"
 #include "report/BRPrntr.h"
+#include "report/BandRpt.h"
+#include "report_output/BRExport.h"
+#include "report_output/BRPDFFilt.h"
 #include "report_output/BRPrev.h"
+#include "report_output/BRWebFilt.h"
 #include "report_output/BRSearchDlg.h"
 
 #include <QAction>
+#include <QImage>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +31,8 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QtEndian>
+#include <QDir>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -76,10 +86,10 @@ class RecordingDialogs : public ui::ScriptedDialogs
 {
 public:
     QString saveFileName(QWidget *parent, const QString &title, const QString &folder,
-                         const QString &filter) override
+                         const QString &filter, QString *selectedFilter) override
     {
         saveFilters.push_back(filter);
-        return ScriptedDialogs::saveFileName(parent, title, folder, filter);
+        return ScriptedDialogs::saveFileName(parent, title, folder, filter, selectedFilter);
     }
     std::vector<QString> saveFilters;
 };
@@ -123,14 +133,9 @@ protected:
         pp::FakePrinter::Setup none;
         none.printers.clear();
         pp::setPrintSystem(std::make_shared<pp::FakePrintSystem>(none));
-        BRSetLoadedFromFile(false);
         m_printer = TBRPrinter::Create(nullptr);
     }
-    void TearDown() override
-    {
-        BRSetLoadedFromFile(false);
-        flushDeletes();
-    }
+    void TearDown() override { flushDeletes(); }
 
     // A window (freed by the test unless it closes itself) over a finished three-page run.
     TBRStandardPreview *finishedWindow(TBRPreviewReport *report = nullptr)
@@ -490,7 +495,8 @@ TEST_F(PreviewTest, SaveThenLoadGivesTheSamePages)
         ASSERT_TRUE(original && loaded);
         EXPECT_EQ(loaded->bytes(), original->bytes());
     }
-    EXPECT_TRUE(BRLoadedFromFile());
+    EXPECT_TRUE(other->PagesFromFile());
+    EXPECT_FALSE(m_printer->PagesFromFile()); // the printer object that loaded, alone
     EXPECT_EQ(loader->ReportTitle(), saved);
     EXPECT_EQ(loader->StatusPanel(1), QStringLiteral(" Sayfa   1 / 3"));
     EXPECT_EQ(loader->StatusPanel(2), QLatin1Char(' ') + saved);
@@ -523,8 +529,9 @@ TEST_F(PreviewTest, LoadReportsMissingAndBrokenFiles)
     m_dialogs.fileAnswers = {broken};
     window->LoadClick();
     ASSERT_EQ(m_dialogs.messages.size(), 2u);
+    EXPECT_TRUE(m_dialogs.messages[1].text.startsWith(QStringLiteral("Lütfen Dikkat! Rapor yüklenemedi.\n")));
     EXPECT_TRUE(m_dialogs.messages[1].text.contains(broken)) << m_dialogs.messages[1].text.toStdString();
-    EXPECT_FALSE(BRLoadedFromFile());
+    EXPECT_FALSE(m_printer->PagesFromFile());
     // The pages on show are kept.
     EXPECT_EQ(m_printer->PageCount(), 3);
     EXPECT_NE(window->Preview()->Image()->Page(), nullptr);
@@ -780,7 +787,7 @@ TEST_F(PreviewTest, ReportOptionsShapeTheWindow)
     }
 }
 
-TEST_F(PreviewTest, PrintRunsTheReportAgainUntilAFileWasLoaded)
+TEST_F(PreviewTest, PrintRunsTheReportAgainUntilThisPreviewLoadsAFile)
 {
     pp::FakePrinter::Setup one;
     pp::setPrintSystem(std::make_shared<pp::FakePrintSystem>(one));
@@ -795,10 +802,21 @@ TEST_F(PreviewTest, PrintRunsTheReportAgainUntilAFileWasLoaded)
     ASSERT_NE(fake, nullptr);
     EXPECT_TRUE(fake->pages().isEmpty());
 
-    BRSetLoadedFromFile(true);
+    QTemporaryDir dir;
+    m_printer->Save(dir.filePath(QStringLiteral("rapor.BRP")));
+    m_dialogs.fileAnswers = {dir.filePath(QStringLiteral("rapor.BRP"))};
+    window->LoadClick();
     window->PrintClick();
     EXPECT_EQ(report.prints, 1);
     EXPECT_EQ(fake->pages().size(), 3); // the stored pages
+
+    // A later preview of the report prints by running the report again.
+    auto later = TBRPrinter::Create(&report);
+    runPages(*later, {QString()});
+    std::unique_ptr<TBRStandardPreview> laterWindow(new TBRStandardPreview(later, &report));
+    laterWindow->setAttribute(Qt::WA_DeleteOnClose, false);
+    laterWindow->PrintClick();
+    EXPECT_EQ(report.prints, 2);
 }
 
 TEST_F(PreviewTest, PrintSetupHandsTheChoicesOn)
@@ -828,7 +846,9 @@ TEST_F(PreviewTest, PrintSetupHandsTheChoicesOn)
     EXPECT_EQ(report.settings, chosen.Settings);
 
     // After a load the report's own settings are left alone.
-    BRSetLoadedFromFile(true);
+    QTemporaryDir dir;
+    m_printer->Save(dir.filePath(QStringLiteral("rapor.BRP")));
+    m_printer->Load(dir.filePath(QStringLiteral("rapor.BRP")));
     report.setup->Settings.Copies = 7;
     window->PrintSetupClick();
     EXPECT_EQ(m_printer->PrinterSettings().Copies(), 7);
@@ -1013,4 +1033,254 @@ TEST_F(PreviewTest, OutlineEntriesLeadToTheirPage)
     EXPECT_EQ(window->StatusPanel(2), QStringLiteral(" https://ornek.com.tr/"));
     window->Preview()->SetOutline(nullptr);
     EXPECT_EQ(m_printer->Outline().TreeNodes(), nullptr); // the tree is the preview's, not kept
+}
+
+namespace {
+
+// A report of one title line and one detail line, to export for real.
+class ListReport
+{
+public:
+    ListReport()
+        : data(QStringLiteral("URUN"), {{QStringLiteral("ADI"), TBRFieldKind::String}})
+    {
+        data.AppendRecord({QStringLiteral("Ekmek")});
+        owner.AddDataSet(&data);
+        report.SetUnits(TBRUnit::Native);
+        report.ShowProgress = false;
+        report.SetDataSetOwner(&owner);
+        report.SetDataSet(&data);
+        TBRCustomBand *title = report.CreateBand(TBRBandType::rbTitle);
+        title->Size().SetUnits(TBRUnit::Native);
+        title->Size().SetHeight(100);
+        auto label = std::make_unique<TBRLabel>();
+        label->SetCaption(QStringLiteral("Urun Listesi"));
+        label->Size().SetLeft(0);
+        label->Size().SetTop(0);
+        label->Size().SetWidth(600);
+        label->Size().SetHeight(40);
+        title->AddPrintable(std::move(label));
+    }
+
+    TBRMemoryDataSet data;
+    TBRDataSetOwner owner;
+    TBandRep report;
+};
+
+qint32 i32At(const QByteArray &bytes, qsizetype at) { return qFromLittleEndian<qint32>(bytes.constData() + at); }
+
+QByteArray fileContent(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST_F(PreviewTest, SaveWritesTheChosenTypeWithItsExtension)
+{
+    BRRegisterTextExportFilters();
+    TBRHTMLFilter html;
+    TBRPDFFilter pdf;
+    ListReport list;
+    std::unique_ptr<TBRStandardPreview> window(finishedWindow());
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    m_printer->OnExportToFilter = [&](TBRExportFilter &filter) { list.report.ExportToFilter(filter); };
+
+    struct Case {
+        const char *name;
+        QString type;      // as the dialog lists it; empty: none chosen
+        QString typed;     // the name typed
+        QString written;   // the file written
+        QByteArray begins; // its first bytes
+    };
+    const QByteArray stored("\x03\x00\x28\x00", 4);
+    const Case cases[] = {
+        {"stored report", QStringLiteral("BandReport Dosyası (*.BRP *.brp)"), QStringLiteral("rapor"),
+         QStringLiteral("rapor.BRP"), stored},
+        {"spreadsheet", QStringLiteral("Excel Çalışma Tablosu (*.XLS *.xls)"), QStringLiteral("rapor"),
+         QStringLiteral("rapor.XLS"), QByteArray("\x09\x08", 2)},
+        {"rtf", QStringLiteral("Word Dosyası (*.RTF *.rtf)"), QStringLiteral("rapor"), QStringLiteral("rapor.RTF"),
+         QByteArray("{\\rtf")},
+        {"text", QStringLiteral("Metin Dosyası (*.TXT *.txt)"), QStringLiteral("rapor"), QStringLiteral("rapor.TXT"),
+         QByteArray()},
+        {"html", QStringLiteral("HTML document (*.HTM *.htm *.HTML *.html)"), QStringLiteral("rapor"),
+         QStringLiteral("rapor.HTM"), QByteArray()},
+        {"pdf", QStringLiteral("PDF document (*.PDF *.pdf)"), QStringLiteral("rapor"), QStringLiteral("rapor.PDF"),
+         QByteArray("%PDF-")},
+        {"html with its long extension", QStringLiteral("HTML document (*.HTM *.htm *.HTML *.html)"),
+         QStringLiteral("rapor.html"), QStringLiteral("rapor.html"), QByteArray()},
+        {"the extension in another case", QStringLiteral("PDF document (*.PDF *.pdf)"), QStringLiteral("rapor.Pdf"),
+         QStringLiteral("rapor.Pdf"), QByteArray("%PDF-")},
+        {"no type chosen: the extension decides", QString(), QStringLiteral("rapor.html"),
+         QStringLiteral("rapor.html"), QByteArray()},
+        {"an extension of another type", QStringLiteral("PDF document (*.PDF *.pdf)"), QStringLiteral("rapor.txt"),
+         QStringLiteral("rapor.txt.PDF"), QByteArray("%PDF-")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        m_dialogs.fileAnswers = {dir.filePath(c.typed)};
+        m_dialogs.fileTypeAnswers.clear();
+        if (!c.type.isEmpty())
+            m_dialogs.fileTypeAnswers = {c.type};
+        window->SaveClick();
+        EXPECT_TRUE(m_dialogs.messages.empty()) << m_dialogs.lastMessage().text.toStdString();
+        const QStringList written = QDir(dir.path()).entryList(QDir::Files);
+        EXPECT_EQ(written, QStringList{c.written});
+        const QByteArray content = fileContent(dir.filePath(c.written));
+        EXPECT_FALSE(content.isEmpty());
+        EXPECT_TRUE(content.startsWith(c.begins)) << content.left(8).toHex().toStdString();
+        if (QFileInfo(c.written).suffix().startsWith(QLatin1String("htm"), Qt::CaseInsensitive))
+            EXPECT_TRUE(content.toLower().contains("<html")) << content.left(80).toStdString();
+        if (c.written.endsWith(QLatin1String(".TXT")))
+            EXPECT_TRUE(content.contains("Urun Listesi"));
+        if (c.begins == stored)
+            EXPECT_EQ(i32At(content, 8), 3); // the page count
+    }
+    BRExportFilterLibrary().RemoveFilter(BRXLSFilterClass());
+    BRExportFilterLibrary().RemoveFilter(BRRTFFilterClass());
+    BRExportFilterLibrary().RemoveFilter(BRTextFilterClass());
+}
+
+TEST_F(PreviewTest, SaveAsksBeforeReplacingTheFileItWillWrite)
+{
+    std::unique_ptr<TBRStandardPreview> window(finishedWindow());
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("rapor.BRP"));
+    QFile old(target);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("eski");
+    old.close();
+
+    struct Case {
+        const char *name;
+        int answer;
+        QByteArray left;
+    } const cases[] = {
+        {"kept when the answer is no", ui::IdNo, QByteArray("eski")},
+        {"replaced when the answer is yes", ui::IdYes, QByteArray("\x03\x00\x28\x00", 4)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_dialogs.messages.clear();
+        m_dialogs.fileAnswers = {dir.filePath(QStringLiteral("rapor"))};
+        m_dialogs.messageAnswers = {c.answer};
+        window->SaveClick();
+        ASSERT_EQ(m_dialogs.messages.size(), 1u);
+        EXPECT_TRUE(m_dialogs.messages[0].text.contains(QDir::toNativeSeparators(target)))
+            << m_dialogs.messages[0].text.toStdString();
+        EXPECT_EQ(m_dialogs.messages[0].flags & 0xF, ui::MbYesNo);
+        EXPECT_TRUE(fileContent(target).startsWith(c.left));
+    }
+    // A name that needs no extension of ours was asked about by the dialog itself.
+    m_dialogs.messages.clear();
+    m_dialogs.fileAnswers = {target};
+    window->SaveClick();
+    EXPECT_TRUE(m_dialogs.messages.empty());
+}
+
+TEST_F(PreviewTest, ExportEndsWithItsProgressCleared)
+{
+    const TBRExportFilterClass other = BRExportFilterClassOf<OtherFilter>(QStringLiteral("TOtherFilter"));
+    BRExportFilterLibrary().AddFilter(other);
+    std::unique_ptr<TBRStandardPreview> window(finishedWindow());
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    // A spreadsheet reports its rows and stops short of 100 percent.
+    m_printer->OnExportToFilter = [this](TBRExportFilter &) {
+        for (int percent : {0, 50, 95})
+            m_printer->SetProgress(percent);
+    };
+    QTemporaryDir dir;
+    m_dialogs.fileAnswers = {dir.filePath(QStringLiteral("tablo.bsk"))};
+    window->SaveClick();
+    deliver();
+    EXPECT_EQ(window->StatusPanel(0), QString());
+    EXPECT_NE(window->Preview()->cursor().shape(), Qt::BusyCursor);
+    // The next run's progress shows from its start.
+    m_printer->SetProgress(10);
+    deliver();
+    EXPECT_EQ(window->StatusPanel(0), QStringLiteral(" 10% "));
+    BRExportFilterLibrary().RemoveFilter(other);
+}
+
+TEST_F(PreviewTest, PrintSetupAndPrintAreOfferedWhenTheRunFinishedFirst)
+{
+    std::unique_ptr<TBRStandardPreview> window(finishedWindow());
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    EXPECT_TRUE(window->Action(QStringLiteral("PrintSetup"))->isEnabled());
+    EXPECT_TRUE(window->Action(QStringLiteral("Print"))->isEnabled());
+}
+
+TEST_F(PreviewTest, PrintWithoutAPrinterSaysWhy)
+{
+    FakeReport report;
+    m_printer = TBRPrinter::Create(&report);
+    ASSERT_FALSE(m_printer->PrintersInstalled());
+    std::unique_ptr<TBRStandardPreview> window(finishedWindow(&report));
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->PrintClick();
+    ASSERT_EQ(m_dialogs.messages.size(), 1u);
+    EXPECT_EQ(m_dialogs.messages[0].text, QStringLiteral("Lütfen Dikkat! Yazıcı bulunamadı. Rapor yazdırılamaz."));
+    EXPECT_EQ(report.prints, 0);
+}
+
+TEST_F(PreviewTest, APageDamagedOnDiskShowsBlankWithItsReason)
+{
+    QTemporaryDir dir;
+    const QString saved = dir.filePath(QStringLiteral("rapor.BRP"));
+    runPages(*m_printer, {QString(), QString(), QString()});
+    m_printer->Save(saved);
+    auto loaded = TBRPrinter::Create(nullptr);
+    std::unique_ptr<TBRStandardPreview> window(new TBRStandardPreview(loaded));
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    m_dialogs.fileAnswers = {saved};
+    window->LoadClick();
+    ASSERT_EQ(loaded->PageCount(), 3);
+    // Page 2 is overwritten on disk after the load.
+    const QByteArray bytes = fileContent(saved);
+    const qint32 second = i32At(bytes, 128 + 4);
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek(second + 12));
+    file.write(QByteArray(32, '\x66'));
+    file.close();
+
+    window->NextPageClick();
+    EXPECT_EQ(window->Preview()->Image()->Page(), nullptr);
+    EXPECT_FALSE(window->Preview()->Image()->PageError().isEmpty());
+    window->Preview()->Image()->grab(); // paints the reason, does not throw
+    window->ThumbGrid()->grab();
+    window->NextPageClick();
+    ASSERT_NE(window->Preview()->Image()->Page(), nullptr);
+    EXPECT_TRUE(window->Preview()->Image()->PageError().isEmpty());
+}
+
+TEST_F(PreviewTest, PagesDrawOnlyOnTheirSheet)
+{
+    gdi::Metafile page = gdi::Metafile::withPixelSize(200, 100);
+    {
+        gdi::MetafileCanvas canvas(page);
+        canvas.setBrush(gdi::Brush{gdi::BrushStyle::Solid, gdi::kBlack});
+        // A block that runs far past the page's right and bottom edges.
+        canvas.fillRect(gdi::Rect{150, 50, 600, 400});
+        canvas.close();
+    }
+    QImage image(400, 300, QImage::Format_RGB32);
+    const QColor outside(Qt::blue);
+    image.fill(outside);
+    {
+        QPainter painter(&image);
+        DrawPreviewPage(painter, &page, QRect(10, 10, 200, 100), false);
+    }
+    int drawnOutside = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const bool onSheet = x >= 10 && x < 210 && y >= 10 && y < 110;
+            drawnOutside += !onSheet && image.pixelColor(x, y) != outside;
+        }
+    }
+    EXPECT_EQ(drawnOutside, 0);
+    EXPECT_EQ(image.pixelColor(180, 80), QColor(Qt::black)); // the block is drawn on the sheet
 }
