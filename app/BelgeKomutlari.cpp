@@ -1,10 +1,11 @@
 #include "app/BelgeKomutlari.h"
 
+#include "app/Rutinler.h"
+
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/text/Format.h"
-#include "platform/text/Rounding.h"
 #include "platform/ui/Dialogs.h"
 
 #include <cstdint>
@@ -22,7 +23,7 @@ const QString yok = QStringLiteral("Yok");
 const QString aralikKosulu = QStringLiteral("AND (TARIH BETWEEN :BASTAR AND :BITTAR)");
 
 // The product rows of the account on day D (R2); with the movement condition, of the
-// selected movement only (R1).
+// selected movement only (R1). In delivery-note order, so that the invoice's list is too.
 QString urunSatirlari(bool tekHareket)
 {
     QString sql = QStringLiteral(
@@ -34,7 +35,7 @@ QString urunSatirlari(bool tekHareket)
         "AND URUN_KODU = URUN.UKODU AND TARIH = :BASTAR");
     if (tekHareket)
         sql += QStringLiteral("\rAND KH_ISLEM_NO = :ISLEM_NO");
-    return sql;
+    return sql + QStringLiteral("\rORDER BY COALESCE(IRSALIYE_NO, ''), ISLEM_NO");
 }
 
 // The product code of the selected movement (C0).
@@ -45,12 +46,13 @@ const QString secilenUrunKodu = QStringLiteral(
     "AND URUN_KODU = URUN.UKODU AND TARIH = :BASTAR\r"
     "AND KH_ISLEM_NO = :ISLEM_NO");
 
-// The selected movement's row over the range with the range's quantity and amount (S1).
-// Both are numbers this command computed.
-QString tekUrunAraligi(qint64 miktar, const QString &tutar)
+// The selected movement's row over the range with the range's quantity, amount and the
+// price they make (S1). All three are numbers this command computed (or column names).
+QString tekUrunAraligi(qint64 miktar, const QString &tutar, const QString &fiyat)
 {
-    return QStringLiteral("SELECT KISI_NO,TARIH,URUN_KODU,FIYATI,KH_ISLEM_NO,IRSALIYE,\r"
-                          "FATURA,IRSALIYE_NO,PLAKA_NO,")
+    return QStringLiteral("SELECT KISI_NO,TARIH,URUN_KODU,") + fiyat
+        + QStringLiteral(" AS FIYATI,KH_ISLEM_NO,IRSALIYE,\r"
+                         "FATURA,IRSALIYE_NO,PLAKA_NO,")
         + QString::number(miktar) + QStringLiteral(" AS MIKTARI,\r") + tutar
         + QStringLiteral(" AS TUTARI,ALT.*, URUN.* FROM URUN_HAREKET,\r"
                          "(SELECT KISI_NO AS KNO,UNVANI,ADI,SOYADI,\r"
@@ -61,26 +63,33 @@ QString tekUrunAraligi(qint64 miktar, const QString &tutar)
                          "AND KH_ISLEM_NO = :ISLEM_NO");
 }
 
-// The account's products over the range, one row each with summed quantity and amount at
-// the product's list price (G); with a product condition (GP); with D as the shipping date
-// of a delivery note (GD).
+// The account's products over the range, one row each with summed quantity and amount (G);
+// with a product condition (GP); with D as the shipping date of a delivery note (GD). The
+// price is what the sales charged on average (amount / quantity), not today's list price.
+// A grouped line has no single delivery note: its number and plate are empty.
 QString gruplanmis(bool tekUrun, const QDate &sevkTarihi = QDate())
 {
     QString sql = QStringLiteral("SELECT KISI_NO,UNVANI,ADI,SOYADI,VERGI_DAIRESI,VERGI_NO,ADRESI,\r");
     if (sevkTarihi.isValid())
         sql += u'\'' + platform::text::dateToStr(sevkTarihi) + QStringLiteral("' AS TARIH,");
-    sql += QStringLiteral("UHAR.*,URUN.* FROM KISI,\r"
-                          "(SELECT URUN_KODU, SUM(MIKTARI) AS MIKTARI,SUM(TUTARI) AS TUTARI\r"
+    sql += QStringLiteral("'' AS IRSALIYE_NO,'' AS PLAKA_NO,UHAR.*,URUN.* FROM KISI,\r"
+                          "(SELECT URUN_KODU, SUM(MIKTARI) AS MIKTARI,SUM(TUTARI) AS TUTARI,\r"
+                          "SUM(TUTARI) / NULLIF(SUM(MIKTARI), 0) AS FIYATI\r"
                           "FROM URUN_HAREKET WHERE KISI_NO = :KISI_NO\r");
     if (tekUrun)
         sql += QStringLiteral("AND URUN_KODU = :URUN_KODU ");
     sql += aralikKosulu
         + QStringLiteral("\rGROUP BY URUN_KODU) UHAR,\r"
                          "(SELECT URUN_KODU AS UKODU,URUN_ADI,BIRIMI,\r"
-                         "BIRIM_FIYATI AS FIYATI,KDV_ORANI FROM URUN) URUN\r"
-                         "WHERE KISI_NO = :KISI_NO AND UHAR.URUN_KODU = URUN.UKODU");
+                         "BIRIM_FIYATI,KDV_ORANI FROM URUN) URUN\r"
+                         "WHERE KISI_NO = :KISI_NO AND UHAR.URUN_KODU = URUN.UKODU\r"
+                         "ORDER BY UHAR.URUN_KODU");
     return sql;
 }
+
+// Delivery-list order: by date, then number (ties in the order the sales were entered). A
+// missing number sorts first on both databases.
+const QString listeSirasi = QStringLiteral("\rORDER BY TARIH, COALESCE(IRSALIYE_NO, ''), ISLEM_NO");
 
 // The range's delivery list (L).
 QString aralikListesi(bool tekUrun)
@@ -89,7 +98,14 @@ QString aralikListesi(bool tekUrun)
                                  "WHERE KISI_NO = :KISI_NO AND (TARIH BETWEEN :BASTAR AND :BITTAR)");
     if (tekUrun)
         sql += QStringLiteral(" AND URUN_KODU = :URUN_KODU");
-    return sql;
+    return sql + listeSirasi;
+}
+
+// A range entry of the delivery list: date "+" number ", ".
+QString aralikGirdisi(const pdb::Query &qry)
+{
+    return platform::text::dateToStr(qry.fieldByName(QStringLiteral("TARIH")).asDate()) + u'+'
+        + qry.fieldByName(QStringLiteral("IRSALIYE_NO")).asString() + QStringLiteral(", ");
 }
 
 // Binds the names the statement holds.
@@ -197,13 +213,16 @@ void aralikModu(TBelgeKomutu komut, const TBelgeSecimi &secim, pdb::Connection &
     pdb::Transaction islem(connection);
     int urunKodu = secim.urunKodu;
     bool urunKosulu = komut == TBelgeKomutu::TekIrsaliyeliFatura;
-    if (komut == TBelgeKomutu::TekIrsaliye || komut == TBelgeKomutu::TekFatura) {
+    if (tekUrunlu(komut)) {
         // The selected movement's product (C0); a movement without one has nothing to print.
         ac(sqlTemp, secilenUrunKodu, secim, secim.tarih, secim.tarih);
         if (sqlTemp.isEmpty()) {
             qry.close();
+            sonuc.urunSatiriYok = true;
             return;
         }
+    }
+    if (komut == TBelgeKomutu::TekIrsaliye || komut == TBelgeKomutu::TekFatura) {
         urunKodu = sqlTemp.fieldByName(QStringLiteral("URUN_KODU")).asInteger();
         urunKosulu = true;
 
@@ -211,30 +230,35 @@ void aralikModu(TBelgeKomutu komut, const TBelgeSecimi &secim, pdb::Connection &
         ac(sqlTemp,
             (fatura ? QStringLiteral("SELECT TARIH,MIKTARI,TUTARI,IRSALIYE_NO FROM URUN_HAREKET\r")
                     : QStringLiteral("SELECT TARIH,MIKTARI FROM URUN_HAREKET\r"))
-                + QStringLiteral("WHERE URUN_KODU = :URUN_KODU\rAND KISI_NO = :KISI_NO\r") + aralikKosulu,
+                + QStringLiteral("WHERE URUN_KODU = :URUN_KODU\rAND KISI_NO = :KISI_NO\r") + aralikKosulu
+                + listeSirasi,
             secim, bas, bit, urunKodu);
         qint64 miktar = 0;
-        qint64 tutar = 0;
+        double tutar = 0;
         for (sqlTemp.first(); !sqlTemp.eof(); sqlTemp.next()) {
             miktar += sqlTemp.fieldByName(QStringLiteral("MIKTARI")).asLargeInt();
             if (!fatura)
                 continue;
-            tutar += platform::text::roundEven(sqlTemp.fieldByName(QStringLiteral("TUTARI")).asFloat());
-            sonuc.aralikIrsaliyeListesi += platform::text::dateToStr(
-                                               sqlTemp.fieldByName(QStringLiteral("TARIH")).asDate())
-                + u'+' + alan(sqlTemp, QStringLiteral("IRSALIYE_NO")) + QStringLiteral(", ");
+            tutar += sqlTemp.fieldByName(QStringLiteral("TUTARI")).asFloat();
+            sonuc.aralikIrsaliyeListesi += aralikGirdisi(sqlTemp);
         }
-        ac(qry, tekUrunAraligi(miktar, fatura ? QString::number(tutar) : QStringLiteral("'0'")), secim, bas,
-            bit, urunKodu);
+        if (fatura) {
+            // The invoice line is what the range's sales charged; its price is their average.
+            tutar = KurusYuvarla(tutar);
+            const double fiyat = miktar != 0 ? tutar / static_cast<double>(miktar) : 0.0;
+            ac(qry, tekUrunAraligi(miktar, QString::number(tutar, 'f', 2), QString::number(fiyat, 'g', 17)),
+                secim, bas, bit, urunKodu);
+        } else {
+            ac(qry, tekUrunAraligi(miktar, QStringLiteral("'0'"), QStringLiteral("FIYATI")), secim, bas, bit,
+                urunKodu);
+        }
     } else if (komut == TBelgeKomutu::TumIrsaliye) {
         ac(qry, gruplanmis(false, secim.tarih), secim, bas, bit);
     } else {
         ac(qry, gruplanmis(urunKosulu), secim, bas, bit, urunKodu);
         ac(sqlTemp, aralikListesi(urunKosulu), secim, bas, bit, urunKodu);
         for (sqlTemp.first(); !sqlTemp.eof(); sqlTemp.next())
-            sonuc.aralikIrsaliyeListesi
-                += platform::text::dateToStr(sqlTemp.fieldByName(QStringLiteral("TARIH")).asDate()) + u'+'
-                + alan(sqlTemp, QStringLiteral("IRSALIYE_NO")) + QStringLiteral(", ");
+            sonuc.aralikIrsaliyeListesi += aralikGirdisi(sqlTemp);
     }
     calistir(sqlTemp, aralikIsareti(komut, urunKosulu), secim, bas, bit, urunKodu);
     islem.commit();
@@ -248,8 +272,10 @@ void satirModu(TBelgeKomutu komut, const TBelgeSecimi &secim, pdb::Connection &c
 {
     const bool tek = tekUrunlu(komut);
     ac(qry, urunSatirlari(tek), secim, secim.tarih, secim.tarih);
-    if (qry.isEmpty())
+    if (qry.isEmpty()) {
+        sonuc.urunSatiriYok = tek;
         return;
+    }
     qry.first();
     const bool irsaliyeYok = alan(qry, QStringLiteral("IRSALIYE")) == yok;
     const bool faturaYok = alan(qry, QStringLiteral("FATURA")) == yok;
@@ -278,14 +304,18 @@ void satirModu(TBelgeKomutu komut, const TBelgeSecimi &secim, pdb::Connection &c
     std::vector<int> isaretlenecek;
     if (sor && evet(baslik, metin, parent)) {
         if (tek) {
-            if (komut == TBelgeKomutu::TekFatura && irsaliyeYok && !irsaliyesizFaturaOnayi(parent))
+            if (komut == TBelgeKomutu::TekFatura && irsaliyeYok && !irsaliyesizFaturaOnayi(parent)) {
+                sonuc.vazgecildi = true;
                 return;
+            }
             isaretlenecek.push_back(secim.islemNo);
         } else {
             for (qry.first(); !qry.eof(); qry.next()) {
                 if (komut == TBelgeKomutu::TumFatura && alan(qry, QStringLiteral("IRSALIYE")) == yok
-                    && !irsaliyesizFaturaOnayi(parent))
+                    && !irsaliyesizFaturaOnayi(parent)) {
+                    sonuc.vazgecildi = true;
                     return;
+                }
                 isaretlenecek.push_back(qry.fieldByName(QStringLiteral("KH_ISLEM_NO")).asInteger());
             }
             qry.first();
@@ -304,6 +334,29 @@ void satirModu(TBelgeKomutu komut, const TBelgeSecimi &secim, pdb::Connection &c
 }
 
 } // namespace
+
+QString BelgeDuzenlenmediBasligi()
+{
+    return QStringLiteral("Belge Düzenlenmedi");
+}
+
+QString UrunSatiriYokMesaji()
+{
+    return QStringLiteral(
+        "Lütfen Dikkat! Seçili Satırda Ürün Hareketi Yoktur. Tek Ürüne Belge Düzenlemek İçin "
+        "Ürün Satışı Olan Bir Satır Seçiniz.");
+}
+
+QString BelgeSatiriYokMesaji()
+{
+    return QStringLiteral(
+        "Lütfen Dikkat! Bu Cari Hesabın Seçilen Günlerde Belgeye Yazılacak Ürün Hareketi Yoktur.");
+}
+
+QString BosListeMesaji()
+{
+    return QStringLiteral("Lütfen Dikkat! Listede Belge Düzenlenecek Bir Cari Hareket Yoktur.");
+}
 
 std::optional<int> GunFarki(const QString &gunSayisi)
 {
@@ -334,4 +387,10 @@ void BelgeKomutu(TBelgeKomutu komut, const TBelgeSecimi &secim, pdb::Connection 
     const TBelgeSonucu sonuc = BelgeHazirla(komut, secim, connection, qryIrsaliyeFatura, sqlTemp, parent);
     if (sonuc.goster)
         onizleyici.BelgeyiGoster(komut, sonuc);
+    else if (sonuc.urunSatiriYok)
+        pui::messageBox(
+            UrunSatiriYokMesaji(), BelgeDuzenlenmediBasligi(), pui::MbOk | pui::MbIconWarning, parent);
+    else if (!sonuc.vazgecildi)
+        pui::messageBox(
+            BelgeSatiriYokMesaji(), BelgeDuzenlenmediBasligi(), pui::MbOk | pui::MbIconWarning, parent);
 }

@@ -46,7 +46,19 @@ struct TBelgeSonucu {
     QDate basTar, bitTar;
     // "date+delivery note no, " for every product movement of the range (invoices).
     QString aralikIrsaliyeListesi;
+    // Why there is nothing to show: a one-product command on a movement without a product
+    // line (a payment), or the user said no; otherwise the account had no product rows.
+    bool urunSatiriYok = false;
+    bool vazgecildi = false;
 };
+
+// The warning that ends a command with nothing to print: its title, and the texts for a
+// one-product command on a row without a product line, for an account without rows and for
+// an empty movement list.
+QString BelgeDuzenlenmediBasligi();
+QString UrunSatiriYokMesaji();
+QString BelgeSatiriYokMesaji();
+QString BosListeMesaji();
 
 // Selects, marks and opens the document query for `komut`. Questions go through the dialog
 // service with `parent`. A "no" to the missing delivery-note question ends the command with
@@ -63,7 +75,8 @@ public:
     virtual void BelgeyiGoster(TBelgeKomutu komut, const TBelgeSonucu &sonuc) = 0;
 };
 
-// BelgeHazirla, then the previewer when there is something to show.
+// BelgeHazirla, then the previewer when there is something to show, else the warning that
+// says why (nothing when the user said no).
 void BelgeKomutu(TBelgeKomutu komut, const TBelgeSecimi &secim, platform::db::Connection &connection,
     platform::db::Query &qryIrsaliyeFatura, platform::db::Query &sqlTemp, TBelgeOnizleyici &onizleyici,
     QWidget *parent);

@@ -3,7 +3,9 @@
 #include "app/Profil.h"
 #include "app/Rutinler.h"
 
-#include <cmath>
+#include "report/BRExprLib.h"
+
+#include <mutex>
 
 QString BelgeRaporAdi(TBelgeRaporu rapor)
 {
@@ -24,14 +26,58 @@ QString BelgeRaporAdi(TBelgeRaporu rapor)
     return QStringLiteral("RepTolunlarIrsaliye");
 }
 
-TBelgeSatiri BelgeSatiriHesapla(double fiyati, double miktari, double kdvOrani)
+double KdvHaric(double kdvDahil, double kdvOrani)
 {
-    // The VAT-included price is split by subtracting rate x price, as the printed forms do.
-    const double oran = kdvOrani / 100.0;
+    return KurusYuvarla(kdvDahil / (1.0 + kdvOrani / 100.0));
+}
+
+namespace
+{
+
+// KDVHARIC(amount, rate): KdvHaric for the report expressions.
+class TKdvHaricFonksiyonu : public TBREvElementFunction
+{
+public:
+    TBREvResult Calculate() override
+    {
+        if (ArgumentCount() != 2)
+            return yanlis();
+        double sayilar[2] = {};
+        for (int i = 0; i < 2; ++i) {
+            const TBREvResult &a = Argument(i);
+            if (a.kind == TBREvKind::Error)
+                return a;
+            if (a.kind != TBREvKind::Integer && a.kind != TBREvKind::Float)
+                return yanlis();
+            sayilar[i] = a.kind == TBREvKind::Integer ? a.intValue : a.floatValue;
+        }
+        return TBREvResult::fromFloat(KdvHaric(sayilar[0], sayilar[1]));
+    }
+
+private:
+    static TBREvResult yanlis() { return TBREvResult::error(QStringLiteral("Wrong arguments for KDVHARIC")); }
+};
+
+} // namespace
+
+void BelgeIfadeleriniKaydet()
+{
+    static std::once_flag kayit;
+    std::call_once(kayit, [] {
+        RegisterBRFunction(BRFunctionClass<TKdvHaricFonksiyonu>, QStringLiteral("KDVHARIC"),
+            QStringLiteral(
+                "KDVHARIC(<X>,<Y>)|VAT-excluded part of the VAT-included <X> at <Y> %, to the kuruş"),
+            QStringLiteral("Korvaden"), QStringLiteral("2NN"));
+    });
+}
+
+TBelgeSatiri BelgeSatiriHesapla(double fiyati, double tutari, double kdvOrani)
+{
     TBelgeSatiri satir;
-    satir.birimNet = KurusYuvarla(fiyati - fiyati * oran);
-    satir.net = miktari * satir.birimNet;
-    satir.kdv = KurusYuvarla(oran * satir.net);
+    satir.birimNet = KdvHaric(fiyati, kdvOrani);
+    satir.net = KdvHaric(tutari, kdvOrani);
+    satir.kdv = tutari - satir.net;
+    satir.tutar = tutari;
     return satir;
 }
 
@@ -208,7 +254,7 @@ void TBelgeDurumu::SatirHazirla(
 {
     std::lock_guard<std::mutex> kilit(m_mutex);
     m_bekleyenVar = true;
-    m_bekleyenTutar = satir.net + satir.kdv;
+    m_bekleyenTutar = satir.tutar;
     m_bekleyenListe = listeyiUzat;
     m_bekleyenGirdi = listeyiUzat ? IrsaliyeGirdisi(tarih, irsaliyeNo) : QString();
 }

@@ -28,13 +28,23 @@ constexpr std::array<TBelgeRaporu, 6> TumBelgeRaporlari
 // The layout's report name ("RepIrsaliye", "BandFatura", ...).
 QString BelgeRaporAdi(TBelgeRaporu rapor);
 
-// One line of a document: price VAT included, quantity, VAT rate in percent.
+// The VAT-excluded part of a VAT-included amount, to the kuruş: round2(amount / (1 + rate)),
+// rate in percent. The band handlers and the layouts' expressions (as KDVHARIC(amount, rate))
+// both split an invoice line with it, so the figures and the words printed beside them agree.
+double KdvHaric(double kdvDahil, double kdvOrani);
+// Makes KDVHARIC known to the report expressions; the layouts need it before they load.
+void BelgeIfadeleriniKaydet();
+
+// One line of an invoice, split from what the customer was charged: G the line's amount
+// (TUTARI, VAT included), N := KdvHaric(G), V := G - N; the unit price shown is the
+// VAT-excluded part of the price charged. The document's totals are the sums of N, V and G.
 struct TBelgeSatiri {
-    double birimNet = 0; // U: round2(price - price x rate)
-    double net = 0; // N: U x quantity, not rounded
-    double kdv = 0; // V: round2(N x rate)
+    double birimNet = 0; // U: KdvHaric(FIYATI)
+    double net = 0; // N: KdvHaric(TUTARI)
+    double kdv = 0; // V: TUTARI - N
+    double tutar = 0; // G: TUTARI
 };
-TBelgeSatiri BelgeSatiriHesapla(double fiyati, double miktari, double kdvOrani);
+TBelgeSatiri BelgeSatiriHesapla(double fiyati, double tutari, double kdvOrani);
 
 // A delivery's entry in an invoice's delivery list: "(" date "-" number ") ".
 QString IrsaliyeGirdisi(const QDate &tarih, const QString &irsaliyeNo);

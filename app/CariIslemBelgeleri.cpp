@@ -112,8 +112,10 @@ void TBandRepsOnizleyici::BelgeyiGoster(TBelgeKomutu komut, const TBelgeSonucu &
 void BelgeKomutunuCalistir(TfrmCariIslem &ekran, TfrmAnaForm &anaForm, TBelgeKomutu komut)
 {
     TCariHareketListesi &liste = ekran.Liste();
-    if (liste.KayitSayisi() == 0)
+    if (liste.KayitSayisi() == 0) {
+        pui::messageBox(BosListeMesaji(), BelgeDuzenlenmediBasligi(), pui::MbOk | pui::MbIconWarning, &ekran);
         return;
+    }
     platform::db::Query &satir = liste.QryCariHarListesi();
     const auto kolonlar = TCariHareketListesi::Kolonlar();
     const auto kolon = [&](int i) -> platform::db::Field & { return satir.fieldByName(kolonlar.at(i).fieldName); };

@@ -55,8 +55,8 @@ private:
 QString KirtasiyeSorusuBasligi();
 QString KirtasiyeSorusu(bool irsaliye);
 
-// A pop-up menu command on the screen's selected row; nothing when the list is empty. A day
-// count that is not a number counts as one day and resets the box to "0".
+// A pop-up menu command (or its key) on the screen's selected row; a warning when the list is
+// empty. A day count that is not a number counts as one day and resets the box to "0".
 void BelgeKomutunuCalistir(TfrmCariIslem &ekran, TfrmAnaForm &anaForm, TBelgeKomutu komut);
 // "Cari Kartı": the account's statement, or a message when no account is chosen.
 void CariKartiYazdir(TfrmCariIslem &ekran, TfrmAnaForm &anaForm);

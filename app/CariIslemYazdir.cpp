@@ -55,7 +55,9 @@ TBandRep &CariKartiHazirla(TCariRaporlar &raporlar, int kisiNo, const QDate &tar
     bekle(raporlar);
     pdb::Query &qry = raporlar.QryCariRapor();
     qry.close();
-    qry.setSql(hareketBasi + QStringLiteral("KISI_NO = :KISI_NO\rAND TARIH <= :BASTAR"));
+    // A statement reads in date order, the movements of a day in the order they were entered.
+    qry.setSql(
+        hareketBasi + QStringLiteral("KISI_NO = :KISI_NO\rAND TARIH <= :BASTAR\rORDER BY TARIH, ISLEM_NO"));
     qry.paramByName(QStringLiteral("KISI_NO")).setAsInteger(kisiNo);
     qry.paramByName(QStringLiteral("BASTAR")).setAsDate(tarih);
     qry.open();

@@ -3,8 +3,10 @@
 #include "app/unAnaForm.h"
 #include "app/unBandReps.h"
 #include "app/unGirdiKutusu.h"
+#include "platform/print/QtPrinter.h"
 #include "platform/ui/ErrorBox.h"
 #include "report_output/BRPrevReport.h"
+#include "report_output/BRPrnSu.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -15,6 +17,8 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("korvaden"));
     // The program's title, which reports read as AppName.
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Korvaden"));
+    BRLoadDialogTranslations();
+    platform::print::setPrintSystem(std::make_shared<platform::print::QtPrintSystem>());
     BRStartReportEngine();
     // The login box ends the program when it closes, even while the main window is open.
     app.setQuitOnLastWindowClosed(false);

@@ -35,6 +35,27 @@ QString irsaliyeNoAlani(const pdb::Query &q)
     return alan ? alan->asString() : QString();
 }
 
+// Sets the delivery list into its label a line at a time, broken only between entries: the
+// label's own wrapping would also break inside an entry, at the hyphens of its date and number.
+void listeyiYaz(TBRLabel &etiket, const QString &liste)
+{
+    QStringList satirlar;
+    QString satir;
+    for (const QString &girdi : liste.split(u' ', Qt::SkipEmptyParts)) {
+        const QString aday = satir.isEmpty() ? girdi : satir + u' ' + girdi;
+        etiket.SetCaption(aday);
+        if (!satir.isEmpty() && etiket.FormattedLines().size() > 1) {
+            satirlar << satir;
+            satir = girdi;
+        } else {
+            satir = aday;
+        }
+    }
+    if (!satir.isEmpty())
+        satirlar << satir;
+    etiket.SetCaption(satirlar.join(u'\r'));
+}
+
 void cerceveYaz(TBRFrame &cerceve, bool ciz)
 {
     cerceve.DrawTop = ciz;
@@ -54,6 +75,7 @@ TfrmBandReps::TfrmBandReps(pdb::Connection &connection, QWidget *parent)
     , m_durum(std::make_unique<TBelgeDurumu>())
 {
     belgeKaynaklariniYukle();
+    BelgeIfadeleriniKaydet();
     setObjectName(QStringLiteral("frmBandReps"));
     setWindowTitle(QStringLiteral("Band Reports"));
     m_qryIrsaliyeFatura->setObjectName(QStringLiteral("QryIrsaliyeFatura"));
@@ -111,7 +133,7 @@ void TfrmBandReps::bindHandlers()
     auto basla = [&durum](TCustomBandRep &, bool &) { durum.Baslat(); };
     auto satirEkle = [&q, &durum](bool listeyiUzat) {
         const TBelgeSatiri satir = BelgeSatiriHesapla(q.fieldByName(QStringLiteral("FIYATI")).asFloat(),
-            q.fieldByName(QStringLiteral("MIKTARI")).asFloat(),
+            q.fieldByName(QStringLiteral("TUTARI")).asFloat(),
             q.fieldByName(QStringLiteral("KDV_ORANI")).asFloat());
         if (!listeyiUzat) {
             durum.SatirHazirla(satir, false, QDate(), QString());
@@ -154,13 +176,15 @@ void TfrmBandReps::bindHandlers()
     Tanim(TBelgeRaporu::IrsaFatura).BindHandler(QStringLiteral("BRBand3AfterPrint"), yazildi);
 
     Tanim(TBelgeRaporu::Fatura)
+        .BindHandler(QStringLiteral("PageFooterBand2BeforePrint"),
+            yaziyla(TBelgeRaporu::Fatura, QStringLiteral("BRLFaturaYaziyla")));
+    // The delivery list follows the last line, wrapping onto further pages when it is long.
+    Tanim(TBelgeRaporu::Fatura)
         .BindHandler(
-            QStringLiteral("PageFooterBand2BeforePrint"), [this, &durum, etiket](TBRCustomBand &, bool &) {
-                if (sorguBos())
-                    return;
-                etiket(TBelgeRaporu::Fatura, QStringLiteral("BRLFaturaYaziyla")).SetCaption(durum.Yaziyla());
-                etiket(TBelgeRaporu::Fatura, QStringLiteral("BRLIrsTarNo"))
-                    .SetCaption(durum.IrsaliyeListesi());
+            QStringLiteral("BRBandIrsTarNoBeforePrint"), [this, &durum, etiket](TBRCustomBand &, bool &) {
+                if (!sorguBos())
+                    listeyiYaz(
+                        etiket(TBelgeRaporu::Fatura, QStringLiteral("BRLIrsTarNo")), durum.IrsaliyeListesi());
             });
     Tanim(TBelgeRaporu::IrsaFatura)
         .BindHandler(QStringLiteral("BRBand9BeforePrint"),

@@ -285,6 +285,9 @@ void TfrmCariIslem::buildControls()
         QAction *a = m_irsaliyeFatura->addAction(QString::fromUtf16(k.baslik));
         a->setObjectName(QString::fromUtf16(k.name));
         a->setShortcut(QKeySequence(k.tus));
+        // The keys work wherever the focus is on the screen, not only while the menu is open.
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(a);
         const TBelgeKomutu komut = k.komut;
         connect(a, &QAction::triggered, this,
                 [this, komut] { pui::guarded([&] { BelgeKomutunuCalistir(*this, m_ana, komut); }, this); });

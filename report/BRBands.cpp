@@ -170,6 +170,8 @@ void TBRCustomBand::placePrintable(TBRPrintable *printable)
 void TBRCustomBand::SetUnits(TBRUnit units)
 {
     m_size.SetUnits(units);
+    for (const auto &printable : Printables())
+        printable->Size().SetUnits(units);
 }
 
 void TBRCustomBand::SetZoom(int zoom)
@@ -289,15 +291,30 @@ bool fitExempt(TBRBandType type)
            || type == TBRBandType::rbOverlay;
 }
 
+// The space (0.1 mm) of a column that holds nothing but its headers: from where its first
+// band of the body began (or begins) down to the page footers; before page 1, the page
+// length less both margins.
+long double emptyColumnRoom(const TCustomBandRep &report)
+{
+    if (report.PageNumber() > 0)
+        return report.AvailableSpace()
+               + (report.ColumnHasBody() ? report.CurrentY() - report.ColumnBodyTop() : 0);
+    const TBRPage &page = report.Page();
+    return page.NativeValue(TBRPage::LengthIndex)
+           - (page.NativeValue(TBRPage::BottomMarginIndex) + page.NativeValue(TBRPage::TopMarginIndex));
+}
+
 } // namespace
 
-TBRBandFit BRBandFit(TBRBandType type, int pageNumber, int height, int available, long double emptyPageRoom)
+TBRBandFit BRBandFit(TBRBandType type, int pageNumber, int height, int available, long double emptyPageRoom,
+                     bool columnEmpty)
 {
-    // A band that does not fit moves to a new column or page, unless it would not fit on an
-    // empty page either (it then prints where it is); on page 0 the first band begins page 1.
+    // A band that does not fit moves to a new column or page. One that would not fit on an
+    // empty page either prints once at the top of an empty column, cut by the paper; on page
+    // 0 the first band begins page 1.
     const bool detail = type == TBRBandType::rbDetail;
     const TBRBandFit::Mark moved = detail ? TBRBandFit::Set : TBRBandFit::Keep;
-    if (type != TBRBandType::rbPageFooter && height > available && height <= emptyPageRoom)
+    if (type != TBRBandType::rbPageFooter && height > available && (height <= emptyPageRoom || !columnEmpty))
         return TBRBandFit {true, moved};
     if (pageNumber > 0)
         return TBRBandFit {false, detail ? TBRBandFit::Clear : TBRBandFit::Keep};
@@ -322,12 +339,9 @@ void TBRCustomBand::Print()
         } else if (!fitExempt(m_bandType) && report->PageNumber() > 0 && ForceNewColumn) {
             report->ColumnBreak();
         } else {
-            const TBRPage &page = report->Page();
             const TBRBandFit fit = BRBandFit(m_bandType, report->PageNumber(), BRRound(BandHeight(true)),
-                                             report->AvailableSpace(),
-                                             page.NativeValue(TBRPage::LengthIndex)
-                                                 - (page.NativeValue(TBRPage::BottomMarginIndex)
-                                                    + page.NativeValue(TBRPage::TopMarginIndex)));
+                                             report->AvailableSpace(), emptyColumnRoom(*report),
+                                             !report->ColumnHasBody());
             if (fit.mark != TBRBandFit::Keep)
                 report->SetContinuationMark(fit.mark == TBRBandFit::Set);
             if (fit.newColumn)
@@ -336,8 +350,16 @@ void TBRCustomBand::Print()
 
         if (m_controller)
             m_controller->NotifyClients(0);
-        if (KeepOnOnePage && StretchHeight() > report->AvailableSpace())
+        // Content that cannot fit a whole column is not kept together: it prints as it comes.
+        if (KeepOnOnePage && StretchHeight() > report->AvailableSpace()
+            && StretchHeight() <= emptyColumnRoom(*report))
             report->NewColumn();
+        // Records follow the title: a later break is a real one.
+        if (m_bandType == TBRBandType::rbDetail || m_bandType == TBRBandType::rbSubDetail)
+            report->SetHeaderJustPrinted(false);
+        if (!fitExempt(m_bandType) && m_bandType != TBRBandType::rbColumnHeader
+            && m_bandType != TBRBandType::rbChild)
+            report->MarkColumnBody();
 
         TBRPrinter *printer = report->BRPrinter();
         if (!TransparentBand && printer) {
@@ -391,15 +413,28 @@ void TBRCustomBand::printControls()
     m_extraHeight = 0;
     bool first = true;
     bool allDone = true;
+    // Whether the band prints where its column's body begins, with all the room it will
+    // ever have.
+    bool columnTop = !report->ColumnHasBody() || report->CurrentY() <= report->ColumnBodyTop();
     do {
         allDone = true;
+        bool progressed = false; // by a control that goes on
         for (const auto &p : Printables()) {
             TBRPrintable *printable = p.get();
             if (!printable->Enabled())
                 continue;
-            if (first || !printable->PrintFinished())
+            if (first || !printable->PrintFinished()) {
                 printable->Print(report->CurrentX(), report->CurrentY());
+                progressed = progressed || (!printable->PrintFinished() && printable->PrintProgressed());
+            }
             allDone = allDone && printable->PrintFinished();
+        }
+        if (!allDone && columnTop && !progressed) {
+            // What goes on put nothing out at the top of a column: it never will. It is cut
+            // here, and the run goes on.
+            for (const auto &p : Printables())
+                p->CutPrint();
+            allDone = true;
         }
         m_printRect = gdi::Rect {printer->XPos(report->CurrentX()), printer->YPos(report->CurrentY()),
                                  printer->XPos(report->CurrentX() + m_size.Width()),
@@ -412,8 +447,9 @@ void TBRCustomBand::printControls()
             // Output is pending: the band continues in the next column or on the next page.
             report->SetContinuationMark(true);
             report->NewColumn();
+            columnTop = true;
             m_extraHeight = 0;
-            if (report->Cancelled())
+            if (report->RunCancelled())
                 break;
         }
         first = false;

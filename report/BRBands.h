@@ -122,15 +122,16 @@ QString BRBandTypeName(TBRBandType type);
 
 // The fit test of a band about to print: whether it starts a new column (or page) first, and
 // what happens to the run's continuation mark. height is the band's height with its linked
-// bands, rounded; available the space left in the column; emptyPageRoom the page length
-// less both margins (all 0.1 mm).
+// bands, rounded; available the space left in the column; emptyPageRoom the space of an
+// empty column (all 0.1 mm); columnEmpty whether nothing was printed in the column yet.
 struct TBRBandFit {
     enum Mark { Keep, Set, Clear };
     bool newColumn = false;
     Mark mark = Keep;
     friend bool operator==(const TBRBandFit &, const TBRBandFit &) = default;
 };
-TBRBandFit BRBandFit(TBRBandType type, int pageNumber, int height, int available, long double emptyPageRoom);
+TBRBandFit BRBandFit(TBRBandType type, int pageNumber, int height, int available, long double emptyPageRoom,
+                     bool columnEmpty);
 
 class TBRCustomBand;
 using TBRBandBeforePrintEvent = std::function<void(TBRCustomBand &sender, bool &printBand)>;

@@ -165,6 +165,10 @@ void TBRController::PrintEmptyController()
 {
     if (!m_report)
         return;
+    // The detail of an empty data set takes in no record: its band tells no aggregate, on
+    // this run as on every later one.
+    if (DetailBand)
+        DetailBand->SetController(nullptr);
     m_report->PrintBand(HeaderBand);
     ExecuteBefore();
     m_report->PrintBand(DetailBand);
@@ -244,7 +248,7 @@ void TBRController::Execute()
         return;
 
     BRProcessMessages();
-    if (report.Cancelled())
+    if (report.RunCancelled())
         return;
     if (HeaderBand) {
         report.PrintBand(HeaderBand);
@@ -261,7 +265,7 @@ void TBRController::Execute()
     TBRPrinter *printer = report.BRPrinter();
     while (moreData) {
         BRProcessMessages();
-        if ((printer && printer->Cancelled()) || report.Cancelled())
+        if (report.RunCancelled())
             return; // a cancelled loop prints nothing more, not even footers
         ++m_detailNumber;
         PrintGroupHeaders();

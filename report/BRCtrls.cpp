@@ -19,6 +19,12 @@ namespace text = platform::text;
 
 namespace {
 
+// Memo and other blob fields print their text as lines.
+bool printsAsLines(const TBRDataSet &dataSet, int field)
+{
+    return dataSet.FieldKind(field) == TBRFieldKind::Memo || BRIsBlobField(dataSet, field);
+}
+
 // Fills r with a solid brush of color and no outline.
 void fillSolid(Canvas &canvas, const Rect &r, gdi::ColorRef color)
 {
@@ -398,6 +404,7 @@ void TBRCustomLabel::Print(int ofsX, int ofsY)
     if (PrintFinished())
         m_nextLine = 0;
     const int count = static_cast<int>(m_formattedLines.size());
+    const int firstLine = m_nextLine;
     while (m_nextLine <= count - 1 && lineFits(bottom, lineY, lineHeight, x, y, w, h, extra, expanded)) {
         const QString &line = m_formattedLines.at(m_nextLine);
         if (normalEnd && !line.isEmpty())
@@ -408,6 +415,7 @@ void TBRCustomLabel::Print(int ofsX, int ofsY)
         ++m_nextLine;
     }
     SetPrintFinished(!(m_nextLine < count && m_autoStretch));
+    SetPrintProgressed(m_nextLine > firstLine);
 
     canvas.removeClip();
     if (changed)
@@ -502,7 +510,7 @@ void TBRDBText::Prepare()
         return;
     m_fieldIndex = index;
     m_fieldIndexValid = true;
-    m_isMemo = BRIsBlobField(*m_dataSet, index);
+    m_isMemo = printsAsLines(*m_dataSet, index);
     if (m_isMemo)
         SetPrintCaption(QString());
 }
@@ -534,7 +542,7 @@ void TBRDBText::formatValue(QString &out)
     try {
         const TBRDataSet &ds = *m_dataSet;
         const int i = m_fieldIndex;
-        if (BRIsBlobField(ds, i)) {
+        if (printsAsLines(ds, i)) {
             SetLinesText(ds.FieldValue(i).toString());
             return;
         }
@@ -544,12 +552,25 @@ void TBRDBText::formatValue(QString &out)
             return;
         }
         const QVariant v = ds.FieldValue(i);
+        if (v.isNull()) {
+            out.clear(); // a mask formats a value; an empty field stays empty
+            return;
+        }
         switch (kind) {
         case TBRFieldKind::Integer:
             out = text::formatFloat(m_mask, static_cast<long double>(v.toLongLong()), m_regional);
             break;
         case TBRFieldKind::Float:
             out = text::formatFloat(m_mask, static_cast<long double>(v.toDouble()), m_regional);
+            break;
+        case TBRFieldKind::Other: // not a blob: a large integer (or a number the database could not type)
+            out = text::formatFloat(m_mask,
+                                    v.typeId() == QMetaType::Double ? static_cast<long double>(v.toDouble())
+                                                                    : static_cast<long double>(v.toLongLong()),
+                                    m_regional);
+            break;
+        case TBRFieldKind::Boolean:
+            out = v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
             break;
         case TBRFieldKind::Date:
         case TBRFieldKind::DateTime: {

@@ -105,6 +105,8 @@ private:
 // A static text; the application sets its Caption at run time.
 class TBRLabel : public TBRCustomLabel
 {
+public:
+    TBREditorClass GetEditorClass() const override { return TBREditorClass::Label; }
 };
 
 // A list of lines.
@@ -163,6 +165,7 @@ class TBRExpr : public TBRCustomLabel
 public:
     TBRExpr();
     ~TBRExpr() override;
+    TBREditorClass GetEditorClass() const override { return TBREditorClass::Expr; }
 
     QString Expression() const { return m_expression; }
     void SetExpression(const QString &value);

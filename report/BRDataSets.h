@@ -12,6 +12,7 @@
 // How a field's value reaches an expression (by the field's class).
 enum class TBRFieldKind {
     String, // text fields
+    Memo, // long text fields: printed as lines, the field's text in expressions
     Integer, // integer, small-integer and word fields (32-bit)
     Float, // float, currency and BCD fields
     Boolean,

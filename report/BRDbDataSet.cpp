@@ -69,8 +69,9 @@ TBRFieldKind TBRDbDataSet::FieldKind(int index) const
         return TBRFieldKind::Other;
     switch (field->dataType()) {
     case db::FieldType::String:
-    case db::FieldType::Memo:
         return TBRFieldKind::String;
+    case db::FieldType::Memo:
+        return TBRFieldKind::Memo;
     case db::FieldType::SmallInt:
     case db::FieldType::Integer:
         return TBRFieldKind::Integer;

@@ -307,6 +307,7 @@ private:
     TBRDataSet *dataSet(Reader &r, const QString &key, const QString &name) const;
     gdi::Font font(Reader &r, const QString &key, gdi::Font font) const;
     void frame(Reader &r, TBRFrame &frame) const;
+    void loadPreview(Reader &r, TBandRep &report) const;
     gdi::Pen pen(Reader &r, gdi::Pen pen) const;
     gdi::Brush brush(Reader &r, gdi::Brush brush) const;
     gdi::Picture picture(Reader &r, const QString &key, const QString &file) const;
@@ -458,6 +459,9 @@ void TBRDefinitionLoader::loadReport(Reader &r)
     }
     if (r.Has(u"Font"_qs))
         m_report->SetFont(font(r, u"Font"_qs, m_report->Font()));
+    frame(r, m_report->Frame());
+    if (auto *bandRep = dynamic_cast<TBandRep *>(m_report))
+        loadPreview(r, *bandRep);
     if (const auto functions = r.Object(u"Functions"_qs)) {
         Reader f = r.Nested(u"Functions"_qs, *functions);
         loadFunctions(f);
@@ -589,6 +593,26 @@ gdi::Font TBRDefinitionLoader::font(Reader &outer, const QString &key, gdi::Font
         font.color = *color;
     r.Finish();
     return font;
+}
+
+void TBRDefinitionLoader::loadPreview(Reader &r, TBandRep &report) const
+{
+    if (const auto v = r.Enum(u"PrevFormStyle"_qs, formStyleNames()))
+        report.PrevFormStyle = *v;
+    if (const auto v = r.Enum(u"PreviewInitialState"_qs, windowStateNames()))
+        report.PreviewInitialState = *v;
+    if (const auto v = r.Enum(u"PrevInitialZoom"_qs, zoomStateNames()))
+        report.PrevInitialZoom = *v;
+    if (const auto v = r.Integer(u"Zoom"_qs, 1, 300))
+        report.SetZoom(*v);
+    if (const auto v = r.Integer(u"PreviewWidth"_qs, 0, 10000))
+        report.SetPreviewWidth(*v);
+    if (const auto v = r.Integer(u"PreviewHeight"_qs, 0, 10000))
+        report.SetPreviewHeight(*v);
+    if (const auto v = r.Bool(u"PrevShowThumbs"_qs))
+        report.PrevShowThumbs = *v;
+    if (const auto v = r.Bool(u"PrevShowSearch"_qs))
+        report.PrevShowSearch = *v;
 }
 
 void TBRDefinitionLoader::frame(Reader &outer, TBRFrame &frame) const

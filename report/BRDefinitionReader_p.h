@@ -132,6 +132,26 @@ inline const NameTable<TBandReportOption> &optionNames()
     return names;
 }
 
+inline const NameTable<TBRFormStyle> &formStyleNames()
+{
+    static const NameTable<TBRFormStyle> names { { u"fsNormal"_qs, fsNormal }, { u"fsStayOnTop"_qs, fsStayOnTop } };
+    return names;
+}
+
+inline const NameTable<TBRWindowState> &windowStateNames()
+{
+    static const NameTable<TBRWindowState> names { { u"wsNormal"_qs, wsNormal },
+        { u"wsMinimized"_qs, wsMinimized }, { u"wsMaximized"_qs, wsMaximized } };
+    return names;
+}
+
+inline const NameTable<TBRZoomState> &zoomStateNames()
+{
+    static const NameTable<TBRZoomState> names { { u"brZoomToFit"_qs, brZoomToFit },
+        { u"brZoomToWidth"_qs, brZoomToWidth }, { u"brZoomOther"_qs, brZoomOther } };
+    return names;
+}
+
 inline bool isIdentifier(const QString &name)
 {
     static const QRegularExpression pattern(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));

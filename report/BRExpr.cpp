@@ -355,6 +355,7 @@ TBREvResult TBREvElementDataField::Value(TBRFiFo &)
         return TBREvResult::error(fill(msg::unknownFieldType(), QString::number(m_fieldIndex)));
     switch (m_dataSet->FieldKind(m_fieldIndex)) {
     case TBRFieldKind::String:
+    case TBRFieldKind::Memo:
     case TBRFieldKind::Date:
     case TBRFieldKind::DateTime:
         return TBREvResult::fromString(m_dataSet->FieldText(m_fieldIndex));

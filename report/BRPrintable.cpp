@@ -59,6 +59,35 @@ void TBRPrintableSize::SetZoom(int zoom)
     UpdateControl();
 }
 
+long double TBRPrintableSize::Measure(TBRMeasure index) const
+{
+    const bool horizontal = index == LeftIndex || index == WidthIndex;
+    const long double native[] = {m_height, m_left, m_top, m_width};
+    const TBRUnitContext context {96, m_zoom, m_owner ? m_owner->Font().size : 10};
+    return BRFromNative(m_units, horizontal, native[index], context);
+}
+
+void TBRPrintableSize::SetMeasure(TBRMeasure index, long double value)
+{
+    const bool horizontal = index == LeftIndex || index == WidthIndex;
+    const TBRUnitContext context {96, m_zoom, m_owner ? m_owner->Font().size : 10};
+    const long double native = BRToNative(m_units, horizontal, value, context);
+    switch (index) {
+    case HeightIndex:
+        SetHeight(native);
+        break;
+    case LeftIndex:
+        SetLeft(native);
+        break;
+    case TopIndex:
+        SetTop(native);
+        break;
+    case WidthIndex:
+        SetWidth(native);
+        break;
+    }
+}
+
 long double TBRPrintableSize::ToPixels(long double native) const
 {
     return native / kNativePerPixel * m_zoom / 100.0L;
@@ -184,6 +213,7 @@ void TBRPrintable::SetParent(TBRPrintableReport *report, TBRPrintableBand *band)
     m_parentReport = report;
     m_parentBand = band;
     if (report) {
+        m_size->SetUnits(report->Units());
         if (report->Zoom() != m_size->Zoom())
             m_size->SetZoom(report->Zoom());
     }

@@ -7,6 +7,7 @@
 // During a run every Size value is read in 0.1 mm and Print receives the band's origin on
 // the page in 0.1 mm.
 #include "report/BRExportIntf.h"
+#include "report/BRUnits.h"
 
 #include "platform/gdi/GdiTypes.h"
 
@@ -51,6 +52,8 @@ public:
     // The width of text in font as printed, in 96-dpi screen pixels.
     virtual int PrinterTextWidth(const platform::gdi::Font &font, const QString &text) const = 0;
     virtual int Zoom() const = 0; // percent
+    // The unit in which a designer or property reader sees sizes.
+    virtual TBRUnit Units() const { return TBRUnit::Native; }
     virtual bool Designing() const = 0;
     // Run state for system data.
     virtual int PageNumber() const = 0;
@@ -99,6 +102,16 @@ public:
     // The design-view zoom in percent (100 at creation); writing re-applies the bounds.
     int Zoom() const { return m_zoom; }
     void SetZoom(int zoom);
+    // The same values in the unit a designer or a property reader sees them in: the report's,
+    // taken when the control is placed and whenever the report's unit changes (Native until
+    // then, and during a run); Characters follow the control's font. Indexes in the order of
+    // the stored values.
+    enum TBRMeasure { HeightIndex, LeftIndex, TopIndex, WidthIndex };
+    TBRUnit Units() const { return m_units; }
+    void SetUnits(TBRUnit units) { m_units = units; }
+    long double Measure(TBRMeasure index) const;
+    void SetMeasure(TBRMeasure index, long double value);
+
     // Conversions of the design view: 254 / 96 * pixels * 100 / zoom = 0.1 mm.
     long double ToPixels(long double native) const;
     long double FromPixels(long double pixels) const;
@@ -115,7 +128,11 @@ private:
     long double m_width = 10.0L;
     int m_zoom = 100;
     bool m_updating = false;
+    TBRUnit m_units = TBRUnit::Native;
 };
+
+// The design-time editors of the printables: the neutral one, a label's, an expression's.
+enum class TBREditorClass { Printable, Label, Expr };
 
 class TBRPrintable
 {
@@ -180,10 +197,17 @@ public:
     // The run.
     bool Prepared() const { return m_prepared; }
     bool PrintFinished() const { return m_printFinished; }
+    // Whether the last Print put out part of a content that continues (see PrintFinished).
+    // A control that puts out nothing even at the top of an empty column never will: the
+    // band cuts it there (CutPrint) and goes on.
+    bool PrintProgressed() const { return m_printProgressed; }
+    void CutPrint() { m_printFinished = true; }
     TBRPrinter *BRPrinter() const { return m_brPrinter; }
 
     // True when Enabled, or when the control is not Visible.
     virtual bool IsEnabled() const;
+    // The design-time editor the control asks for (the editors live with the dialogs).
+    virtual TBREditorClass GetEditorClass() const { return TBREditorClass::Printable; }
     virtual void Prepare();
     // Prints at the band's origin on the page (ofsX, ofsY in 0.1 mm). The base paints the frame.
     virtual void Print(int ofsX, int ofsY);
@@ -200,6 +224,7 @@ public:
 
 protected:
     void SetPrintFinished(bool value) { m_printFinished = value; }
+    void SetPrintProgressed(bool value) { m_printProgressed = value; }
     // Paints the frame around r (device pixels) with the printer's scale.
     void PaintFrame(platform::gdi::Canvas &canvas, const platform::gdi::Rect &r, long double xFactor,
                     long double yFactor);
@@ -217,6 +242,7 @@ private:
     TBRPrintableReport *m_parentReport = nullptr;
     TBRPrintableBand *m_parentBand = nullptr;
     bool m_printFinished = true;
+    bool m_printProgressed = false;
     TBRPrinter *m_brPrinter = nullptr;
     std::unique_ptr<TBRPrintableSize> m_size;
     bool m_loading = false;

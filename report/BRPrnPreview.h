@@ -16,6 +16,15 @@
 
 class TBRPrinter;
 
+// How a preview window opens: kept above other windows or not, its window state, and how it
+// chooses its first zoom (brZoomOther: a zoom in percent).
+enum TBRFormStyle { fsNormal, fsStayOnTop };
+enum TBRWindowState { wsNormal, wsMinimized, wsMaximized };
+enum TBRZoomState { brZoomToFit, brZoomToWidth, brZoomOther };
+// A size (pixels) at which a preview window shows its whole tool bar.
+constexpr int kBRPreviewDefaultWidth = 1000;
+constexpr int kBRPreviewDefaultHeight = 720;
+
 class TBRPreviewInterface
 {
 public:

@@ -24,6 +24,21 @@ constexpr long double kScreenFactor = kScreenDpi / 254.0L;
 
 int roundHalfEven(long double value) { return int(platform::text::roundEven(value)); }
 
+// A printer run or print whose page range holds none of the report's pages.
+EBRError noPagesInRange(int first, int last, int pageCount)
+{
+    const QString range = QString::number(first > 0 ? first : 1) + QStringLiteral("–")
+        + (last > 0 ? QString::number(last) : QString());
+    return EBRError(QStringLiteral("Seçilen sayfa aralığında (%1) sayfa yok: rapor %2 sayfa.").arg(range).arg(pageCount));
+}
+
+// The platform printer's reason, or a general one when it gives none.
+EBRError printerFailure(const pp::Printer &printer, const QString &general)
+{
+    const QString reason = printer.errorString();
+    return EBRError(reason.isEmpty() ? general : reason);
+}
+
 struct ProgressWindowMaker {
     std::mutex mutex;
     TBRProgressWindowClass maker;
@@ -287,6 +302,7 @@ void TBRPrinter::BeginDoc()
         throw EBRError(QStringLiteral("BRPrinter not ready"));
     m_pageNumber = 0;
     m_pageCount = 0;
+    m_printerPages = 0;
     m_status = TBRPrinterStatus::Busy;
     if (m_destination == TBRDestination::StoredPages) {
         m_pageList.SetStream(std::make_unique<TBRStream>(m_settings.MemoryLimit()));
@@ -315,12 +331,13 @@ void TBRPrinter::beginMetafilePage()
 void TBRPrinter::beginPrinterPage()
 {
     if (!m_printersInstalled)
-        throw EBRError(QStringLiteral("No printer installed"));
+        throw printerFailure(*m_platform, QStringLiteral("Yazıcı bulunamadı."));
     if (!m_platform->printing()) {
         m_platform->setTitle(Title());
         if (!m_platform->beginDoc())
-            throw EBRError(QStringLiteral("The print job could not be started"));
+            throw printerFailure(*m_platform, QStringLiteral("Yazdırma başlatılamadı."));
     }
+    ++m_printerPages;
     const QSize dpi = m_platform->resolution();
     m_canvas = std::make_unique<gdi::PainterCanvas>(*m_platform->painter(), dpi.width(), dpi.height());
     long double y = dpi.height() / 254.0L;
@@ -373,6 +390,7 @@ void TBRPrinter::EndDoc()
 {
     if (m_status != TBRPrinterStatus::Busy)
         return;
+    bool jobTaken = true;
     if (m_destination == TBRDestination::StoredPages) {
         if (m_pageCount > 0)
             storeOpenPage();
@@ -381,12 +399,19 @@ void TBRPrinter::EndDoc()
     } else {
         dropOpenPage();
         if (m_platform && m_platform->printing())
-            m_platform->endDoc();
+            jobTaken = m_platform->endDoc();
     }
     m_status = TBRPrinterStatus::Finished;
     SetAvailablePages(m_availablePages + 1);
     BRProcessMessages();
-    if (m_destination == TBRDestination::Printer && AfterPrint)
+    if (m_destination != TBRDestination::Printer)
+        return;
+    // A job the printer did not take, or a range that missed every page, printed nothing.
+    if (!jobTaken)
+        throw printerFailure(*m_platform, QStringLiteral("Yazdırma tamamlanamadı."));
+    if (m_printerPages == 0 && m_pageCount > 0 && !m_cancelled)
+        throw noPagesInRange(m_firstPage, m_lastPage, m_pageCount);
+    if (AfterPrint)
         AfterPrint(*this);
 }
 
@@ -535,7 +560,7 @@ void TBRPrinter::printStoredPages()
     first = std::max(first, 1);
     last = std::min(last, int(m_pageCount));
     if (first > last)
-        return;
+        throw noPagesInRange(m_firstPage, m_lastPage, m_pageCount);
 
     // While the job runs, Load and a second Print are refused.
     struct PrintingFlag {
@@ -559,7 +584,7 @@ void TBRPrinter::printStoredPages()
     if (!page.frame().isEmpty())
         m_platform->setNextPageSize(frameMillimetres(page));
     if (!m_platform->beginDoc())
-        throw EBRError(QStringLiteral("The print job could not be started"));
+        throw printerFailure(*m_platform, QStringLiteral("Yazdırma başlatılamadı."));
 
     TBRMessageReceiver *const previousReceiver = ProgressReceiver();
     std::unique_ptr<TBRProgressWindow> progressWindow;
@@ -624,6 +649,9 @@ void TBRPrinter::printStoredPages()
         }
     }
     BRProcessMessages(); // lets the progress window show the last value
+    // A cancelled job was aborted above; a finished one is handed to the printer here.
+    if (m_platform->printing() && !m_platform->endDoc())
+        throw printerFailure(*m_platform, QStringLiteral("Yazdırma tamamlanamadı."));
     if (m_parent)
         m_parent->OwnerAfterPrint();
 }

@@ -228,6 +228,7 @@ private:
     long double m_xFactor;
     long double m_yFactor;
     bool m_printersInstalled = false;
+    int m_printerPages = 0; // pages of a printer run that went to the printer
     mutable std::mutex m_titleMutex;
     QString m_title;
 };

@@ -55,26 +55,8 @@ void fill(Parameter &p, const TBREvResult &v)
         if (v.kind == TBREvKind::String)
             p.setAsDateTime(text::strToDateTime(v.stringValue));
         break;
-    case FieldType::Unknown:
-        // A parameter the layout gave no type takes the value as it is.
-        switch (v.kind) {
-        case TBREvKind::Integer:
-            p.setAsInteger(v.intValue);
-            break;
-        case TBREvKind::Float:
-            p.setAsFloat(v.floatValue);
-            break;
-        case TBREvKind::String:
-            p.setAsString(v.stringValue);
-            break;
-        case TBREvKind::Boolean:
-            p.setAsBoolean(v.boolValue);
-            break;
-        case TBREvKind::Error:
-            break;
-        }
-        break;
     default:
+        // Another type, or none at all: the parameter keeps its value.
         break;
     }
 }

@@ -291,6 +291,8 @@ void TCustomBandRep::SetUnits(TBRUnit units)
     m_page.SetUnits(units);
     for (const auto &band : m_components)
         band->SetUnits(units);
+    for (const auto &printable : Printables())
+        printable->Size().SetUnits(units);
 }
 
 void TCustomBandRep::setUnitsEverywhere(TBRUnit units)
@@ -561,7 +563,7 @@ void TCustomBandRep::Cancel()
         printer->Cancel();
 }
 
-bool TCustomBandRep::runCancelled() const
+bool TCustomBandRep::RunCancelled() const
 {
     if (m_cancelled)
         return true;
@@ -681,7 +683,7 @@ void TCustomBandRep::runReport()
         printer->AbortDoc();
         throw;
     }
-    if (runCancelled() || !m_normalEnd)
+    if (RunCancelled() || !m_normalEnd)
         printer->AbortDoc();
     else
         printer->EndDoc();
@@ -689,6 +691,7 @@ void TCustomBandRep::runReport()
 
 void TCustomBandRep::runBody()
 {
+    m_columnHasBody = false;
     m_currentY = -1;
     m_pageNumber = 0;
     m_currentColumn = m_page.Columns();
@@ -730,7 +733,7 @@ void TCustomBandRep::runBody()
 
     m_currentX = BRRound(m_page.NativeValue(TBRPage::LeftMarginIndex));
     m_finalPage = true;
-    if (!runCancelled())
+    if (!RunCancelled())
         EndPage();
     if (m_exporting && m_exportFilter)
         m_exportFilter->Finish();
@@ -841,8 +844,17 @@ void TCustomBandRep::EndPage()
         m_exportFilter->EndPage();
 }
 
+void TCustomBandRep::MarkColumnBody()
+{
+    if (m_columnHasBody)
+        return;
+    m_columnHasBody = true;
+    m_columnBodyTop = m_currentY;
+}
+
 void TCustomBandRep::NewColumn()
 {
+    m_columnHasBody = false;
     const int columns = m_page.Columns();
     if (m_currentColumn >= columns) {
         m_currentColumn = 1;
@@ -890,7 +902,7 @@ void TCustomBandRep::PageBreak()
         return;
     }
     NewColumn();
-    while (m_currentColumn != 1 && !runCancelled())
+    while (m_currentColumn != 1 && !RunCancelled())
         NewColumn();
 }
 

@@ -15,6 +15,7 @@
 #include "report/BRExprEnv.h"
 #include "report/BRPrintable.h"
 #include "report/BRPrinterSettings.h"
+#include "report/BRPrnPreview.h"
 #include "report/BRPrntr.h"
 
 #include <QString>
@@ -114,7 +115,7 @@ public:
     // ---- layout
     TBRPage &Page() { return m_page; }
     const TBRPage &Page() const { return m_page; }
-    TBRUnit Units() const { return m_page.Units(); }
+    TBRUnit Units() const override { return m_page.Units(); }
     void SetUnits(TBRUnit units);
     void SetZoom(int zoom) override; // 1..300, else ignored
     TBandReportOptions Options = FirstPageHeader | LastPageFooter;
@@ -126,10 +127,15 @@ public:
     bool SnapToGrid = true;
     QString BackImageControl;
     TBandRepPrinterSettings PrinterSettings;
-    int PreviewWidth() const { return m_previewWidth > 0 ? m_previewWidth : 500; }
+    // The preview window of a run opens with these. A size that is not positive reads as
+    // one that shows the whole tool bar; brZoomOther opens at the report's Zoom.
+    int PreviewWidth() const { return m_previewWidth > 0 ? m_previewWidth : kBRPreviewDefaultWidth; }
     void SetPreviewWidth(int value) { m_previewWidth = value; }
-    int PreviewHeight() const { return m_previewHeight > 0 ? m_previewHeight : 500; }
+    int PreviewHeight() const { return m_previewHeight > 0 ? m_previewHeight : kBRPreviewDefaultHeight; }
     void SetPreviewHeight(int value) { m_previewHeight = value; }
+    TBRFormStyle PrevFormStyle = fsStayOnTop;
+    TBRWindowState PreviewInitialState = wsNormal;
+    TBRZoomState PrevInitialZoom = brZoomToFit;
     bool PrevShowThumbs = true;
     bool PrevShowSearch = true;
 
@@ -171,6 +177,9 @@ public:
 
     bool Available() const { return m_available; }
     bool Cancelled() const { return m_cancelled; }
+    // Cancelled through the report or through its printer object (a progress window, a
+    // watchdog): every loop of a run stops on it.
+    bool RunCancelled() const;
     bool Exporting() const override { return m_exporting; }
     TBRExportFilter *ExportFilter() const override { return m_exportFilter; }
     bool NormalEnd() const override { return m_normalEnd; }
@@ -186,6 +195,12 @@ public:
     int CurrentY() const { return m_currentY; }
     void SetCurrentY(int y) { m_currentY = y; }
     int ColumnTop() const { return m_columnTop; }
+    // Whether a band of the report's body (not a title, header, footer or overlay) has
+    // printed in the current column, and where the first one began; each such band calls
+    // MarkColumnBody before it prints.
+    bool ColumnHasBody() const { return m_columnHasBody; }
+    int ColumnBodyTop() const { return m_columnBodyTop; }
+    void MarkColumnBody();
     long double FooterHeight() const { return m_footerHeight; }
     bool HeaderJustPrinted() const { return m_headerJustPrinted; }
     void SetHeaderJustPrinted(bool value) { m_headerJustPrinted = value; }
@@ -242,7 +257,6 @@ private:
     void collectDataSets();
     void forget(TBRCustomBand *band);
     void startThread();
-    bool runCancelled() const;
 
     std::vector<std::unique_ptr<TBRCustomBand>> m_components;
     std::vector<TBRCustomBand *> m_bandList;
@@ -277,6 +291,8 @@ private:
     int m_currentX = 0;
     int m_currentY = -1;
     int m_columnTop = 0;
+    bool m_columnHasBody = false;
+    int m_columnBodyTop = 0;
     long double m_footerHeight = 0;
     TBRPrintable *m_backImage = nullptr;
     TBREvElement *m_pageNumberEntry = nullptr;

@@ -96,9 +96,13 @@ bool TBRExprEditor::ApplyForm(const TBRLabelEditorForm &form)
 
 std::unique_ptr<TBRPrintableEditor> BRCreatePrintableEditor(TBRPrintable *control)
 {
-    if (dynamic_cast<TBRExpr *>(control))
+    switch (control ? control->GetEditorClass() : TBREditorClass::Printable) {
+    case TBREditorClass::Expr:
         return std::make_unique<TBRExprEditor>(control);
-    if (dynamic_cast<TBRLabel *>(control))
+    case TBREditorClass::Label:
         return std::make_unique<TBRLabelEditor>(control);
+    case TBREditorClass::Printable:
+        break;
+    }
     return std::make_unique<TBRPrintableEditor>(control);
 }

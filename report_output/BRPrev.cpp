@@ -1,6 +1,8 @@
 // The preview window, the engine's standard preview class and the desktop link opener.
 #include "report_output/BRPrev.h"
 
+#include "platform/print/Printer.h"
+
 #include "platform/ui/Dialogs.h"
 #include "report/BRError.h"
 #include "report/BRExportIntf.h"
@@ -196,7 +198,8 @@ TBRStandardPreview::TBRStandardPreview(std::shared_ptr<TBRPrinter> printer, TBRP
     if (m_report) {
         const TBRPreviewOptions options = m_report->PreviewOptions();
         setWindowFlag(Qt::WindowStaysOnTopHint, options.StayOnTop);
-        resize(options.Width > 0 ? options.Width : 500, options.Height > 0 ? options.Height : 500);
+        resize(options.Width > 0 ? options.Width : kBRPreviewDefaultWidth,
+               options.Height > 0 ? options.Height : kBRPreviewDefaultHeight);
         setWindowState(options.InitialState);
         m_showThumbs = options.ShowThumbs;
         m_showSearch = options.ShowSearch;
@@ -608,7 +611,12 @@ void TBRStandardPreview::showError(const QString &text)
 void TBRStandardPreview::PrintClick()
 {
     if (m_printer && !m_printer->PrintersInstalled()) {
-        showError(QStringLiteral("Lütfen Dikkat! Yazıcı bulunamadı. Rapor yazdırılamaz."));
+        QString text = QStringLiteral("Lütfen Dikkat! Yazıcı bulunamadı. Rapor yazdırılamaz.");
+        // A print server that did not answer is named, with what it did.
+        if (const platform::print::Printer *platform = m_printer->PlatformPrinter();
+            platform && !platform->errorString().isEmpty())
+            text += QLatin1Char('\n') + platform->errorString();
+        showError(text);
         return;
     }
     try {

@@ -39,9 +39,6 @@ class TBRPrinter;
 class TBRPrinterOwner;
 class TSearchDlg;
 
-// How the preview chooses its zoom.
-enum TBRZoomState { brZoomToFit, brZoomToWidth, brZoomOther };
-
 enum TBRHyperlinkEventType { heCursorMoveOver, heCursorMoveAway, heGoto, heGotoNewWindow };
 
 // sender: the printer object whose page holds the link.
@@ -163,8 +160,8 @@ private:
 // What the preview window asks of the report that made a printer object.
 struct TBRPreviewOptions {
     bool StayOnTop = true;             // the report's PrevFormStyle
-    int Width = 500;                   // PreviewWidth, PreviewHeight (pixels)
-    int Height = 500;
+    int Width = kBRPreviewDefaultWidth; // PreviewWidth, PreviewHeight (pixels)
+    int Height = kBRPreviewDefaultHeight;
     Qt::WindowState InitialState = Qt::WindowNoState;
     bool ShowThumbs = true;
     bool ShowSearch = true;

@@ -1,7 +1,9 @@
 #include "report_output/BRPrevReport.h"
 
 #include "platform/print/Printer.h"
+#include "report/BRDesignColors.h"
 #include "report/BRExprEnv.h"
+#include "report/BRPrntr.h"
 #include "report/BandRpt.h"
 #include "report_output/BRPrgres.h"
 #include "report_output/BRPrnSu.h"
@@ -18,6 +20,12 @@ TBRPreviewOptions TBRBandRepPreviewReport::PreviewOptions() const
     options.Orientation = m_report.Page().Orientation();
     options.ShowThumbs = m_report.PrevShowThumbs;
     options.ShowSearch = m_report.PrevShowSearch;
+    options.StayOnTop = m_report.PrevFormStyle == fsStayOnTop;
+    options.InitialState = m_report.PreviewInitialState == wsMaximized   ? Qt::WindowMaximized
+                           : m_report.PreviewInitialState == wsMinimized ? Qt::WindowMinimized
+                                                                          : Qt::WindowNoState;
+    options.InitialZoom = m_report.PrevInitialZoom;
+    options.Zoom = m_report.Zoom();
     return options;
 }
 
@@ -28,19 +36,36 @@ void TBRBandRepPreviewReport::Print()
 
 std::optional<TBRPrintSetupResult> TBRBandRepPreviewReport::PrinterSetup()
 {
-    std::unique_ptr<platform::print::Printer> printer = platform::print::printSystem()->createPrinter();
+    namespace pp = platform::print;
+    std::unique_ptr<pp::Printer> printer = pp::printSystem()->createPrinter();
     if (!printer)
         return std::nullopt;
+    const TBRPrinterSettings &kept = m_report.PrinterSettings;
+    // The dialog opens on the printer and the choices of the last setup, the page's
+    // orientation, and the pages of a finished run.
+    if (kept.PrinterIndex >= 0)
+        printer->setPrinterIndex(kept.PrinterIndex);
     TBRPrintDialog dialog(printer.get());
     dialog.Options = TBRPrintDialog::poPageNums;
     dialog.MinPage = 1;
     dialog.MaxPage = 9999;
-    dialog.SetCopies(m_report.PrinterSettings.Copies);
+    if (const std::shared_ptr<TBRPrinter> run = m_report.SharedPrinter();
+        run && run->Status() == TBRPrinterStatus::Finished && run->PageCount() > 0) {
+        dialog.MaxPage = run->PageCount();
+        dialog.PrintRange = TBRPrintDialog::prAllPages;
+        dialog.FromPage = 1;
+        dialog.ToPage = run->PageCount();
+    }
+    dialog.Orientation = m_report.Page().Orientation() == 1 ? pp::orientation::Landscape : pp::orientation::Portrait;
+    dialog.Duplex = kept.Duplex;
+    dialog.DuplexCode = kept.ExtendedDuplex;
+    dialog.Collate = kept.Collate;
+    dialog.SetCopies(kept.Copies);
     if (!dialog.Execute())
         return std::nullopt;
 
     TBRPrintSetupResult result;
-    result.Settings = m_report.PrinterSettings;
+    result.Settings = kept;
     TBRPrinterSettings &s = result.Settings;
     s.PrinterIndex = printer->printerIndex();
     s.Copies = dialog.Copies();
@@ -56,7 +81,9 @@ std::optional<TBRPrintSetupResult> TBRBandRepPreviewReport::PrinterSetup()
         s.FirstPage = 0;
         s.LastPage = 0;
     }
-    result.Orientation = dialog.Orientation;
+    // The orientation chosen is the page's from now on: the next run is laid out on it.
+    result.Orientation = dialog.Orientation == pp::orientation::Landscape ? 1 : 0;
+    m_report.Page().SetOrientation(result.Orientation);
     return result;
 }
 
@@ -84,6 +111,7 @@ TBRPreviewReportLookup BRBandRepPreviewLookup()
 void BRStartReportEngine()
 {
     BRExprStartup();
+    InitDesignColors();
     BRRegisterProgressForm();
     BRRegisterStandardPreview(BRBandRepPreviewLookup());
 }

@@ -23,6 +23,7 @@ private:
 // Finds the preview side of a printer object whose owner is a TCustomBandRep.
 TBRPreviewReportLookup BRBandRepPreviewLookup();
 
-// Registers the expression library and the global environment, the progress window and the
-// standard preview with its link opener. Call once, before the first report runs.
+// Registers the expression library and the global environment, chooses the design colours
+// for the screen, registers the progress window and the standard preview with its link
+// opener. Call once, with the application made, before the first report runs.
 void BRStartReportEngine();

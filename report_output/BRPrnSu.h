@@ -3,7 +3,8 @@
 // and copies it returns the paper, bin, quality, colour, duplex and orientation of the
 // printer the user chose, so the report's print setup can keep them. It works on one
 // platform printer (not owned) and hands it the chosen printer and settings on OK.
-// Paper lengths are in 0.1 mm.
+// Orientation, Duplex/DuplexCode, Collate, the page range and the copies preset the dialog;
+// the dialog offers only choices that reach the job. Paper lengths are in 0.1 mm.
 #include "platform/print/DeviceMode.h"
 
 #include <QString>
@@ -31,7 +32,9 @@ public:
 
     explicit TBRPrintDialog(platform::print::Printer *printer, QWidget *parent = nullptr);
 
-    // Shows the dialog; true when the user confirmed.
+    // Reads the printer list again and shows the dialog; true when the user confirmed.
+    // Without printers, or when the print server does not answer, it says so and answers
+    // false.
     bool Execute();
 
     int FromPage = 0;
@@ -49,7 +52,7 @@ public:
     bool Duplex = false;
     long double Paperwidth = 0;
     long double Paperlength = 0;
-    qint16 Orientation = 0;
+    qint16 Orientation = 0; // DeviceMode code: 1 portrait, 2 landscape; 0 keeps the printer's
     int DuplexCode = 0;
     quint32 DeviceFields = 0; // field mask of the returned settings
     bool Ctl3D = true;
@@ -69,3 +72,7 @@ private:
     QWidget *m_parent;
     int m_copies = 1;
 };
+
+// Loads Qt's Turkish texts (qtbase_tr) for the standard dialogs: print, file and message
+// dialogs. Call once at program start; false when the translations are not installed.
+bool BRLoadDialogTranslations();

@@ -75,15 +75,23 @@ void FakePrinter::newPage()
     startImage();
 }
 
-void FakePrinter::endDoc()
+bool FakePrinter::endDoc()
 {
     m_log.append(QStringLiteral("endDoc"));
     if (!m_painter.isActive())
-        return;
+        return true;
     m_painter.end();
     m_job.append(m_image);
+    if (!m_loseReason.isEmpty()) {
+        m_error = QStringLiteral("“%1” yazıcısı işi almadı, rapor yazdırılmadı: %2").arg(deviceName(), m_loseReason);
+        m_loseReason.clear();
+        m_job.clear();
+        return false;
+    }
+    m_error.clear();
     m_pages.append(m_job);
     m_job.clear();
+    return true;
 }
 
 void FakePrinter::abort()

@@ -27,6 +27,7 @@ public:
     QStringList printers() const override { return m_setup.printers; }
     int printerIndex() const override { return m_index; }
     void setPrinterIndex(int index) override;
+    void refreshPrinters() override { m_log.append(QStringLiteral("refreshPrinters")); }
     QString deviceName() const override;
     QString driverName() const override { return QStringLiteral("fake-driver"); }
     QString portName() const override { return QStringLiteral("fake-port"); }
@@ -41,14 +42,15 @@ public:
     void setTitle(const QString &title) override { m_title = title; }
     bool beginDoc() override;
     void newPage() override;
-    void endDoc() override;
+    bool endDoc() override;
     void abort() override;
     bool printing() const override { return m_painter.isActive(); }
     QPainter *painter() override { return m_painter.isActive() ? &m_painter : nullptr; }
     void setNextPageSize(const QSizeF &millimetres) override;
+    QString errorString() const override { return m_error; }
 
     // What happened: "beginDoc <title>", "newPage", "endDoc", "abort", "setDeviceMode",
-    // "setPrinterIndex <i>", "resetDeviceMode", "setNextPageSize <w>x<h>".
+    // "setPrinterIndex <i>", "refreshPrinters", "resetDeviceMode", "setNextPageSize <w>x<h>".
     const QStringList &log() const { return m_log; }
     // Settings records handed in by setDeviceMode, in order.
     const QList<DeviceMode> &handedModes() const { return m_handed; }
@@ -56,6 +58,8 @@ public:
     const QList<QImage> &pages() const { return m_pages; }
     // Makes the next beginDoc fail.
     void failNextBeginDoc() { m_failBegin = true; }
+    // Makes the next endDoc lose its job with this reason.
+    void loseNextJob(const QString &reason) { m_loseReason = reason; }
 
 private:
     void startImage();
@@ -71,6 +75,8 @@ private:
     QImage m_image;
     QPainter m_painter;
     bool m_failBegin = false;
+    QString m_loseReason;
+    QString m_error;
 };
 
 // Hands out FakePrinters made from one setup; the standard printer is created once.

@@ -23,10 +23,14 @@ class Printer
 public:
     virtual ~Printer() = default;
 
-    // Installed printers and the selected one (-1 selects the default printer).
+    // Installed printers and the selected one (-1 selects the default printer). The list
+    // is read once; refreshPrinters reads it again and keeps the selected printer when it
+    // is still there. When the print server does not answer, the list is empty and
+    // errorString() says why.
     virtual QStringList printers() const = 0;
     virtual int printerIndex() const = 0;
     virtual void setPrinterIndex(int index) = 0;
+    virtual void refreshPrinters() = 0;
 
     // Names of the selected printer: device (queue name), driver and port.
     virtual QString deviceName() const = 0;
@@ -47,18 +51,22 @@ public:
     virtual QPoint physicalOffset() const = 0;       // printable area's corner, pixels
 
     // The print job. beginDoc opens the document with its first page and answers false
-    // when the job cannot start; newPage ends a page and begins the next one.
+    // when the job cannot start; newPage ends a page and begins the next one; endDoc hands
+    // the job to the printer and answers false when it was not taken (errorString() names
+    // the printer and the reason).
     virtual QString title() const = 0;
     virtual void setTitle(const QString &title) = 0;
     virtual bool beginDoc() = 0;
     virtual void newPage() = 0;
-    virtual void endDoc() = 0;
+    virtual bool endDoc() = 0;
     virtual void abort() = 0;
     virtual bool printing() const = 0;
     // The job's painter, origin at physicalOffset(); null while not printing.
     virtual QPainter *painter() = 0;
     // Size of the pages begun from now on (the current page keeps its size).
     virtual void setNextPageSize(const QSizeF &millimetres) = 0;
+    // Why the last job failed, or why there are no printers; empty otherwise.
+    virtual QString errorString() const = 0;
 };
 
 class PrintSystem
@@ -71,7 +79,8 @@ public:
     virtual std::unique_ptr<Printer> createPrinter() = 0;
 };
 
-// The print system in use: the system's printers (CUPS) unless another one was set.
+// The print system in use: none with printers until one is set (the program sets the
+// queues of the user's CUPS server at start, tests set their own).
 std::shared_ptr<PrintSystem> printSystem();
 void setPrintSystem(std::shared_ptr<PrintSystem> system);
 

@@ -1,12 +1,13 @@
 #include "platform/print/QtPrinter.h"
 
+#include "platform/print/FakePrinter.h"
 #include "platform/print/PaperSizes.h"
+#include "platform/sys/TempFile.h"
 
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
-#include <QPrinterInfo>
 
 #include <cmath>
 #include <mutex>
@@ -45,10 +46,26 @@ std::shared_ptr<PrintSystem> &currentSystem()
 
 } // namespace
 
-QtPrinter::QtPrinter()
+PrintQueueList PrintQueues::list()
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_list)
+        m_list = m_server.readQueues();
+    return *m_list;
+}
+
+PrintQueueList PrintQueues::refresh()
+{
+    std::lock_guard lock(m_mutex);
+    m_list = m_server.readQueues();
+    return *m_list;
+}
+
+QtPrinter::QtPrinter(std::shared_ptr<PrintQueues> queues)
+    : m_queues(std::move(queues))
 {
     if (haveGuiApplication())
-        m_names = QPrinterInfo::availablePrinterNames();
+        takeList(m_queues->list());
 }
 
 QtPrinter::QtPrinter(const QString &pdfPath)
@@ -64,7 +81,17 @@ QtPrinter::~QtPrinter()
         m_painter.end();
 }
 
-QStringList QtPrinter::printers() const { return m_names; }
+void QtPrinter::takeList(const PrintQueueList &list)
+{
+    m_list = list;
+    m_names.clear();
+    for (const PrintQueue &q : m_list.queues)
+        m_names.append(q.name);
+    m_error.clear();
+    if (!m_list.error.isEmpty())
+        m_error = QStringLiteral("Yazıcı sunucusu (%1) yanıt vermiyor: %2. Yazıcısız devam ediliyor.")
+                      .arg(m_queues->server().address(), m_list.error);
+}
 
 void QtPrinter::setPrinterIndex(int index)
 {
@@ -74,52 +101,74 @@ void QtPrinter::setPrinterIndex(int index)
     m_printer.reset();
 }
 
+void QtPrinter::refreshPrinters()
+{
+    if (!m_queues || m_painter.isActive() || !haveGuiApplication())
+        return;
+    const QString selected = m_index >= 0 ? m_names.value(m_index) : QString();
+    takeList(m_queues->refresh());
+    const int index = selected.isEmpty() ? -1 : int(m_names.indexOf(selected));
+    if (index != m_index || index < 0) {
+        m_index = index;
+        m_printer.reset();
+    }
+}
+
+const PrintQueue *QtPrinter::queue() const
+{
+    if (m_list.queues.isEmpty())
+        return nullptr;
+    if (m_index >= 0 && m_index < m_list.queues.size())
+        return &m_list.queues[m_index];
+    for (const PrintQueue &q : m_list.queues) {
+        if (q.name == m_list.defaultQueue)
+            return &q;
+    }
+    return &m_list.queues.first();
+}
+
 QPrinter &QtPrinter::qprinter() const
 {
     if (m_printer)
         return *m_printer;
-    if (!m_pdfPath.isEmpty()) {
-        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        qprinter().setOutputFormat(QPrinter::PdfFormat);
-        qprinter().setOutputFileName(m_pdfPath);
-    } else {
-        QString name = m_index >= 0 ? m_names.value(m_index) : QPrinterInfo::defaultPrinterName();
-        if (name.isEmpty() && !m_names.isEmpty())
-            name = m_names.first();
-        const QPrinterInfo info = QPrinterInfo::printerInfo(name);
-        m_printer = info.isNull() ? std::make_unique<QPrinter>(QPrinter::HighResolution)
-                                  : std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+    // Every job is drawn into a PDF file: the virtual printer's own, or one that is then
+    // sent to the queue.
+    m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    m_printer->setOutputFormat(QPrinter::PdfFormat);
+    m_printer->setOutputFileName(m_pdfPath);
+    if (const PrintQueue *q = queue()) {
+        if (!q->defaultPaper.isEmpty())
+            m_printer->setPageSize(QPageSize(q->defaultPaper, QPageSize::Millimeter));
+        m_printer->setPageOrientation(q->defaultLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     }
     // The painter's origin is the sheet's corner, so there is no offset to make up for.
-    qprinter().setFullPage(true);
-    qprinter().setDocName(m_title);
+    m_printer->setFullPage(true);
+    m_printer->setDocName(m_title);
     return *m_printer;
 }
 
 QString QtPrinter::deviceName() const
 {
-    return m_pdfPath.isEmpty() ? qprinter().printerName() : m_names.first();
+    if (!m_pdfPath.isEmpty())
+        return m_names.value(0);
+    const PrintQueue *q = queue();
+    return q ? q->name : QString();
 }
 
 QString QtPrinter::driverName() const
 {
     if (!m_pdfPath.isEmpty())
         return QStringLiteral("PDF");
-    return QPrinterInfo::printerInfo(qprinter().printerName()).makeAndModel();
+    const PrintQueue *q = queue();
+    return q ? q->makeAndModel : QString();
 }
 
-QString QtPrinter::portName() const { return m_pdfPath; }
-
-bool QtPrinter::supportsDuplex() const
-{
-    if (!m_pdfPath.isEmpty())
-        return false;
-    return QPrinterInfo::printerInfo(qprinter().printerName()).supportedDuplexModes().size() > 1;
-}
+QString QtPrinter::portName() const { return m_queues ? m_queues->server().address() : m_pdfPath; }
 
 quint32 QtPrinter::supportedFields() const
 {
-    return kCommonFields | (supportsDuplex() ? field::Duplex : 0);
+    const PrintQueue *q = m_pdfPath.isEmpty() ? queue() : nullptr;
+    return kCommonFields | (q && q->duplex ? field::Duplex : 0);
 }
 
 DeviceMode deviceModeOf(const QPrinter &printer, const DeviceMode &base)
@@ -179,12 +228,19 @@ DeviceMode QtPrinter::deviceMode() const
 {
     DeviceMode base;
     base.fields = supportedFields();
-    return deviceModeOf(qprinter(), base);
+    DeviceMode mode = deviceModeOf(qprinter(), base);
+    // A PDF file has no sides; the queue's job takes them from here.
+    if (m_queues)
+        mode.duplex = m_duplex;
+    return mode;
 }
 
 void QtPrinter::setDeviceMode(const DeviceMode &mode)
 {
-    applyDeviceMode(qprinter(), mode, supportedFields());
+    const quint32 supported = supportedFields();
+    applyDeviceMode(qprinter(), mode, supported);
+    if (mode.fields & supported & field::Duplex)
+        m_duplex = mode.duplex;
 }
 
 void QtPrinter::resetDeviceMode()
@@ -201,11 +257,12 @@ QList<int> QtPrinter::paperCodes() const
             codes.append(code);
         return codes;
     }
-    const QPrinterInfo info = QPrinterInfo::printerInfo(qprinter().printerName());
-    for (const QPageSize &size : info.supportedPageSizes()) {
-        const int code = paperCodeForSize(size.size(QPageSize::Millimeter));
-        if (code > 0 && !codes.contains(code))
-            codes.append(code);
+    if (const PrintQueue *q = queue()) {
+        for (const QSizeF &mm : q->papers) {
+            const int code = paperCodeForSize(mm);
+            if (code > 0 && !codes.contains(code))
+                codes.append(code);
+        }
     }
     return codes;
 }
@@ -234,7 +291,28 @@ bool QtPrinter::beginDoc()
 {
     if (m_painter.isActive())
         return false;
-    return m_painter.begin(&qprinter());
+    const PrintQueue *q = m_pdfPath.isEmpty() ? queue() : nullptr;
+    if (m_pdfPath.isEmpty() && !q) {
+        // Without queues the reason may already be known: a server that did not answer.
+        if (m_error.isEmpty())
+            m_error = QStringLiteral("Yazıcı bulunamadı.");
+        return false;
+    }
+    m_error.clear();
+    if (q) {
+        m_jobFile = sys::TempFile::create(QStringLiteral("korvaden-job"));
+        if (!m_jobFile) {
+            m_error = QStringLiteral("“%1” yazıcısına gidecek iş için geçici dosya açılamadı.").arg(q->name);
+            return false;
+        }
+        qprinter().setOutputFileName(m_jobFile->path());
+    }
+    m_jobPaper = qprinter().pageLayout().fullRect(QPageLayout::Millimeter).size();
+    if (m_painter.begin(&qprinter()))
+        return true;
+    m_jobFile.reset();
+    m_error = QStringLiteral("“%1” yazıcısında yazdırma başlatılamadı.").arg(deviceName());
+    return false;
 }
 
 void QtPrinter::newPage()
@@ -243,10 +321,34 @@ void QtPrinter::newPage()
         qprinter().newPage();
 }
 
-void QtPrinter::endDoc()
+bool QtPrinter::endDoc()
 {
-    if (m_painter.isActive())
-        m_painter.end();
+    if (!m_painter.isActive())
+        return true;
+    const bool written = m_painter.end();
+    const std::unique_ptr<sys::TempFile> jobFile = std::move(m_jobFile);
+    const QString name = deviceName();
+    if (!written) {
+        m_error = QStringLiteral("“%1” yazıcısına gidecek iş yazılamadı.").arg(name);
+        return false;
+    }
+    if (!jobFile)
+        return true;
+    const DeviceMode mode = deviceMode();
+    PrintJobRequest job;
+    job.queue = name;
+    job.pdfFile = jobFile->path();
+    job.title = m_title;
+    job.copies = mode.copies;
+    job.collate = mode.collate == 1;
+    job.duplex = mode.duplex;
+    job.twoSided = mode.supports(field::Duplex);
+    job.paper = m_jobPaper;
+    const QString refused = m_queues->server().submit(job);
+    if (refused.isEmpty())
+        return true;
+    m_error = QStringLiteral("“%1” yazıcısı işi almadı, rapor yazdırılmadı: %2").arg(name, refused);
+    return false;
 }
 
 void QtPrinter::abort()
@@ -255,6 +357,7 @@ void QtPrinter::abort()
         return;
     qprinter().abort();
     m_painter.end();
+    m_jobFile.reset();
 }
 
 void QtPrinter::setNextPageSize(const QSizeF &millimetres)
@@ -266,14 +369,19 @@ void QtPrinter::setNextPageSize(const QSizeF &millimetres)
     qprinter().setPageOrientation(turn);
 }
 
+QtPrintSystem::QtPrintSystem(CupsServer server)
+    : m_queues(std::make_shared<PrintQueues>(std::move(server)))
+{
+}
+
 std::shared_ptr<Printer> QtPrintSystem::standardPrinter()
 {
     if (!m_standard)
-        m_standard = std::make_shared<QtPrinter>();
+        m_standard = std::make_shared<QtPrinter>(m_queues);
     return m_standard;
 }
 
-std::unique_ptr<Printer> QtPrintSystem::createPrinter() { return std::make_unique<QtPrinter>(); }
+std::unique_ptr<Printer> QtPrintSystem::createPrinter() { return std::make_unique<QtPrinter>(m_queues); }
 
 std::shared_ptr<Printer> PdfPrintSystem::standardPrinter()
 {
@@ -287,8 +395,13 @@ std::unique_ptr<Printer> PdfPrintSystem::createPrinter() { return std::make_uniq
 std::shared_ptr<PrintSystem> printSystem()
 {
     std::lock_guard lock(systemMutex());
-    if (!currentSystem())
-        currentSystem() = std::make_shared<QtPrintSystem>();
+    // Until the program installs the system's printers there are none: the engine and its
+    // tests never meet the printers of the machine they run on.
+    if (!currentSystem()) {
+        FakePrinter::Setup none;
+        none.printers.clear();
+        currentSystem() = std::make_shared<FakePrintSystem>(none);
+    }
     return currentSystem();
 }
 

@@ -1,13 +1,25 @@
 #pragma once
-// Printers through Qt PrintSupport: the system's print queues (CUPS), or one virtual
-// printer that writes every job to a PDF file (for tests and "print to file"). Paper bins
+// Printers through Qt PrintSupport: the queues of a CUPS server, or one virtual printer
+// that writes every job to a PDF file (for tests and "print to file"). A job is drawn by
+// Qt into a PDF file; for a queue that file is then sent to the server with the copies,
+// collation, two-sided printing and paper of the settings record, and a job the server
+// does not take is reported by endDoc. The queue list is read once per print system, off
+// the GUI thread and with a bounded wait, and read again by refreshPrinters. Paper bins
 // cannot be chosen through CUPS, so the settings record never offers them. Without a
 // QGuiApplication (a headless engine) the list of printers is empty.
+#include "platform/print/CupsServer.h"
 #include "platform/print/Printer.h"
 
 #include <QPainter>
 
+#include <mutex>
+#include <optional>
+
 class QPrinter;
+
+namespace platform::sys {
+class TempFile;
+}
 
 namespace platform::print {
 
@@ -17,20 +29,38 @@ DeviceMode deviceModeOf(const QPrinter &printer, const DeviceMode &base);
 // Puts the values of mode onto printer, for the fields in both mode.fields and supported.
 void applyDeviceMode(QPrinter &printer, const DeviceMode &mode, quint32 supported);
 
+// The queues of one server: read at the first request, again on refresh. Shared by the
+// printers of a print system; safe to use from several threads, and from the events that
+// the GUI thread handles while it waits for the server.
+class PrintQueues
+{
+public:
+    explicit PrintQueues(CupsServer server) : m_server(std::move(server)) {}
+    const CupsServer &server() const { return m_server; }
+    PrintQueueList list();
+    PrintQueueList refresh();
+
+private:
+    CupsServer m_server;
+    std::recursive_mutex m_mutex;
+    std::optional<PrintQueueList> m_list;
+};
+
 class QtPrinter : public Printer
 {
 public:
-    // The system's printers, the default one selected.
-    QtPrinter();
+    // The queues of a server, its default one selected.
+    explicit QtPrinter(std::shared_ptr<PrintQueues> queues);
     // One printer named "PDF" that writes each job to pdfPath (overwritten per job).
     explicit QtPrinter(const QString &pdfPath);
     ~QtPrinter() override;
     QtPrinter(const QtPrinter &) = delete;
     QtPrinter &operator=(const QtPrinter &) = delete;
 
-    QStringList printers() const override;
+    QStringList printers() const override { return m_names; }
     int printerIndex() const override { return m_index; }
     void setPrinterIndex(int index) override;
+    void refreshPrinters() override;
     QString deviceName() const override;
     QString driverName() const override;
     QString portName() const override;
@@ -45,34 +75,45 @@ public:
     void setTitle(const QString &title) override;
     bool beginDoc() override;
     void newPage() override;
-    void endDoc() override;
+    bool endDoc() override;
     void abort() override;
     bool printing() const override { return m_painter.isActive(); }
     QPainter *painter() override { return m_painter.isActive() ? &m_painter : nullptr; }
     void setNextPageSize(const QSizeF &millimetres) override;
+    QString errorString() const override { return m_error; }
 
 private:
     // The Qt printer of the selected queue, made when first needed.
     QPrinter &qprinter() const;
+    // The selected queue; null for the PDF printer or without queues.
+    const PrintQueue *queue() const;
+    void takeList(const PrintQueueList &list);
     quint32 supportedFields() const;
-    bool supportsDuplex() const;
 
     QString m_pdfPath;
+    std::shared_ptr<PrintQueues> m_queues;
+    PrintQueueList m_list;
     QStringList m_names;
     int m_index = -1;
     QString m_title;
+    QString m_error;
+    std::unique_ptr<platform::sys::TempFile> m_jobFile;
+    QSizeF m_jobPaper; // millimetres, of the job's first page
+    int m_duplex = duplex::Simplex;
     mutable std::unique_ptr<QPrinter> m_printer;
     QPainter m_painter;
 };
 
-// The system's printers.
+// The queues of a CUPS server (by default the user's).
 class QtPrintSystem : public PrintSystem
 {
 public:
+    explicit QtPrintSystem(CupsServer server = CupsServer());
     std::shared_ptr<Printer> standardPrinter() override;
     std::unique_ptr<Printer> createPrinter() override;
 
 private:
+    std::shared_ptr<PrintQueues> m_queues;
     std::shared_ptr<Printer> m_standard;
 };
 

@@ -19,12 +19,16 @@
 #include "tests/app/TanitimFixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
+
+#include <algorithm>
 
 using namespace platform::db;
 
@@ -224,7 +228,7 @@ TEST_P(BelgeKomutTest, RangeModeMarksTheRangeWithoutAsking)
     }
 }
 
-TEST_P(BelgeKomutTest, RangeInvoiceOfOneProductSumsTheRangeAtTheSalesOwnPrice)
+TEST_P(BelgeKomutTest, RangeInvoiceOfOneProductSumsWhatTheRangeCharged)
 {
     // Seven days: D - 6 to D holds rows 1, 3 and 4 of product 10.
     const TBelgeSonucu sonuc = calistir(TBelgeKomutu::TekFatura, 6);
@@ -232,15 +236,14 @@ TEST_P(BelgeKomutTest, RangeInvoiceOfOneProductSumsTheRangeAtTheSalesOwnPrice)
     ASSERT_EQ(m_qry->recordCount(), 1);
     m_qry->first();
     EXPECT_EQ(m_qry->fieldByName(QStringLiteral("MIKTARI")).asInteger(), 18);
-    // 20.4 + 12.6 + 7.5, each rounded to a whole number (half to even).
-    EXPECT_EQ(m_qry->fieldByName(QStringLiteral("TUTARI")).asInteger(), 41);
-    EXPECT_DOUBLE_EQ(m_qry->fieldByName(QStringLiteral("FIYATI")).asFloat(), 2.0);
+    // 20,40 + 12,60 + 7,50 to the kuruş (no longer rounded to whole lira), at their average price.
+    EXPECT_DOUBLE_EQ(m_qry->fieldByName(QStringLiteral("TUTARI")).asFloat(), 40.5);
+    EXPECT_DOUBLE_EQ(m_qry->fieldByName(QStringLiteral("FIYATI")).asFloat(), 40.5 / 18);
     EXPECT_EQ(m_qry->fieldByName(QStringLiteral("IRSALIYE_NO")).asString(), QStringLiteral("A-1"));
     EXPECT_EQ(m_qry->fieldByName(QStringLiteral("UNVANI")).asString(), QStringLiteral("Ahmet Market"));
-    for (const QString &girdi : { QStringLiteral("10.03.2026+A-1, "), QStringLiteral("09.03.2026+A-3, "),
-             QStringLiteral("04.03.2026+A-4, ") })
-        EXPECT_TRUE(sonuc.aralikIrsaliyeListesi.contains(girdi)) << sonuc.aralikIrsaliyeListesi.toStdString();
-    EXPECT_EQ(sonuc.aralikIrsaliyeListesi.count(u','), 3);
+    // The delivery list by date and number.
+    EXPECT_EQ(
+        sonuc.aralikIrsaliyeListesi, QStringLiteral("04.03.2026+A-4, 09.03.2026+A-3, 10.03.2026+A-1, "));
 
     // The delivery note of the same range carries the quantity and a zero amount.
     calistir(TBelgeKomutu::TekIrsaliye, 6);
@@ -249,7 +252,7 @@ TEST_P(BelgeKomutTest, RangeInvoiceOfOneProductSumsTheRangeAtTheSalesOwnPrice)
     EXPECT_EQ(m_qry->fieldByName(QStringLiteral("TUTARI")).asString(), QStringLiteral("0"));
 }
 
-TEST_P(BelgeKomutTest, RangeDocumentsOfAllProductsGroupAtTheListPrice)
+TEST_P(BelgeKomutTest, RangeDocumentsOfAllProductsGroupAtThePricesSoldAt)
 {
     const TBelgeSonucu fatura = calistir(TBelgeKomutu::TumFatura, 1);
     ASSERT_EQ(m_qry->recordCount(), 2);
@@ -258,10 +261,11 @@ TEST_P(BelgeKomutTest, RangeDocumentsOfAllProductsGroupAtTheListPrice)
         satirlar[m_qry->fieldByName(QStringLiteral("URUN_KODU")).asInteger()]
             = { m_qry->fieldByName(QStringLiteral("MIKTARI")).asInteger(),
                   m_qry->fieldByName(QStringLiteral("FIYATI")).asFloat() };
-    EXPECT_EQ(satirlar.value(10), std::make_pair(15, 2.5));
-    EXPECT_EQ(satirlar.value(20), std::make_pair(2, 40.0));
-    EXPECT_EQ(fatura.aralikIrsaliyeListesi.count(u','), 3);
-    EXPECT_FALSE(fatura.aralikIrsaliyeListesi.contains(QStringLiteral("B-1")));
+    // Not the list prices 2,50 and 40,00: (20,40 + 12,60) / 15 and 70,00 / 2.
+    EXPECT_EQ(satirlar.value(10), std::make_pair(15, 33.0 / 15));
+    EXPECT_EQ(satirlar.value(20), std::make_pair(2, 35.0));
+    EXPECT_EQ(
+        fatura.aralikIrsaliyeListesi, QStringLiteral("09.03.2026+A-3, 10.03.2026+A-1, 10.03.2026+A-2, "));
 
     // One product of the invoiced delivery note: the list only holds that product's rows.
     const TBelgeSonucu tek = calistir(TBelgeKomutu::TekIrsaliyeliFatura, 1, 101, 20);
@@ -270,13 +274,15 @@ TEST_P(BelgeKomutTest, RangeDocumentsOfAllProductsGroupAtTheListPrice)
     EXPECT_EQ(m_qry->fieldByName(QStringLiteral("URUN_KODU")).asInteger(), 20);
     EXPECT_EQ(tek.aralikIrsaliyeListesi, QStringLiteral("10.03.2026+A-2, "));
 
-    // The range delivery note ships on D and has no number or plate.
+    // The range delivery note ships on D; its number and plate are empty, not missing.
     const TBelgeSonucu irsaliye = calistir(TBelgeKomutu::TumIrsaliye, 3);
     ASSERT_EQ(m_qry->recordCount(), 2);
     m_qry->first();
     EXPECT_EQ(m_qry->fieldByName(QStringLiteral("TARIH")).asString(), QStringLiteral("10.03.2026"));
-    EXPECT_EQ(m_qry->findField(QStringLiteral("IRSALIYE_NO")), nullptr);
-    EXPECT_EQ(m_qry->findField(QStringLiteral("PLAKA_NO")), nullptr);
+    for (const QString &ad : { QStringLiteral("IRSALIYE_NO"), QStringLiteral("PLAKA_NO") }) {
+        ASSERT_NE(m_qry->findField(ad), nullptr) << ad.toStdString();
+        EXPECT_EQ(m_qry->fieldByName(ad).asString(), QString()) << ad.toStdString();
+    }
     EXPECT_TRUE(irsaliye.aralikIrsaliyeListesi.isEmpty());
 }
 
@@ -359,6 +365,23 @@ TEST_P(BelgeKomutTest, RowModeAllInvoicesAskByTheFirstRowButMarkEveryRow)
     EXPECT_EQ(m_qry->recordCount(), 2);
 }
 
+TEST_P(BelgeKomutTest, DayRowsComeInDeliveryNoteOrderOnBothDatabases)
+{
+    // Entered last but numbered first, and a sale without a number (first on both databases).
+    conn().execute(QStringLiteral("UPDATE URUN_HAREKET SET IRSALIYE_NO = 'A-0' WHERE ISLEM_NO = 2"));
+    conn().execute(
+        QStringLiteral("INSERT INTO URUN_HAREKET (ISLEM_NO, KISI_NO, TARIH, URUN_KODU, FIYATI, MIKTARI, "
+                       "TUTARI, TURU, KH_ISLEM_NO, IRSALIYE, FATURA) "
+                       "VALUES (7, 2, :TARIH, 10, 2.5, 1, 2.5, 'Cikti', 106, 'Var', 'Var')"),
+        { gun });
+    conn().execute(QStringLiteral("UPDATE URUN_HAREKET SET IRSALIYE = 'Var', FATURA = 'Var'"));
+    ASSERT_TRUE(calistir(TBelgeKomutu::TumFatura, -1).goster);
+    QStringList numaralar;
+    for (m_qry->first(); !m_qry->eof(); m_qry->next())
+        numaralar << m_qry->fieldByName(QStringLiteral("IRSALIYE_NO")).asString();
+    EXPECT_EQ(numaralar, (QStringList { QString(), QStringLiteral("A-0"), QStringLiteral("A-1") }));
+}
+
 TEST_P(BelgeKomutTest, PreviewFollowsOnlyWhenThereIsSomethingToShow)
 {
     KayitliOnizleyici onizleyici;
@@ -370,10 +393,41 @@ TEST_P(BelgeKomutTest, PreviewFollowsOnlyWhenThereIsSomethingToShow)
     secim.gunFarki = 0;
     BelgeKomutu(TBelgeKomutu::TumFatura, secim, m_ana->ConnKorvadenMdb(), *m_qry, m_ana->SqlTemp(), onizleyici,
         nullptr);
-    secim.kisiNo = 9;  // an account without product movements
-    BelgeKomutu(TBelgeKomutu::TumIrsaliye, secim, m_ana->ConnKorvadenMdb(), *m_qry, m_ana->SqlTemp(), onizleyici,
-        nullptr);
+    EXPECT_TRUE(m_dialogs.messages.empty());
     EXPECT_EQ(onizleyici.komutlar, std::vector<TBelgeKomutu> { TBelgeKomutu::TumFatura });
+
+    // Nothing to print ends with a warning that says why, in row and in range mode.
+    struct Case {
+        const char *name;
+        TBelgeKomutu komut;
+        int kisiNo, islemNo, gunFarki;
+        QString mesaj;
+    };
+    const Case cases[] = {
+        { "account without product movements", TBelgeKomutu::TumIrsaliye, 9, 100, 0, BelgeSatiriYokMesaji() },
+        { "same over a range", TBelgeKomutu::TumFatura, 9, 100, 3, BelgeSatiriYokMesaji() },
+        // A payment: an account movement without a product line.
+        { "one-product invoice on a payment", TBelgeKomutu::TekFatura, 2, 999, -1, UrunSatiriYokMesaji() },
+        { "one-product delivery note on a payment, range", TBelgeKomutu::TekIrsaliye, 2, 999, 1,
+            UrunSatiriYokMesaji() },
+        { "one-product invoiced delivery note on a payment, range", TBelgeKomutu::TekIrsaliyeliFatura, 2, 999,
+            1, UrunSatiriYokMesaji() },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_dialogs.messages.clear();
+        secim.kisiNo = c.kisiNo;
+        secim.islemNo = c.islemNo;
+        secim.gunFarki = c.gunFarki;
+        secim.urunKodu = 0;
+        BelgeKomutu(c.komut, secim, m_ana->ConnKorvadenMdb(), *m_qry, m_ana->SqlTemp(), onizleyici, nullptr);
+        ASSERT_EQ(m_dialogs.messages.size(), 1u);
+        EXPECT_EQ(m_dialogs.messages[0].title, BelgeDuzenlenmediBasligi());
+        EXPECT_EQ(m_dialogs.messages[0].text, c.mesaj);
+        EXPECT_EQ(m_dialogs.messages[0].flags, platform::ui::MbOk | platform::ui::MbIconWarning);
+    }
+    EXPECT_EQ(onizleyici.komutlar.size(), 1u);
+    EXPECT_EQ(bayraklar().toStdString(), "YVYYYY/VVYYYY");
 }
 
 // The same commands and the printing buttons on the movement screen itself.
@@ -497,6 +551,61 @@ TEST_P(CariIslemBelgeTest, RangeDocumentsPreviewWithoutQuestionsButTheStationery
     }
 }
 
+TEST_P(CariIslemBelgeTest, FunctionKeysOnTheScreenOpenTheDocuments)
+{
+    // A payment of the day: an account movement without a product line.
+    conn().execute(
+        QStringLiteral("INSERT INTO KISI_HAREKET (ISLEM_NO, TARIH, TURU, KISI_NO, TUTAR, ACIKLAMA) "
+                       "VALUES (106, :TARIH, 'Alacak', 2, 10, 'Odeme')"),
+        { gun });
+    m_form->show();
+    QApplication::setActiveWindow(m_form.get());
+    m_form->dtpCariTarih()->setDate(gun);
+    m_form->btnCariTazeleClick();
+    m_form->CmBxGunSayisi()->setCurrentText(QStringLiteral("2"));
+    QWidget *liste = m_form->findChild<QWidget *>(QStringLiteral("CariHarDBGrid"));
+    QWidget *aciklama = m_form->Kutu(QStringLiteral("edCariAciklama"));
+    ASSERT_NE(liste, nullptr);
+    ASSERT_NE(aciklama, nullptr);
+
+    struct Case {
+        const char *name;
+        Qt::Key tus;
+        QWidget *odak;
+        int islemNo;
+        QString rapor; // empty: a warning instead of a document
+    };
+    const Case cases[] = {
+        { "F1 one-product delivery note", Qt::Key_F1, liste, 100, QStringLiteral("RepIrsaliye") },
+        { "F2 all-products delivery note", Qt::Key_F2, liste, 100, QStringLiteral("RepIrsaliye") },
+        { "F3 one-product invoice", Qt::Key_F3, liste, 100, QStringLiteral("BandFatura") },
+        { "F4 all-products invoice", Qt::Key_F4, liste, 100, QStringLiteral("BandFatura") },
+        { "F5 one-product invoiced delivery note", Qt::Key_F5, liste, 100, QStringLiteral("RepIrsaFatura") },
+        { "F6 all-products invoiced delivery note", Qt::Key_F6, liste, 100, QStringLiteral("RepIrsaFatura") },
+        { "F4 with the focus in an entry box", Qt::Key_F4, aciklama, 100, QStringLiteral("BandFatura") },
+        { "F3 on a payment", Qt::Key_F3, liste, 106, QString() },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_dialogs.messages.clear();
+        m_onizlenen.clear();
+        m_hata.clear();
+        m_dialogs.messageAnswers = { platform::ui::IdNo };
+        ASSERT_TRUE(m_form->Liste().QryCariHarListesi().locate(QStringLiteral("ISLEM_NO"), c.islemNo));
+        c.odak->setFocus();
+        QTest::keyClick(c.odak, c.tus);
+        ASSERT_EQ(m_dialogs.messages.size(), 1u);
+        if (c.rapor.isEmpty()) {
+            EXPECT_TRUE(m_onizlenen.isEmpty());
+            EXPECT_EQ(m_dialogs.messages[0].text, UrunSatiriYokMesaji());
+            continue;
+        }
+        EXPECT_EQ(m_dialogs.messages[0].title, t(u"Boşmu Dolumu Sorgusu"));
+        EXPECT_EQ(m_onizlenen, QStringList { c.rapor });
+        EXPECT_TRUE(m_hata.isEmpty()) << m_hata.toStdString();
+    }
+}
+
 TEST_P(CariIslemBelgeTest, CustomerVariantsFollowTheDatabaseName)
 {
     const struct {
@@ -558,12 +667,14 @@ TEST_P(CariIslemBelgeTest, ClosingTheDayCountListShowsTheNotice)
     EXPECT_TRUE(m_dialogs.messages[0].text.startsWith(t(u"Lütfen Dikkat! İrsaliyeyi veya Faturayı")));
 }
 
-TEST_P(CariIslemBelgeTest, EmptyListRunsNoCommand)
+TEST_P(CariIslemBelgeTest, EmptyListRunsNoCommandButSaysSo)
 {
     m_form->dtpCariTarih()->setDate(gun.addDays(-20));
     m_form->btnCariTazeleClick();
     m_form->IrsaliyeFatura()->findChild<QAction *>(QStringLiteral("TumuneFatura"))->trigger();
-    EXPECT_TRUE(m_dialogs.messages.empty());
+    ASSERT_EQ(m_dialogs.messages.size(), 1u);
+    EXPECT_EQ(m_dialogs.messages[0].title, BelgeDuzenlenmediBasligi());
+    EXPECT_EQ(m_dialogs.messages[0].text, BosListeMesaji());
     EXPECT_TRUE(m_onizlenen.isEmpty());
     EXPECT_EQ(bayraklar().toStdString(), "YVYYYY/YYYYYY");
 }
@@ -670,6 +781,29 @@ TEST_P(CariYazdirTest, StatementListsTheAccountUpToTheDateWithTheScreensTotals)
                                               << metin.join(u'|').toStdString();
     EXPECT_FALSE(metin.contains(QStringLiteral("Yarinki satis")));
     EXPECT_FALSE(metin.contains(QStringLiteral(" 5,00 ")));
+}
+
+TEST_P(CariYazdirTest, StatementReadsByDateThenByEntry)
+{
+    // Entered after the day's sale, dated before it; and a second movement on the day.
+    conn().execute(
+        QStringLiteral("INSERT INTO KISI_HAREKET (ISLEM_NO, TARIH, TURU, KISI_NO, TUTAR, ACIKLAMA) "
+                       "VALUES (7, :TARIH, 'Alacak', 2, 10, 'Ikinci satis')"),
+        { gun });
+    conn().execute(
+        QStringLiteral("INSERT INTO KISI_HAREKET (ISLEM_NO, TARIH, TURU, KISI_NO, TUTAR, ACIKLAMA) "
+                       "VALUES (6, :TARIH, 'Alacak', 2, 10, 'Odeme')"),
+        { gun.addDays(-9) });
+    TBandRep &rapor = CariKartiHazirla(*m_raporlar, 2, gun, m_ana->Profil(), {});
+    const QStringList sira { QStringLiteral("Eski satis"), QStringLiteral("Odeme"),
+        QStringLiteral("Bugunku satis"), QStringLiteral("Ikinci satis") };
+    EXPECT_EQ(aciklamalar(), sira);
+    const QStringList metin = metinler(rapor);
+    QList<qsizetype> yerler;
+    for (const QString &a : sira)
+        yerler << metin.indexOf(a);
+    EXPECT_TRUE(std::is_sorted(yerler.begin(), yerler.end()) && yerler.first() >= 0)
+        << metin.join(u'|').toStdString();
 }
 
 TEST_P(CariYazdirTest, DayListHoldsThePickedDateNewestFirst)

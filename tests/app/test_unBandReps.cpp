@@ -55,28 +55,33 @@ QString t(const char16_t *s)
 
 } // namespace
 
-TEST(BelgeSatiri, SplitsTheVatIncludedPriceBySubtractingTheRate)
+TEST(BelgeSatiri, SplitsTheAmountChargedIntoNetAndVat)
 {
     struct Case {
-        double fiyati, miktari, oran;
+        const char *name;
+        double fiyati, tutari, oran;
         double birimNet, net, kdv;
     };
     const Case cases[] = {
-        { 1.18, 10, 18, 0.97, 9.70, 1.75 }, // 11,45, not 11,80
-        { 2.5, 4, 8, 2.30, 9.20, 0.74 },
-        { 2.346, 3, 0, 2.35, 7.05, 0.0 }, // rate 0: the price rounded to kuruş, no VAT
-        { 100, 1, 18, 82.0, 82.0, 14.76 },
-        { 0.99, 0, 18, 0.81, 0.0, 0.0 },
+        // 10 x 1,18 at 18 %: the invoice totals the 11,80 charged (not 11,45).
+        { "charged amount kept", 1.18, 11.80, 18, 1.00, 10.00, 1.80 },
+        { "net rounded, VAT the rest", 2.5, 10.00, 8, 2.31, 9.26, 0.74 },
+        // 0,50 / 1,01 = 0,495049...: the net rounds up and the VAT is what is left.
+        { "one percent", 0.50, 0.50, 1, 0.50, 0.50, 0.00 },
+        { "rate 0: no VAT", 2.346, 7.04, 0, 2.35, 7.04, 0.0 },
+        { "a large line", 999.99, 499995.00, 18, 847.45, 423724.58, 76270.42 },
+        { "nothing charged", 0.99, 0, 18, 0.84, 0.0, 0.0 },
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.fiyati);
-        const TBelgeSatiri s = BelgeSatiriHesapla(c.fiyati, c.miktari, c.oran);
+        SCOPED_TRACE(c.name);
+        const TBelgeSatiri s = BelgeSatiriHesapla(c.fiyati, c.tutari, c.oran);
         EXPECT_NEAR(s.birimNet, c.birimNet, 1e-9);
         EXPECT_NEAR(s.net, c.net, 1e-9);
         EXPECT_NEAR(s.kdv, c.kdv, 1e-9);
+        EXPECT_EQ(s.tutar, c.tutari);
     }
-    const TBelgeSatiri s = BelgeSatiriHesapla(1.18, 10, 18);
-    EXPECT_EQ(YaziylaYaz(KurusYuvarla(s.net + s.kdv)), QStringLiteral("OnBir-Ytl-KırkBeş-Ykr"));
+    const TBelgeSatiri s = BelgeSatiriHesapla(1.18, 11.80, 18);
+    EXPECT_EQ(YaziylaYaz(KurusYuvarla(s.net + s.kdv)), QStringLiteral("OnBir-Ytl-Seksen-Ykr"));
 }
 
 TEST(BelgeDurumu, BuildsTheDeliveryListAndTotalPerRun)
@@ -87,20 +92,20 @@ TEST(BelgeDurumu, BuildsTheDeliveryListAndTotalPerRun)
         d.SatirHazirla(satir, liste, tarih, no);
         d.SatirYazildi(true);
     };
-    ekle(BelgeSatiriHesapla(1.18, 10, 18), true, gun, QStringLiteral("A-000123"));
-    ekle(BelgeSatiriHesapla(1.18, 10, 18), true, gun, QStringLiteral("A-000123"));
+    ekle(BelgeSatiriHesapla(1.18, 11.80, 18), true, gun, QStringLiteral("A-000123"));
+    ekle(BelgeSatiriHesapla(1.18, 11.80, 18), true, gun, QStringLiteral("A-000123"));
     EXPECT_EQ(d.IrsaliyeListesi(), QStringLiteral("(01.03.2026-A-000123) (01.03.2026-A-000123) "));
-    EXPECT_NEAR(d.GenelToplam(), 22.90, 1e-9);
-    EXPECT_EQ(d.Yaziyla(), t(u"Yirmiİki-Ytl-Doksan-Ykr"));
+    EXPECT_NEAR(d.GenelToplam(), 23.60, 1e-9);
+    EXPECT_EQ(d.Yaziyla(), t(u"YirmiÜç-Ytl-Altmış-Ykr"));
 
     // Without list extension (the invoiced delivery note) only the total grows.
-    ekle(BelgeSatiriHesapla(10, 1, 0), false, gun, QStringLiteral("B-000001"));
+    ekle(BelgeSatiriHesapla(10, 10, 0), false, gun, QStringLiteral("B-000001"));
     // A row prepared but not yet printed (it moved to the next page) does not count yet.
-    d.SatirHazirla(BelgeSatiriHesapla(5, 1, 0), true, gun, QStringLiteral("C-1"));
-    EXPECT_NEAR(d.GenelToplam(), 32.90, 1e-9);
+    d.SatirHazirla(BelgeSatiriHesapla(5, 5, 0), true, gun, QStringLiteral("C-1"));
+    EXPECT_NEAR(d.GenelToplam(), 33.60, 1e-9);
     d.SatirYazildi(false);
     d.SatirYazildi(true);
-    EXPECT_NEAR(d.GenelToplam(), 32.90, 1e-9);
+    EXPECT_NEAR(d.GenelToplam(), 33.60, 1e-9);
     EXPECT_EQ(d.IrsaliyeListesi(), QStringLiteral("(01.03.2026-A-000123) (01.03.2026-A-000123) "));
 
     // A new run starts empty; a range list replaces the rows' entries and survives the reset.
@@ -108,7 +113,7 @@ TEST(BelgeDurumu, BuildsTheDeliveryListAndTotalPerRun)
     d.Baslat();
     EXPECT_EQ(d.GenelToplam(), 0.0);
     EXPECT_TRUE(d.IrsaliyeListesi().isEmpty());
-    ekle(BelgeSatiriHesapla(1.18, 10, 18), true, gun, QStringLiteral("X-1"));
+    ekle(BelgeSatiriHesapla(1.18, 11.80, 18), true, gun, QStringLiteral("X-1"));
     EXPECT_EQ(d.IrsaliyeListesi(), QStringLiteral("01.03.2026+A-000123, "));
     EXPECT_EQ(d.BaslikListesi(gun, QStringLiteral("+"), QStringLiteral("X-1")),
         QStringLiteral("01.03.2026+A-000123, "));
@@ -289,12 +294,12 @@ TEST_P(BandRepsTest, InvoicesPrintLinesVatSplitTotalsWordsAndDeliveryList)
         SCOPED_TRACE(BelgeRaporAdi(c.rapor).toStdString());
         m_reps->BosDoluIrsaliyeFatura(c.tur, QStringLiteral("Dolu"));
         run(c.rapor);
-        // Lines: net unit price, net amount, VAT; sums and the grand total 21,39, not the VAT-included 21,80.
-        for (const char *v : { "0,97", "9,70", "1,75", "2,30", "9,20", "0,74", "18,90", "2,49", "21,39" })
+        // Lines: net unit price, net amount, VAT; sums, and the grand total is the 21,80 charged.
+        for (const char *v : { "1,00", "10,00", "1,80", "2,31", "9,26", "0,74", "19,26", "2,54", "21,80" })
             EXPECT_TRUE(has(QString::fromLatin1(v))) << v << "\n" << m_filter.texts.join(u'|').toStdString();
-        EXPECT_FALSE(has(QStringLiteral("21,80")));
-        EXPECT_NEAR(m_totalAfterRun, 21.39, 1e-9);
-        EXPECT_TRUE(has(t(u"YirmiBir-Ytl-OtuzDokuz-Ykr")));
+        EXPECT_FALSE(has(QStringLiteral("21,39"))); // rate x price subtracted from the price
+        EXPECT_NEAR(m_totalAfterRun, 21.80, 1e-9);
+        EXPECT_TRUE(has(t(u"YirmiBir-Ytl-Seksen-Ykr")));
         EXPECT_TRUE(has(c.baslik));
         EXPECT_TRUE(has(t(u"Örnek Fırın")));
         EXPECT_TRUE(has(QStringLiteral("V.D. Merkez - V.NO 99")));
@@ -319,7 +324,7 @@ TEST_P(BandRepsTest, RangeListReplacesTheRowsOnTheInvoice)
     EXPECT_TRUE(m_filter.texts.join(u' ').contains(QStringLiteral("01.03.2026+A-000123,")));
     // A second run starts from zero again.
     run(TBelgeRaporu::Fatura);
-    EXPECT_NEAR(m_totalAfterRun, 21.39, 1e-9);
+    EXPECT_NEAR(m_totalAfterRun, 21.80, 1e-9);
 }
 
 TEST_P(BandRepsTest, BlankOrPreprintedStationeryPerDocumentKind)
@@ -339,10 +344,10 @@ TEST_P(BandRepsTest, BlankOrPreprintedStationeryPerDocumentKind)
         { TBelgeRaporu::Fatura, 4,
             { QStringLiteral("F A T U R A"), QStringLiteral("GENEL TOPLAM:"), t(u"İRSALİYE TARİH VE NO:"),
                 QStringLiteral("KDV TUTARI") },
-            QStringLiteral("21,39"), QStringLiteral("BRShape") },
+            QStringLiteral("21,80"), QStringLiteral("BRShape") },
         { TBelgeRaporu::IrsaFatura, 6,
             { t(u"İRSALİYELİ FATURA"), t(u"TESLİM ALAN:"), QStringLiteral("TOPLAM:"), QStringLiteral("A") },
-            QStringLiteral("21,39"), QStringLiteral("BRShape") },
+            QStringLiteral("21,80"), QStringLiteral("BRShape") },
     };
     fill();
     m_reps->AntetleriYazdir(profil());
@@ -372,7 +377,7 @@ TEST_P(BandRepsTest, BlankOrPreprintedStationeryPerDocumentKind)
 
 TEST_P(BandRepsTest, EarlierPagesCarryTheTotalsAndWordsSoFar)
 {
-    // Twenty more lines of 10 x 1,18 at 18 %: 11,45 each, several pages of 148 mm.
+    // Twenty more lines of 10 x 1,18 at 18 %: 11,80 each, several pages of 148 mm.
     for (int no = 3; no <= 22; ++no)
         conn().execute(
             QStringLiteral("INSERT INTO URUN_HAREKET (ISLEM_NO, KISI_NO, TARIH, URUN_KODU, FIYATI, "
@@ -382,17 +387,17 @@ TEST_P(BandRepsTest, EarlierPagesCarryTheTotalsAndWordsSoFar)
     fill();
     run(TBelgeRaporu::Fatura);
     ASSERT_GE(m_filter.pages.size(), 2);
-    EXPECT_NEAR(m_totalAfterRun, 250.39, 1e-9);
-    EXPECT_TRUE(m_filter.pages.last().contains(YaziylaYaz(250.39)))
+    EXPECT_NEAR(m_totalAfterRun, 257.80, 1e-9);
+    EXPECT_TRUE(m_filter.pages.last().contains(YaziylaYaz(257.80)))
         << m_filter.pages.last().join(u'|').toStdString();
-    EXPECT_TRUE(m_filter.pages.last().contains(QStringLiteral("250,39")));
-    EXPECT_FALSE(m_filter.pages.first().contains(QStringLiteral("250,39")));
-    EXPECT_FALSE(m_filter.pages.first().contains(YaziylaYaz(250.39)));
-    // The first page's footer: the words of its own grand total (21,39 + n x 11,45).
+    EXPECT_TRUE(m_filter.pages.last().contains(QStringLiteral("257,80")));
+    EXPECT_FALSE(m_filter.pages.first().contains(QStringLiteral("257,80")));
+    EXPECT_FALSE(m_filter.pages.first().contains(YaziylaYaz(257.80)));
+    // The first page's footer: the words of its own grand total (21,80 + n x 11,80).
     const QStringList &ilk = m_filter.pages.first();
     const auto satirlar = static_cast<int>(ilk.count(QStringLiteral("Ekmek")));
     ASSERT_GE(satirlar, 2);
-    const double kismi = 21.39 + (satirlar - 1) * 11.45;
+    const double kismi = 21.80 + (satirlar - 1) * 11.80;
     EXPECT_TRUE(ilk.contains(YaziylaYaz(kismi))) << satirlar << " " << ilk.join(u'|').toStdString();
 }
 
@@ -405,8 +410,8 @@ TEST_P(BandRepsTest, DeliveryNoteShowsShippingDataWithoutPrices)
     EXPECT_TRUE(has(QStringLiteral("34 ABC 12")));
     EXPECT_TRUE(has(QStringLiteral("000123")));
     EXPECT_TRUE(has(QStringLiteral("A")));
-    EXPECT_FALSE(has(QStringLiteral("0,97")));
-    EXPECT_FALSE(has(t(u"YirmiBir-Ytl-OtuzDokuz-Ykr")));
+    EXPECT_FALSE(has(QStringLiteral("2,31")));
+    EXPECT_FALSE(has(t(u"YirmiBir-Ytl-Seksen-Ykr")));
 }
 
 TEST_P(BandRepsTest, StatementWithoutDeliveryFieldsStillPrintsTheDocuments)
@@ -418,7 +423,7 @@ TEST_P(BandRepsTest, StatementWithoutDeliveryFieldsStillPrintsTheDocuments)
         EXPECT_TRUE(has(QStringLiteral("Ahmet Market")));
     }
     run(TBelgeRaporu::Fatura);
-    EXPECT_TRUE(has(t(u"YirmiBir-Ytl-OtuzDokuz-Ykr")));
+    EXPECT_TRUE(has(t(u"YirmiBir-Ytl-Seksen-Ykr")));
     EXPECT_EQ(m_reps->IrsaliyeListesi(), QStringLiteral("(-) (-) "));
 }
 
@@ -459,8 +464,8 @@ TEST_P(BandRepsTest, CustomerVariantsPrintDataOnlyWithTheirDeliveryList)
         EXPECT_FALSE(has(t(u"Örnek Fırın")));
         EXPECT_FALSE(has(QStringLiteral("GENEL TOPLAM:")));
         EXPECT_TRUE(has(QStringLiteral("Ahmet Market")));
-        EXPECT_TRUE(has(QStringLiteral("21,39")));
-        EXPECT_TRUE(has(t(u"YirmiBir-Ytl-OtuzDokuz-Ykr")));
+        EXPECT_TRUE(has(QStringLiteral("21,80")));
+        EXPECT_TRUE(has(t(u"YirmiBir-Ytl-Seksen-Ykr")));
         const QString hepsi = m_filter.texts.join(u'|');
         EXPECT_TRUE(hepsi.contains(c.liste.section(u'\r', 0, 0))) << hepsi.toStdString();
         EXPECT_TRUE(hepsi.contains(QStringLiteral("A-000123"))) << hepsi.toStdString();
@@ -483,7 +488,7 @@ TEST_P(BandRepsTest, CustomerVariantsPrintDataOnlyWithTheirDeliveryList)
     EXPECT_FALSE(has(t(u"Örnek Fırın")));
     EXPECT_TRUE(has(QStringLiteral("Ahmet Market")));
     EXPECT_TRUE(has(QStringLiteral("Ekmek")));
-    EXPECT_FALSE(has(QStringLiteral("0,97")));
+    EXPECT_FALSE(has(QStringLiteral("2,31")));
 }
 
 TEST_P(BandRepsTest, EveryNameTheCodeUsesIsInTheLayouts)

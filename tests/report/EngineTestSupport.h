@@ -47,6 +47,7 @@ public:
         m_log.push_back(hit);
         if (PrintFinished())
             m_passes = pendingPasses;
+        SetPrintProgressed(true);
         if (m_passes > 0) {
             --m_passes;
             SetPrintFinished(false);

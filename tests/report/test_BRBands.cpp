@@ -180,6 +180,7 @@ TEST(BRBands, FitTest)
         int height;
         int available;
         TBRBandFit expected;
+        bool columnEmpty = false;
     };
     const long double room = 2770; // A4 less two 10 mm margins
     const Case cases[] = {
@@ -187,8 +188,10 @@ TEST(BRBands, FitTest)
         {"detail one unit too tall", B::rbDetail, 1, 101, 100, {true, F::Set}},
         {"summary moves without the mark", B::rbSummary, 2, 300, 100, {true, F::Keep}},
         {"page footer never moves", B::rbPageFooter, 1, 300, 100, {false, F::Keep}},
-        // Taller than an empty page: printed where it is, no endless breaks.
-        {"taller than a page", B::rbDetail, 1, 2771, 100, {false, F::Clear}},
+        // Taller than an empty page: printed once at the top of an empty column, no endless
+        // breaks, and never below what the column already holds.
+        {"taller than a page, empty column", B::rbDetail, 1, 2771, 2770, {false, F::Clear}, true},
+        {"taller than a page, column begun", B::rbDetail, 1, 2771, 100, {true, F::Set}},
         {"page 0 begins page 1", B::rbTitle, 0, 100, 0, {true, F::Keep}},
         {"page 0, detail", B::rbDetail, 0, 100, 0, {true, F::Set}},
         {"page 0, taller than a page", B::rbDetail, 0, 5000, 0, {true, F::Set}},
@@ -196,7 +199,7 @@ TEST(BRBands, FitTest)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(BRBandFit(c.type, c.page, c.height, c.available, room), c.expected);
+        EXPECT_EQ(BRBandFit(c.type, c.page, c.height, c.available, room, c.columnEmpty), c.expected);
     }
 }
 
@@ -249,8 +252,9 @@ TEST(BRBands, ZoomAndPreviewSizeLimits)
     for (int value : {0, -1}) {
         report.SetPreviewWidth(value);
         report.SetPreviewHeight(value);
-        EXPECT_EQ(report.PreviewWidth(), 500);
-        EXPECT_EQ(report.PreviewHeight(), 500);
+        // Not set: a size at which the preview shows its whole tool bar.
+        EXPECT_EQ(report.PreviewWidth(), kBRPreviewDefaultWidth);
+        EXPECT_EQ(report.PreviewHeight(), kBRPreviewDefaultHeight);
     }
 }
 

@@ -54,8 +54,12 @@ TEST_F(DataTest, DataFieldFormats)
                            {u"ADET"_qs, TBRFieldKind::Integer},
                            {u"TARIH"_qs, TBRFieldKind::Date},
                            {u"ODENDI"_qs, TBRFieldKind::Boolean},
-                           {u"NOTLAR"_qs, TBRFieldKind::Other}});
-    data.AppendRecord({u"Ekmek"_qs, 1234.5, 7, QDate(2026, 12, 3), true, u"bir\r\niki\r\nüç"_qs});
+                           {u"NOTLAR"_qs, TBRFieldKind::Other},
+                           {u"ACIKLAMA"_qs, TBRFieldKind::Memo},
+                           {u"STOK"_qs, TBRFieldKind::Other},
+                           {u"TESLIM"_qs, TBRFieldKind::Date}});
+    data.AppendRecord({u"Ekmek"_qs, 1234.5, 7, QDate(2026, 12, 3), true, u"bir\r\niki\r\nüç"_qs,
+                       u"satır bir\nsatır iki"_qs, qlonglong(1234567), QVariant()});
     data.First();
 
     struct Case {
@@ -70,9 +74,12 @@ TEST_F(DataTest, DataFieldFormats)
         {"string ignores the mask", u"ADI"_qs, u"0.00"_qs, {u"Ekmek"_qs}},
         {"integer through the float mask", u"ADET"_qs, u"000"_qs, {u"007"_qs}},
         {"date through the date mask", u"TARIH"_qs, u"dd/mm/yyyy"_qs, {u"03.12.2026"_qs}},
-        // A Boolean field with a mask keeps the previous text: the design caption.
-        {"boolean with a mask", u"ODENDI"_qs, u"0"_qs, {u"ODENDI"_qs}},
-        {"memo field prints its lines", u"NOTLAR"_qs, QString(), {u"bir"_qs, u"iki"_qs, u"üç"_qs}},
+        {"boolean with a mask", u"ODENDI"_qs, u"0"_qs, {u"True"_qs}},
+        {"blob field prints its lines", u"NOTLAR"_qs, QString(), {u"bir"_qs, u"iki"_qs, u"üç"_qs}},
+        {"memo field prints its lines", u"ACIKLAMA"_qs, QString(), {u"satır bir"_qs, u"satır iki"_qs}},
+        {"large integer through the float mask", u"STOK"_qs, u"#,##0"_qs, {u"1.234.567"_qs}},
+        {"null date with a mask prints nothing", u"TESLIM"_qs, u"dd mmmm yyyy"_qs, {QString()}},
+        {"null date without a mask prints nothing", u"TESLIM"_qs, QString(), {QString()}},
         {"unknown field prints nothing", u"YOK"_qs, QString(), {QString()}},
     };
     for (const Case &c : cases) {

@@ -425,9 +425,10 @@ TEST_F(GraphicsTest, QueryParametersFromTheEnvironment)
     env.AddFunction(u"SAYI"_qs, u"5"_qs);
     env.AddFunction(u"TARIH"_qs, u"'12.12.2026'"_qs);
     env.AddFunction(u"KOTU"_qs, u"'31.02.2026'"_qs);
+    env.AddFunction(u"TIPSIZ"_qs, u"'doldurulmaz'"_qs);
 
     platform::db::Query query(connection);
-    query.setSql(u"SELECT :ADI AS A, :SAYI AS B, :TARIH AS C, :DIGER AS D"_qs);
+    query.setSql(u"SELECT :ADI AS A, :SAYI AS B, :TARIH AS C, :DIGER AS D, :TIPSIZ AS E"_qs);
     query.paramByName(u"ADI"_qs).setDataType(platform::db::FieldType::String);
     // An integer value does not fill a string parameter.
     query.paramByName(u"SAYI"_qs).setAsString(u"önceki"_qs);
@@ -440,6 +441,8 @@ TEST_F(GraphicsTest, QueryParametersFromTheEnvironment)
     EXPECT_EQ(query.paramByName(u"SAYI"_qs).value().toString(), u"önceki"_qs);
     EXPECT_EQ(query.paramByName(u"TARIH"_qs).value().toDate(), QDate(2026, 12, 12));
     EXPECT_EQ(query.paramByName(u"DIGER"_qs).value().toInt(), 9);
+    // A parameter without a type is not filled.
+    EXPECT_TRUE(query.paramByName(u"TIPSIZ"_qs).value().isNull());
 
     // A date that does not parse raises and leaves the query closed.
     platform::db::Query bad(connection);

@@ -423,6 +423,9 @@ TEST_F(DefinitionTest, EveryControlClassTakesItsProperties)
     const QByteArray json = R"j({"Report": {"Class": "TBandRep", "Name": "Rep1",
       "Page": {"PaperSize": "Custom", "Width": 2200, "Length": 1400, "Columns": 2, "ColumnSpace": 50},
       "Functions": {"Strings": ["A", "B"], "DATA": ["1", "A+1"]},
+      "Frame": {"DrawTop": true, "DrawBottom": true, "Width": 3},
+      "PrevFormStyle": "fsNormal", "PreviewInitialState": "wsMaximized", "PrevInitialZoom": "brZoomOther",
+      "Zoom": 150, "PreviewWidth": 900, "PreviewHeight": 650, "PrevShowThumbs": false, "PrevShowSearch": false,
       "Bands": [
         {"Class": "TBRBand", "Name": "B1", "BandType": "rbDetail", "Height": 100, "LinkBand": "B2",
          "ForceNewPage": true, "KeepOnOnePage": true, "PreCaluculateBandHeight": true, "Color": "#FFFF00",
@@ -455,6 +458,18 @@ TEST_F(DefinitionTest, EveryControlClassTakesItsProperties)
     env.Prepare();
     EXPECT_EQ(env.GetValue(u"B"_qs).intValue, 2);
     env.Unprepare();
+    const TBRFrame &reportFrame = def->Report().Frame();
+    EXPECT_TRUE(reportFrame.DrawTop && reportFrame.DrawBottom && !reportFrame.DrawLeft);
+    EXPECT_EQ(reportFrame.Width, 3);
+    const auto &rep = dynamic_cast<const TBandRep &>(def->Report());
+    EXPECT_EQ(rep.PrevFormStyle, fsNormal);
+    EXPECT_EQ(rep.PreviewInitialState, wsMaximized);
+    EXPECT_EQ(rep.PrevInitialZoom, brZoomOther);
+    EXPECT_EQ(rep.Zoom(), 150);
+    EXPECT_EQ(rep.PreviewWidth(), 900);
+    EXPECT_EQ(rep.PreviewHeight(), 650);
+    EXPECT_FALSE(rep.PrevShowThumbs);
+    EXPECT_FALSE(rep.PrevShowSearch);
 
     auto &b1 = def->Component<TBRCustomBand>(u"B1"_qs);
     EXPECT_EQ(b1.LinkBand(), def->FindBand(u"B2"_qs));

@@ -423,6 +423,43 @@ TEST_F(PrinterTest, PrintingPagesTwoToThreeOfFiveToPdf)
     EXPECT_EQ(printer->ProgressReceiver(), &preview);
 }
 
+// Printing stored pages that end in nothing says why.
+TEST_F(PrinterTest, PrintingStoredPagesThatPrintNothingIsReported)
+{
+    struct Case {
+        const char *name;
+        int firstPage, lastPage;
+        bool loseJob;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"the printer lost the job", 0, 0, true, "“Fake” yazıcısı işi almadı, rapor yazdırılmadı: sunucu yok"},
+        {"a range past the pages", 4, 9, false, "Seçilen sayfa aralığında (4–9) sayfa yok: rapor 3 sayfa."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto system = std::make_shared<pp::FakePrintSystem>(fakeSetup());
+        ScopedPrintSystem scoped(system);
+        TestOwner owner;
+        owner.settings.UseStandardprinter = true;
+        auto printer = TBRPrinter::Create(&owner);
+        runStored(*printer, 3);
+        printer->SetFirstPage(c.firstPage);
+        printer->SetLastPage(c.lastPage);
+        if (c.loseJob)
+            system->standardFake()->loseNextJob(QStringLiteral("sunucu yok"));
+        try {
+            printer->Print();
+            ADD_FAILURE() << "no error";
+        } catch (const EBRError &e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.message));
+        }
+        EXPECT_FALSE(system->standardFake()->printing());
+        EXPECT_TRUE(system->standardFake()->pages().isEmpty());
+        EXPECT_EQ(owner.afterPrints, 0);
+    }
+}
+
 TEST_F(PrinterTest, PagesPrintedFromALoadedFileMatchTheOriginals)
 {
     const QString original = path("original.pdf");

@@ -50,6 +50,31 @@ TEST(BRUnits, BandSizeReadsInItsUnit)
     EXPECT_EQ(size.Values().size(), 2u);
 }
 
+TEST(BRUnits, PrintableSizeReadsInItsReportsUnit)
+{
+    TBandRep report;
+    report.SetUnits(TBRUnit::MM);
+    TBRCustomBand *band = report.CreateBand(TBRBandType::rbDetail);
+    TBRPrintable *shape = band->AddPrintable(std::make_unique<TBRShape>());
+    auto *direct = report.AddPrintable(std::make_unique<TBRShape>());
+    TBRPrintableSize &size = shape->Size();
+    size.SetWidth(1000); // the engine's own accessors stay in 0.1 mm
+    size.SetLeft(254);
+    EXPECT_EQ(size.Units(), TBRUnit::MM);
+    EXPECT_NEAR(double(size.Measure(TBRPrintableSize::WidthIndex)), 100.0, 1e-12);
+    EXPECT_NEAR(double(size.Measure(TBRPrintableSize::LeftIndex)), 25.4, 1e-12);
+
+    report.SetUnits(TBRUnit::Inches); // every printable follows, on a band or on the report
+    EXPECT_EQ(direct->Size().Units(), TBRUnit::Inches);
+    EXPECT_NEAR(double(size.Measure(TBRPrintableSize::LeftIndex)), 1.0, 1e-12);
+    size.SetMeasure(TBRPrintableSize::HeightIndex, 2);
+    EXPECT_NEAR(double(size.Height()), 508.0, 1e-12);
+    EXPECT_NEAR(double(size.Width()), 1000.0, 1e-12);
+
+    report.SetUnits(TBRUnit::Native);
+    EXPECT_NEAR(double(size.Measure(TBRPrintableSize::TopIndex)), double(size.Top()), 1e-12);
+}
+
 TEST(BRUnits, PageOrientationAndPaper)
 {
     TBRPage page;

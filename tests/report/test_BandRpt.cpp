@@ -433,6 +433,66 @@ TEST_F(ReportRun, ForceNewPageAfterTheTitleMakesNoEmptyPage)
     EXPECT_EQ(details[2].page, 3);
 }
 
+TEST_F(ReportRun, ForcedBreaksAfterATitleOnceRecordsFollow)
+{
+    struct Case {
+        const char *name;
+        bool group; // a group header (no break of its own) between the title and the records
+        bool detailBreaks;
+        bool summaryBreaks;
+        std::vector<int> detailPages;
+        int summaryPage;
+    };
+    const Case cases[] = {
+        {"the summary's break after the records", false, false, true, {1, 1, 1}, 2},
+        {"the first record stays with its group header", true, true, false, {1, 2, 3}, 3},
+        {"both", true, true, true, {1, 2, 3}, 4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto data = grouped({{QStringLiteral("A"), QString()}, {QStringLiteral("A"), QString()},
+                             {QStringLiteral("A"), QString()}});
+        TBRDataSetOwner dataOwner;
+        dataOwner.AddDataSet(data.get());
+        ReportFixture run;
+        run.report.SetDataSetOwner(&dataOwner);
+        run.report.SetDataSet(data.get());
+        run.band(TBRBandType::rbTitle, 100, QStringLiteral("T"));
+        if (c.group)
+            run.add<TBRGroup>(100, QStringLiteral("GH"))->Expression = QStringLiteral("Rows.OUTER");
+        run.band(TBRBandType::rbDetail, 100, QStringLiteral("D"))->ForceNewPage = c.detailBreaks;
+        run.band(TBRBandType::rbSummary, 100, QStringLiteral("S"))->ForceNewPage = c.summaryBreaks;
+        run.run();
+        std::vector<int> pages;
+        for (const Hit &h : run.hitsOf(QStringLiteral("D")))
+            pages.push_back(h.page);
+        EXPECT_EQ(pages, c.detailPages);
+        ASSERT_EQ(run.hitsOf(QStringLiteral("S")).size(), 1u);
+        EXPECT_EQ(run.hitsOf(QStringLiteral("S")).front().page, c.summaryPage);
+        if (c.group) {
+            EXPECT_EQ(run.hitsOf(QStringLiteral("GH")).front().page, 1);
+        }
+    }
+}
+
+TEST_F(ReportRun, BandsTallerThanThePaperStartNoPageOfHeadersAlone)
+{
+    auto data = numbers(3);
+    useData(data.get());
+    f.band(TBRBandType::rbPageHeader, 100, QStringLiteral("PH"));
+    f.band(TBRBandType::rbColumnHeader, 100, QStringLiteral("CH"));
+    f.band(TBRBandType::rbDetail, 4000, QStringLiteral("D"));
+    const auto printer = f.run();
+    // One record a page, each right under the headers: never below the paper.
+    EXPECT_EQ(printer->PageCount(), 3);
+    const std::vector<Hit> details = f.hitsOf(QStringLiteral("D"));
+    ASSERT_EQ(details.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(details[size_t(i)].page, i + 1);
+        EXPECT_EQ(details[size_t(i)].y, 300);
+    }
+}
+
 TEST_F(ReportRun, ColumnsFillDownThenAcross)
 {
     auto data = numbers(30);
@@ -741,14 +801,18 @@ TEST_F(ReportRun, PrintGoesToThePrinterAndRestoresThePreviewPrinter)
     f.report.SetReportTitle(QStringLiteral("Teslimat Listesi"));
     f.report.ShowProgress = false;
 
-    // No printer installed: nothing is printed and the current printer stays.
-    const auto previewed = f.run();
-    f.hits.clear();
-    f.report.Print();
-    EXPECT_TRUE(f.hits.empty());
-    EXPECT_EQ(f.report.SharedPrinter(), previewed);
-
     namespace pp = platform::print;
+    // No printer installed (whatever printers this machine has): nothing is printed and
+    // the current printer stays.
+    const auto previewed = f.run();
+    {
+        printtest::ScopedPrintSystem none(printtest::ScopedPrintSystem::noPrinters());
+        f.hits.clear();
+        f.report.Print();
+        EXPECT_TRUE(f.hits.empty());
+        EXPECT_EQ(f.report.SharedPrinter(), previewed);
+    }
+
     auto system = std::make_shared<pp::FakePrintSystem>(pp::FakePrinter::Setup {});
     printtest::ScopedPrintSystem scoped(system);
     f.report.PrinterSettings.UseStandardprinter = true;
@@ -758,6 +822,50 @@ TEST_F(ReportRun, PrintGoesToThePrinterAndRestoresThePreviewPrinter)
     EXPECT_TRUE(system->standardFake()->log().contains(QStringLiteral("beginDoc Teslimat Listesi")));
     EXPECT_EQ(f.report.SharedPrinter(), previewed);
     EXPECT_TRUE(f.report.Available());
+}
+
+// A job the printer did not take, or a page range past the report's pages, printed
+// nothing: the user is told why, and the report and its preview stay as they were.
+TEST_F(ReportRun, APrintThatPrintsNothingIsReported)
+{
+    printtest::ensureGuiApp();
+    auto data = numbers(30); // two pages
+    useData(data.get());
+    f.band(TBRBandType::rbDetail, 100, QStringLiteral("D"));
+    f.report.ShowProgress = false;
+    f.report.PrinterSettings.UseStandardprinter = true;
+    const auto previewed = f.run();
+    ASSERT_EQ(previewed->PageCount(), 2);
+
+    namespace pp = platform::print;
+    struct Case {
+        const char *name;
+        int firstPage, lastPage;
+        bool loseJob;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"the printer lost the job", 0, 0, true, "“Fake” yazıcısı işi almadı, rapor yazdırılmadı: kuyruk durdu"},
+        {"pages 20 to 30 of 2", 20, 30, false, "Seçilen sayfa aralığında (20–30) sayfa yok: rapor 2 sayfa."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto system = std::make_shared<pp::FakePrintSystem>(pp::FakePrinter::Setup {});
+        printtest::ScopedPrintSystem scoped(system);
+        if (c.loseJob)
+            system->standardFake()->loseNextJob(QStringLiteral("kuyruk durdu"));
+        f.report.PrinterSettings.FirstPage = c.firstPage;
+        f.report.PrinterSettings.LastPage = c.lastPage;
+        try {
+            f.report.Print();
+            ADD_FAILURE() << "no error";
+        } catch (const EBRError &e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.message));
+        }
+        EXPECT_TRUE(system->standardFake()->pages().isEmpty());
+        EXPECT_EQ(f.report.SharedPrinter(), previewed);
+        EXPECT_TRUE(f.report.Available());
+    }
 }
 
 TEST_F(ReportRun, DestroyingAReportEndsItsRun)

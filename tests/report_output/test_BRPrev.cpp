@@ -3,6 +3,7 @@
 #include "platform/gdi/Canvas.h"
 #include "platform/gdi/MetafileCanvas.h"
 #include "platform/print/FakePrinter.h"
+#include "platform/print/QtPrinter.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "report/BRCtrls.h"
 #include "report/BRDataSets.h"
@@ -1264,6 +1265,27 @@ TEST_F(PreviewTest, PrintWithoutAPrinterSaysWhy)
     window->PrintClick();
     ASSERT_EQ(m_dialogs.messages.size(), 1u);
     EXPECT_EQ(m_dialogs.messages[0].text, QStringLiteral("Lütfen Dikkat! Yazıcı bulunamadı. Rapor yazdırılamaz."));
+    EXPECT_EQ(report.prints, 0);
+}
+
+// A print server that is not there is named in the message, with what went wrong.
+TEST_F(PreviewTest, PrintWithoutAPrintServerNamesIt)
+{
+    QTemporaryDir dir;
+    const QString socket = dir.filePath(QStringLiteral("cups.sock"));
+    pp::setPrintSystem(std::make_shared<pp::QtPrintSystem>(pp::CupsServer(socket, 500)));
+    FakeReport report;
+    m_printer = TBRPrinter::Create(&report);
+    ASSERT_FALSE(m_printer->PrintersInstalled());
+    std::unique_ptr<TBRStandardPreview> window(finishedWindow(&report));
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->PrintClick();
+    ASSERT_EQ(m_dialogs.messages.size(), 1u);
+    const QStringList lines = m_dialogs.messages[0].text.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], QStringLiteral("Lütfen Dikkat! Yazıcı bulunamadı. Rapor yazdırılamaz."));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Yazıcı sunucusu (%1) yanıt vermiyor: ").arg(socket)))
+        << lines[1].toStdString();
     EXPECT_EQ(report.prints, 0);
 }
 

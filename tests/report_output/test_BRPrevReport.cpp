@@ -1,7 +1,17 @@
-// The preview window's view of a report: options taken from the report, and the lookup
-// that finds it from a printer object's owner.
+// The preview window's view of a report: options taken from the report, its print setup,
+// and the lookup that finds it from a printer object's owner.
+#include "WidgetTestApp.h"
+
+#include "platform/print/FakePrinter.h"
 #include "report/BandRpt.h"
 #include "report_output/BRPrevReport.h"
+
+#include <QDialogButtonBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -49,4 +59,61 @@ TEST(BandRepPreviewReport, TakesTheReportsPreviewOptions)
     NoReport other;
     EXPECT_EQ(lookup(&other), nullptr);
     EXPECT_EQ(lookup(nullptr), nullptr);
+}
+
+// Print setup opens on the choices of the last setup, the page's orientation and the pages
+// of the finished run; the orientation picked is the page's from then on.
+TEST(BandRepPreviewReport, PrintSetupStartsFromTheReportAndKeepsTheOrientation)
+{
+    ensureWidgetApp();
+    namespace pp = platform::print;
+    pp::FakePrinter::Setup setup;
+    setup.printers = {QStringLiteral("Muhasebe"), QStringLiteral("Depo")};
+    setup.mode.fields = pp::field::Orientation | pp::field::PaperSize | pp::field::Copies | pp::field::Duplex;
+    pp::setPrintSystem(std::make_shared<pp::FakePrintSystem>(setup));
+
+    TBandRep report;
+    report.SetUnits(TBRUnit::Native);
+    TBRCustomBand *detail = report.CreateBand(TBRBandType::rbDetail);
+    detail->Size().SetUnits(TBRUnit::Native);
+    detail->Size().SetHeight(1000);
+    int records = 0;
+    report.OnNeedData = [&records](TBRBasePanel *, bool &more) { more = ++records <= 6; };
+    report.OnPreview = [](TBRPrinter &) {};
+    report.Page().SetOrientation(1);
+    report.PrinterSettings.PrinterIndex = 1;
+    report.PrinterSettings.Duplex = true;
+    report.PrinterSettings.Copies = 2;
+    report.PreviewModal();
+    report.WaitForRun();
+    const int pages = report.SharedPrinter()->PageCount();
+    ASSERT_GT(pages, 1);
+
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        shown = true;
+        EXPECT_EQ(dialog->printer()->pageLayout().orientation(), QPageLayout::Landscape);
+        EXPECT_EQ(dialog->printer()->copyCount(), 2);
+        EXPECT_EQ(dialog->printer()->printRange(), QPrinter::AllPages);
+        const auto *to = dialog->findChild<QSpinBox *>(QStringLiteral("to"));
+        ASSERT_NE(to, nullptr);
+        EXPECT_EQ(to->maximum(), pages);
+        // What the properties dialog would set: portrait.
+        dialog->printer()->setPageOrientation(QPageLayout::Portrait);
+        auto *buttons = dialog->findChild<QDialogButtonBox *>();
+        ASSERT_NE(buttons, nullptr);
+        buttons->button(QDialogButtonBox::Ok)->click();
+    });
+    TBRBandRepPreviewReport view(report);
+    const std::optional<TBRPrintSetupResult> result = view.PrinterSetup();
+    EXPECT_TRUE(shown);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->Settings.PrinterIndex, 1);
+    EXPECT_TRUE(result->Settings.Duplex);
+    EXPECT_EQ(result->Settings.Copies, 2);
+    EXPECT_EQ(result->Orientation, 0);
+    EXPECT_EQ(report.Page().Orientation(), 0);
+    pp::setPrintSystem(nullptr);
 }

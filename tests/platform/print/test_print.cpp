@@ -110,7 +110,7 @@ TEST(QtPrinterHeadless, NoApplicationMeansNoPrinters)
 {
     if (QCoreApplication::instance())
         GTEST_SKIP() << "an application object exists already in this process";
-    QtPrinter system;
+    QtPrinter system(std::make_shared<PrintQueues>(CupsServer()));
     QtPrinter pdf(QStringLiteral("/tmp/never-written.pdf"));
     EXPECT_TRUE(system.printers().isEmpty());
     EXPECT_TRUE(pdf.printers().isEmpty());

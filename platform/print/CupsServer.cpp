@@ -1,0 +1,223 @@
+#include "platform/print/CupsServer.h"
+
+#include "platform/print/DeviceMode.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <cups/cups.h>
+#include <cups/pwg.h>
+
+#include <chrono>
+#include <cstring>
+#include <future>
+#include <memory>
+#include <thread>
+
+namespace platform::print {
+
+namespace {
+
+// Runs work on a thread of its own and waits for it. On the GUI thread the wait keeps
+// timers and painting going; user input waits, so that nothing is started twice meanwhile.
+template <typename Result, typename Work>
+Result offThread(Work work)
+{
+    std::packaged_task<Result()> task(std::move(work));
+    std::future<Result> done = task.get_future();
+    std::thread worker(std::move(task));
+    const QCoreApplication *app = QCoreApplication::instance();
+    const bool guiThread = app && QThread::currentThread() == app->thread();
+    while (done.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+        if (guiThread)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    worker.join();
+    return done.get();
+}
+
+struct HttpClose {
+    void operator()(http_t *http) const { httpClose(http); }
+};
+using Http = std::unique_ptr<http_t, HttpClose>;
+
+struct IppDelete {
+    void operator()(ipp_t *ipp) const { ippDelete(ipp); }
+};
+using Ipp = std::unique_ptr<ipp_t, IppDelete>;
+
+// A wait that ran out gives up instead of waiting again.
+int giveUp(http_t *, void *) { return 0; }
+
+QString lastError() { return QString::fromUtf8(cupsLastErrorString()); }
+
+// Why a request on http failed: the connection's own error (a wait that ran out) before
+// the last IPP status, which then still reads "successful".
+QString failure(http_t *http)
+{
+    if (const int error = httpError(http))
+        return QString::fromLocal8Bit(std::strerror(error));
+    return lastError();
+}
+
+// A connection whose every wait ends after waitMs; null (and the reason) when none opens.
+Http connectTo(const QString &address, int waitMs, QString &error)
+{
+    QByteArray host = address.toUtf8();
+    int port = ippPort();
+    if (host.isEmpty())
+        host = cupsServer();
+    if (!host.startsWith('/')) {
+        const int colon = host.lastIndexOf(':');
+        if (colon > 0 && !host.contains(']')) {
+            port = host.mid(colon + 1).toInt();
+            host.truncate(colon);
+        }
+    }
+    Http http(httpConnect2(host.constData(), port, nullptr, AF_UNSPEC, cupsEncryption(), 1, waitMs, nullptr));
+    if (!http) {
+        error = lastError();
+        return nullptr;
+    }
+    httpSetTimeout(http.get(), waitMs / 1000.0, giveUp, nullptr);
+    return http;
+}
+
+QSizeF mediaMillimetres(const char *keyword)
+{
+    if (!keyword)
+        return {};
+    pwg_media_t *media = pwgMediaForPWG(keyword);
+    if (!media)
+        media = pwgMediaForLegacy(keyword);
+    if (!media)
+        media = pwgMediaForPPD(keyword);
+    return media ? QSizeF(media->width / 100.0, media->length / 100.0) : QSizeF();
+}
+
+// The printer groups of a CUPS-Get-Printers answer.
+QList<PrintQueue> queuesOf(ipp_t *response)
+{
+    QList<PrintQueue> queues;
+    PrintQueue queue;
+    const auto close = [&] {
+        if (!queue.name.isEmpty())
+            queues.append(queue);
+        queue = PrintQueue{};
+    };
+    for (ipp_attribute_t *a = ippFirstAttribute(response); a; a = ippNextAttribute(response)) {
+        const char *name = ippGetName(a);
+        if (!name) { // group separator
+            close();
+            continue;
+        }
+        if (ippGetGroupTag(a) != IPP_TAG_PRINTER)
+            continue;
+        const QByteArray n(name);
+        if (n == "printer-name") {
+            queue.name = QString::fromUtf8(ippGetString(a, 0, nullptr));
+        } else if (n == "printer-make-and-model") {
+            queue.makeAndModel = QString::fromUtf8(ippGetString(a, 0, nullptr));
+        } else if (n == "media-default") {
+            queue.defaultPaper = mediaMillimetres(ippGetString(a, 0, nullptr));
+        } else if (n == "media-supported") {
+            for (int i = 0; i < ippGetCount(a); ++i) {
+                const QSizeF mm = mediaMillimetres(ippGetString(a, i, nullptr));
+                if (!mm.isEmpty() && !queue.papers.contains(mm))
+                    queue.papers.append(mm);
+            }
+        } else if (n == "sides-supported") {
+            for (int i = 0; i < ippGetCount(a); ++i)
+                queue.duplex = queue.duplex || QByteArray(ippGetString(a, i, nullptr)).startsWith("two-sided");
+        } else if (n == "orientation-requested-default") {
+            const int value = ippGetInteger(a, 0);
+            queue.defaultLandscape = value == IPP_ORIENT_LANDSCAPE || value == IPP_ORIENT_REVERSE_LANDSCAPE;
+        }
+    }
+    close();
+    return queues;
+}
+
+PrintQueueList readQueuesNow(const QString &address, int waitMs)
+{
+    PrintQueueList list;
+    const Http http = connectTo(address, waitMs, list.error);
+    if (!http)
+        return list;
+    ipp_t *request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
+    static const char *const wanted[] = {"printer-name", "printer-make-and-model", "media-default",
+                                         "media-supported", "sides-supported", "orientation-requested-default"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                  int(std::size(wanted)), nullptr, wanted);
+    const Ipp response(cupsDoRequest(http.get(), request, "/"));
+    // A server without printers answers "not found".
+    if (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND)
+        return list;
+    if (!response || cupsLastError() > IPP_STATUS_OK_CONFLICTING) {
+        list.error = failure(http.get());
+        return list;
+    }
+    list.queues = queuesOf(response.get());
+    if (const char *name = cupsGetDefault2(http.get()))
+        list.defaultQueue = QString::fromUtf8(name);
+    return list;
+}
+
+QString submitNow(const QString &address, int waitMs, const PrintJobRequest &job)
+{
+    QString error;
+    const Http http = connectTo(address, waitMs, error);
+    if (!http)
+        return error;
+    cups_option_t *options = nullptr;
+    int count = 0;
+    count = cupsAddOption("copies", QByteArray::number(std::max(job.copies, 1)).constData(), count, &options);
+    count = cupsAddOption("multiple-document-handling",
+                          job.collate ? "separate-documents-collated-copies" : "separate-documents-uncollated-copies",
+                          count, &options);
+    if (job.twoSided) {
+        const char *sides = job.duplex == duplex::Vertical     ? CUPS_SIDES_TWO_SIDED_PORTRAIT
+                            : job.duplex == duplex::Horizontal ? CUPS_SIDES_TWO_SIDED_LANDSCAPE
+                                                               : CUPS_SIDES_ONE_SIDED;
+        count = cupsAddOption("sides", sides, count, &options);
+    }
+    if (!job.paper.isEmpty()) {
+        // The page may be turned; the media is named in portrait.
+        const QSizeF mm = job.paper.width() > job.paper.height() ? job.paper.transposed() : job.paper;
+        if (pwg_media_t *media = pwgMediaForSize(int(mm.width() * 100 + 0.5), int(mm.height() * 100 + 0.5)))
+            count = cupsAddOption("media", media->pwg, count, &options);
+    }
+    const int id = cupsPrintFile2(http.get(), job.queue.toUtf8().constData(), job.pdfFile.toUtf8().constData(),
+                                  job.title.toUtf8().constData(), count, options);
+    cupsFreeOptions(count, options);
+    return id > 0 ? QString() : failure(http.get());
+}
+
+} // namespace
+
+CupsServer::CupsServer(QString address, int waitMs)
+    : m_address(std::move(address))
+    , m_waitMs(waitMs)
+{
+}
+
+QString CupsServer::address() const
+{
+    return m_address.isEmpty() ? QString::fromUtf8(cupsServer()) : m_address;
+}
+
+PrintQueueList CupsServer::readQueues() const
+{
+    const QString address = m_address;
+    const int waitMs = m_waitMs;
+    return offThread<PrintQueueList>([address, waitMs] { return readQueuesNow(address, waitMs); });
+}
+
+QString CupsServer::submit(const PrintJobRequest &job) const
+{
+    const QString address = m_address;
+    const int waitMs = m_waitMs;
+    return offThread<QString>([address, waitMs, job] { return submitNow(address, waitMs, job); });
+}
+
+} // namespace platform::print

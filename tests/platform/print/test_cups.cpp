@@ -1,0 +1,266 @@
+// Printing through a real CUPS server: the private one of scripts/test with queues of each
+// test's own (their jobs land in PDF files read back by pdfinfo), and a server that never
+// answers.
+#include "tests/platform/print/CupsTestServer.h"
+
+#include "platform/print/QtPrinter.h"
+
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <cstring>
+#include <unistd.h>
+
+using namespace platform::print;
+
+namespace {
+
+void ensureGuiApp()
+{
+    if (QCoreApplication::instance())
+        return;
+    static int argc = 1;
+    static char name[] = "test_platform_print";
+    static char *argv[] = {name, nullptr};
+    static QGuiApplication *app = new QGuiApplication(argc, argv);
+    Q_UNUSED(app);
+}
+
+const QSizeF kA4Points{595.28, 841.89};
+const QSizeF kA5Points{419.53, 595.28};
+
+bool sameSize(const QSizeF &a, const QSizeF &b) { return std::abs(a.width() - b.width()) < 1.5 && std::abs(a.height() - b.height()) < 1.5; }
+
+// One job of `pages` pages, each saying its number.
+bool printPages(Printer &printer, int pages)
+{
+    printer.setTitle(QStringLiteral("Sınama işi"));
+    if (!printer.beginDoc())
+        return false;
+    for (int p = 1; p <= pages; ++p) {
+        printer.painter()->drawText(400, 400, QStringLiteral("Sayfa %1 ğüşıöç").arg(p));
+        if (p < pages)
+            printer.newPage();
+    }
+    return printer.endDoc();
+}
+
+std::unique_ptr<Printer> printerOn(QtPrintSystem &system, const QString &queue)
+{
+    std::unique_ptr<Printer> printer = system.createPrinter();
+    const int index = int(printer->printers().indexOf(queue));
+    EXPECT_GE(index, 0) << queue.toStdString();
+    printer->setPrinterIndex(index);
+    return printer;
+}
+
+// A socket that takes connections and never answers, as a stopped print server does.
+class SilentServer
+{
+public:
+    SilentServer()
+    {
+        m_path = m_dir.filePath(QStringLiteral("cups.sock"));
+        m_fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = m_path.toLocal8Bit();
+        std::memcpy(address.sun_path, path.constData(), std::min(size_t(path.size()), sizeof address.sun_path - 1));
+        EXPECT_EQ(::bind(m_fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        EXPECT_EQ(::listen(m_fd, 16), 0);
+    }
+    ~SilentServer() { ::close(m_fd); }
+    QString path() const { return m_path; }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+    int m_fd = -1;
+};
+
+// Counts the ticks of a 10 ms timer of the calling (GUI) thread.
+class Ticks
+{
+public:
+    Ticks()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { ++m_count; });
+        m_timer.start(10);
+    }
+    int count() const { return m_count; }
+
+private:
+    QTimer m_timer;
+    int m_count = 0;
+};
+
+} // namespace
+
+TEST(CupsQueues, EachQueueBringsItsPaperOrientationAndDuplex)
+{
+    ensureGuiApp();
+    CUPSTEST_SERVER_OR_SKIP(server);
+    struct Case {
+        const char *name;
+        const char *ppd;
+        QStringList options;
+        int paperCode;
+        int orientation;
+        bool duplex;
+    };
+    const Case cases[] = {
+        {"A4", "pdf-queue.ppd", {}, 9, orientation::Portrait, false},
+        {"A5 by default", "pdf-queue.ppd", {QStringLiteral("-o"), QStringLiteral("PageSize=A5")}, 11, orientation::Portrait, false},
+        {"landscape by default", "pdf-queue.ppd", {QStringLiteral("-o"), QStringLiteral("orientation-requested-default=4")}, 9, orientation::Landscape, false},
+        {"two-sided", "pdf-queue-duplex.ppd", {}, 9, orientation::Portrait, true},
+    };
+    std::vector<std::unique_ptr<cupstest::Queue>> queues;
+    for (const Case &c : cases)
+        queues.push_back(std::make_unique<cupstest::Queue>(server, cupstest::fixture(c.ppd), c.options));
+    QtPrintSystem system{CupsServer(server)};
+    for (std::size_t i = 0; i < queues.size(); ++i) {
+        const Case &c = cases[i];
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<Printer> printer = printerOn(system, queues[i]->name());
+        EXPECT_EQ(printer->deviceName(), queues[i]->name());
+        const DeviceMode mode = printer->deviceMode();
+        EXPECT_EQ(mode.paperSize, c.paperCode);
+        EXPECT_EQ(mode.orientation, c.orientation);
+        EXPECT_EQ(mode.supports(field::Duplex), c.duplex);
+        EXPECT_TRUE(printer->paperCodes().contains(11));
+        EXPECT_TRUE(printer->errorString().isEmpty());
+    }
+}
+
+TEST(CupsJobs, CopiesAndPaperReachTheJob)
+{
+    ensureGuiApp();
+    CUPSTEST_SERVER_OR_SKIP(server);
+    cupstest::Queue a4(server, cupstest::fixture("pdf-queue.ppd"));
+    cupstest::Queue a5(server, cupstest::fixture("pdf-queue.ppd"), {QStringLiteral("-o"), QStringLiteral("PageSize=A5")});
+    QtPrintSystem system{CupsServer(server)};
+    struct Case {
+        const char *name;
+        const cupstest::Queue &queue;
+        int copies;
+        int pages;
+        QSizeF paper;
+    };
+    // Two copies and then one on the same printer: the second job must not keep the two.
+    const Case cases[] = {
+        {"two copies", a4, 2, 3, kA4Points},
+        {"then one", a4, 1, 3, kA4Points},
+        {"the A5 queue's own paper", a5, 1, 2, kA5Points},
+    };
+    const std::unique_ptr<Printer> onA4 = printerOn(system, a4.name());
+    const std::unique_ptr<Printer> onA5 = printerOn(system, a5.name());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Printer &printer = &c.queue == &a4 ? *onA4 : *onA5;
+        DeviceMode mode = printer.deviceMode();
+        mode.fields = field::Copies;
+        mode.copies = c.copies;
+        printer.setDeviceMode(mode);
+        ASSERT_TRUE(printPages(printer, c.pages)) << printer.errorString().toStdString();
+        ASSERT_TRUE(c.queue.waitForJobs());
+        const QList<QSizeF> sizes = cupstest::pdfPageSizes(c.queue.output());
+        EXPECT_EQ(sizes.size(), c.copies * c.pages);
+        for (const QSizeF &size : sizes)
+            EXPECT_TRUE(sameSize(size, c.paper)) << size.width() << " x " << size.height();
+    }
+    const QStringList jobs = cupstest::jobLogOf(server, a4.name());
+    ASSERT_EQ(jobs.size(), 2);
+    EXPECT_TRUE(jobs[0].startsWith(QStringLiteral("2 "))) << jobs[0].toStdString();
+    EXPECT_TRUE(jobs[1].startsWith(QStringLiteral("1 "))) << jobs[1].toStdString();
+}
+
+TEST(CupsJobs, TwoSidedAndCollationReachTheJob)
+{
+    ensureGuiApp();
+    CUPSTEST_SERVER_OR_SKIP(server);
+    cupstest::Queue duplexQueue(server, cupstest::fixture("pdf-queue-duplex.ppd"));
+    QtPrintSystem system{CupsServer(server)};
+    const std::unique_ptr<Printer> printer = printerOn(system, duplexQueue.name());
+    DeviceMode mode = printer->deviceMode();
+    mode.fields = field::Duplex | field::Collate | field::Copies;
+    mode.duplex = duplex::Vertical;
+    mode.collate = 1;
+    mode.copies = 2;
+    printer->setDeviceMode(mode);
+    ASSERT_TRUE(printPages(*printer, 2)) << printer->errorString().toStdString();
+    ASSERT_TRUE(duplexQueue.waitForJobs());
+    const QStringList jobs = cupstest::jobLogOf(server, duplexQueue.name());
+    ASSERT_EQ(jobs.size(), 1);
+    EXPECT_EQ(jobs[0], QStringLiteral("2 two-sided-long-edge iso_a4_210x297mm separate-documents-collated-copies"));
+}
+
+TEST(CupsJobs, ALostJobIsReportedWithThePrinter)
+{
+    ensureGuiApp();
+    CUPSTEST_SERVER_OR_SKIP(server);
+    struct Case {
+        const char *name;
+        void (*breakQueue)(cupstest::Queue &);
+    };
+    const Case cases[] = {
+        {"the queue rejects jobs", [](cupstest::Queue &q) { q.reject(); }},
+        {"the queue was deleted", [](cupstest::Queue &q) { q.remove(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        cupstest::Queue queue(server, cupstest::fixture("pdf-queue.ppd"));
+        QtPrintSystem system{CupsServer(server)};
+        const std::unique_ptr<Printer> printer = printerOn(system, queue.name());
+        ASSERT_TRUE(printer->beginDoc());
+        printer->painter()->drawText(100, 100, QStringLiteral("kaybolacak"));
+        c.breakQueue(queue);
+        EXPECT_FALSE(printer->endDoc());
+        EXPECT_FALSE(printer->printing());
+        EXPECT_TRUE(printer->errorString().contains(queue.name())) << printer->errorString().toStdString();
+    }
+}
+
+TEST(CupsServerSilent, TheListAndAJobGiveUpWhileTheGuiGoesOn)
+{
+    ensureGuiApp();
+    SilentServer silent;
+    Ticks ticks;
+    QtPrintSystem system{CupsServer(silent.path(), 500)};
+    const std::unique_ptr<Printer> printer = system.createPrinter();
+    EXPECT_TRUE(printer->printers().isEmpty());
+    EXPECT_TRUE(printer->errorString().contains(QStringLiteral("yanıt vermiyor"))) << printer->errorString().toStdString();
+    EXPECT_TRUE(printer->errorString().contains(silent.path()));
+    EXPECT_GT(ticks.count(), 5); // the timer kept firing while the list was asked for
+    EXPECT_FALSE(printer->beginDoc());
+    EXPECT_TRUE(printer->errorString().contains(QStringLiteral("yanıt vermiyor")));
+
+    // The list is not asked again for every printer; a refresh asks again.
+    const int before = ticks.count();
+    const std::unique_ptr<Printer> second = system.createPrinter();
+    EXPECT_EQ(ticks.count(), before);
+    second->refreshPrinters();
+    EXPECT_GT(ticks.count(), before);
+
+    PrintJobRequest job;
+    job.queue = QStringLiteral("Korvaden_A4");
+    job.pdfFile = QStringLiteral(KORVADEN_FIXTURES "/print/pdf-queue.ppd");
+    const int beforeJob = ticks.count();
+    EXPECT_FALSE(CupsServer(silent.path(), 500).submit(job).isEmpty());
+    EXPECT_GT(ticks.count(), beforeJob);
+}
+
+TEST(CupsServerSilent, NoServerMeansNoPrinters)
+{
+    ensureGuiApp();
+    QTemporaryDir dir;
+    QtPrintSystem system{CupsServer(dir.filePath(QStringLiteral("none.sock")), 500)};
+    const std::unique_ptr<Printer> printer = system.createPrinter();
+    EXPECT_TRUE(printer->printers().isEmpty());
+    EXPECT_FALSE(printer->errorString().isEmpty());
+    EXPECT_FALSE(printer->beginDoc());
+}
