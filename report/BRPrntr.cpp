@@ -386,6 +386,14 @@ void TBRPrinter::NewPage()
         beginPrinterPage();
 }
 
+void TBRPrinter::RestartPage()
+{
+    if (m_status != TBRPrinterStatus::Busy || !m_pageMetafile)
+        return;
+    dropOpenPage();
+    beginMetafilePage();
+}
+
 void TBRPrinter::EndDoc()
 {
     if (m_status != TBRPrinterStatus::Busy)

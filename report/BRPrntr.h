@@ -82,6 +82,9 @@ public:
     // The run.
     void BeginDoc();
     void NewPage();
+    // Starts the open page's recording afresh without storing it. An export draws every
+    // page on the one page its printer holds; only the filter keeps what was drawn.
+    void RestartPage();
     void EndDoc();
     void AbortDoc();
     void Cancel() { m_cancelled = true; }

@@ -788,6 +788,8 @@ void TCustomBandRep::NewPage()
     TBRPrinter *printer = BRPrinter();
     if (printer && (m_normalEnd || m_pageNumber == 1))
         printer->NewPage();
+    else if (printer)
+        printer->RestartPage(); // an export keeps no page of its own: memory stays flat
     m_currentY = BRRound(m_page.NativeValue(TBRPage::TopMarginIndex));
     if (OnStartPage)
         OnStartPage(*this);

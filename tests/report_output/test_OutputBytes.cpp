@@ -1,5 +1,5 @@
-// The guard of the speed work: the same input gives the same stored pages and the same PDF,
-// byte for byte. The hashes below were taken from the output as it stood before the
+// The guard of the speed work: the same input gives the same stored pages, the same PDF and
+// the same spreadsheet, RTF, text and HTML exports, byte for byte. The hashes below were taken from the output as it stood before the
 // engine and the filters were made faster; a change that moves them changes what is
 // printed. When the output is changed on purpose, check the new output and take the hashes
 // the failure prints.
@@ -7,7 +7,9 @@
 #include "WidgetTestApp.h"
 
 #include "report/BRPrntr.h"
+#include "report_output/BRExport.h"
 #include "report_output/BRPDFFilt.h"
+#include "report_output/BRWebFilt.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -42,6 +44,7 @@ struct Hashes {
     int pages = 0;
     std::string storedPages; // of every page's bytes in turn
     std::string pdf;
+    std::string otherExports; // spreadsheet, RTF, text and HTML in turn
 };
 
 // Runs the report into stored pages, then exports it to PDF with a fixed clock.
@@ -66,9 +69,23 @@ Hashes hashesOf(TBandRep &report)
         filter.SetClock([] { return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)); });
         report.ExportToFilter(filter);
     }
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    out.pdf = sha256(file.readAll());
+    const auto bytesOf = [](const QString &name) {
+        QFile file(name);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        return file.readAll();
+    };
+    out.pdf = sha256(bytesOf(path));
+
+    QCryptographicHash others(QCryptographicHash::Sha256);
+    const auto exportTo = [&](TBRExportFilter &&filter, const QString &name) {
+        report.ExportToFilter(filter);
+        others.addData(bytesOf(dir.filePath(name)));
+    };
+    exportTo(TBRXLSFilter(dir.filePath(QStringLiteral("rapor.xls"))), QStringLiteral("rapor.xls"));
+    exportTo(TBRRTFExportFilter(dir.filePath(QStringLiteral("rapor.rtf"))), QStringLiteral("rapor.rtf"));
+    exportTo(TBRAsciiExportFilter(dir.filePath(QStringLiteral("rapor.txt"))), QStringLiteral("rapor.txt"));
+    exportTo(TBRGHTMLDocumentFilter(dir.filePath(QStringLiteral("rapor.htm"))), QStringLiteral("rapor.htm"));
+    out.otherExports = others.result().toHex().toStdString();
     return out;
 }
 
@@ -77,6 +94,7 @@ void expectHashes(const Hashes &actual, const Hashes &expected)
     EXPECT_EQ(actual.pages, expected.pages);
     EXPECT_EQ(actual.storedPages, expected.storedPages) << "stored pages changed";
     EXPECT_EQ(actual.pdf, expected.pdf) << "PDF changed";
+    EXPECT_EQ(actual.otherExports, expected.otherExports) << "spreadsheet, RTF, text or HTML changed";
 }
 
 } // namespace
@@ -87,7 +105,8 @@ TEST(OutputBytes, InvoiceReportStaysTheSame)
     invoicetest::InvoiceReport invoice(12);
     expectHashes(hashesOf(invoice.report()),
                  {13, "b1f9251ba63b9f8bf4bbe2673c4cc5089295a4e743167d50a7ab813f2f83e220",
-                  "4465dab89fd6c48f73b037876e16a9e5a727fbf30b9b3493bc34f6c3d3456bbc"});
+                  "4465dab89fd6c48f73b037876e16a9e5a727fbf30b9b3493bc34f6c3d3456bbc",
+                  "d479c51b2ee4f1da5c76f36b25ea8628e7166b651e93d4db0737b5f74d693e9c"});
 }
 
 TEST(OutputBytes, ProductListFixtureStaysTheSame)
@@ -107,5 +126,6 @@ TEST(OutputBytes, ProductListFixtureStaysTheSame)
     });
     expectHashes(hashesOf(static_cast<TBandRep &>(definition->Report())),
                  {3, "a4e11594b31f643f61a977f98108f25f829ce23eb1c985fd29fa5cb4436defd3",
-                  "086036e8bb64b0445007590eb3e1af34d2d9e3ad00e0e4aec1de0da7c684d0eb"});
+                  "086036e8bb64b0445007590eb3e1af34d2d9e3ad00e0e4aec1de0da7c684d0eb",
+                  "7f72ebb45071a863a71336a3f5c4839f2e773c46ad5156ae889293a6fd9763e0"});
 }
