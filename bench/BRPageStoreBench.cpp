@@ -1,7 +1,8 @@
 // Page compression throughput and a stored run of 1,000 pages.
 // Targets on the reference machine (8 cores, one used): compression and expansion each
-// above 20 MB/s; storing and reading back 1,000 pages well under a second, compressed or not.
-// The stored run uses small synthetic pages and real pages of the invoice-like report.
+// above 20 MB/s; storing and reading back 1,000 small (4 KB) pages well under a second,
+// compressed or not. The stored run also uses real pages of the invoice-like report (78 KB):
+// compressed, those are bound by the coder's throughput (about 2 ms a page).
 #include "report/BRCompress.h"
 #include "report/BRPageStore.h"
 #include "report/BRPrntr.h"
