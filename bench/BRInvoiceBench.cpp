@@ -10,7 +10,6 @@
 #include "report_output/BRPDFFilt.h"
 #include "tests/report_output/InvoiceReportTestData.h"
 
-#include <QPdfWriter>
 #include <QPicture>
 #include <QTemporaryDir>
 
@@ -31,24 +30,6 @@ int drawIntoPictures(TBRMemoryDataSet &lines, std::vector<QPicture> &pages)
             painter.end();
         pages.emplace_back();
         painter.begin(&pages.back());
-        return painter;
-    });
-    painter.end();
-    return count;
-}
-
-int drawIntoPdfWriter(TBRMemoryDataSet &lines, const QString &path)
-{
-    QPdfWriter writer(path);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setPageMargins(QMarginsF());
-    writer.setResolution(96);
-    QPainter painter;
-    const int count = invoicetest::drawInvoiceDirectly(lines, [&](int page) -> QPainter & {
-        if (page == 1)
-            painter.begin(&writer);
-        else
-            writer.newPage();
         return painter;
     });
     painter.end();
@@ -100,7 +81,7 @@ void BM_InvoicePdfBesideQPdfWriter(benchmark::State &state)
         exportCpu += processCpuSeconds() - t;
 
         t = processCpuSeconds();
-        writerPages = drawIntoPdfWriter(invoice.lines(), dir.filePath(QStringLiteral("qt.pdf")));
+        writerPages = invoicetest::drawInvoiceIntoPdfWriter(invoice.lines(), dir.filePath(QStringLiteral("qt.pdf")));
         writerCpu += processCpuSeconds() - t;
     }
     const double n = double(state.iterations());

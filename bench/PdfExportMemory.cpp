@@ -9,7 +9,6 @@
 #include "report_output/BRPDFFilt.h"
 #include "tests/report_output/InvoiceReportTestData.h"
 
-#include <QPdfWriter>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
@@ -46,19 +45,7 @@ int main(int argc, char **argv)
         invoice.report().ExportToFilter(filter);
         written = filter.PageCount();
     } else {
-        QPdfWriter writer(dir.filePath(QStringLiteral("qt.pdf")));
-        writer.setPageSize(QPageSize(QPageSize::A4));
-        writer.setPageMargins(QMarginsF());
-        writer.setResolution(96);
-        QPainter painter;
-        written = invoicetest::drawInvoiceDirectly(invoice.lines(), [&](int page) -> QPainter & {
-            if (page == 1)
-                painter.begin(&writer);
-            else
-                writer.newPage();
-            return painter;
-        });
-        painter.end();
+        written = invoicetest::drawInvoiceIntoPdfWriter(invoice.lines(), dir.filePath(QStringLiteral("qt.pdf")));
     }
     // The lines of the report alone take a good part of the peak at 10,000 pages: the growth
     // over the peak before the export is the export's own.

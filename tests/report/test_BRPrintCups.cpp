@@ -4,6 +4,7 @@
 #include "EngineTestSupport.h"
 #include "PrintTestSupport.h"
 #include "tests/platform/print/CupsTestServer.h"
+#include "tests/platform/print/PdfPrintTests.h"
 
 #include "report/BRError.h"
 
@@ -71,7 +72,7 @@ TEST(ReportOnCups, ADefaultPaperReportPrintsOnTheA5QueuesPaper)
 
     f.report.Print();
     ASSERT_TRUE(a5.waitForJobs());
-    const QList<QSizeF> sizes = cupstest::pdfPageSizes(a5.output());
+    const QList<QSizeF> sizes = pdfprint::pdfPageSizes(a5.output());
     EXPECT_EQ(sizes.size(), pages);
     for (const QSizeF &size : sizes) {
         EXPECT_NEAR(size.width(), 419.53, 1.5);

@@ -1,4 +1,5 @@
 #include "PrintTestSupport.h"
+#include "tests/platform/print/PdfPrintTests.h"
 
 #include "report/BRError.h"
 
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 using namespace printtest;
+using pdfprint::pdfPageSizes;
 namespace pp = platform::print;
 
 namespace {
@@ -51,21 +53,6 @@ protected:
     QString path(const char *name) const { return m_dir.filePath(QString::fromUtf8(name)); }
     QTemporaryDir m_dir;
 };
-
-QList<QSizeF> pdfPageSizes(const QString &path)
-{
-    const auto info = platform::sys::runProcess(QStringLiteral("pdfinfo"),
-                                                {QStringLiteral("-f"), QStringLiteral("1"),
-                                                 QStringLiteral("-l"), QStringLiteral("999"), path});
-    QList<QSizeF> sizes;
-    static const QRegularExpression line(QStringLiteral(R"(Page\s+\d+ size:\s+([\d.]+) x ([\d.]+) pts)"));
-    auto it = line.globalMatch(QString::fromUtf8(info.standardOutput));
-    while (it.hasNext()) {
-        const auto m = it.next();
-        sizes.append(QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()));
-    }
-    return sizes;
-}
 
 // A stored run whose page n reads "<name> n".
 void runNamed(TBRPrinter &printer, const QString &name, int pages)

@@ -10,7 +10,9 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QLocale>
+#include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
 
 #include <functional>
 #include <memory>
@@ -185,6 +187,26 @@ inline int drawInvoiceDirectly(TBRMemoryDataSet &data, const std::function<QPain
     setFont(plain);
     cell(5, kBottom + 10, QStringLiteral("Sayfa %1").arg(pageNumber), true);
     return pageNumber;
+}
+
+// The same content drawn straight into a PDF by QPdfWriter (A4, no margins, 96 dpi): the
+// peer the PDF export is measured against. Returns the page count.
+inline int drawInvoiceIntoPdfWriter(TBRMemoryDataSet &data, const QString &path)
+{
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageMargins(QMarginsF());
+    writer.setResolution(96);
+    QPainter painter;
+    const int count = drawInvoiceDirectly(data, [&](int page) -> QPainter & {
+        if (page == 1)
+            painter.begin(&writer);
+        else
+            writer.newPage();
+        return painter;
+    });
+    painter.end();
+    return count;
 }
 
 } // namespace invoicetest

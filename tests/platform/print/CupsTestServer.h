@@ -109,21 +109,6 @@ private:
     QString m_output;
 };
 
-// Page sizes in points of every page of a PDF, as pdfinfo reports them.
-inline QList<QSizeF> pdfPageSizes(const QString &path)
-{
-    const auto info = run(QStringLiteral("pdfinfo"),
-                          {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("9999"), path});
-    QList<QSizeF> sizes;
-    static const QRegularExpression line(QStringLiteral(R"(Page\s+\d+ size:\s+([\d.]+) x ([\d.]+) pts)"));
-    auto it = line.globalMatch(QString::fromUtf8(info.standardOutput));
-    while (it.hasNext()) {
-        const auto m = it.next();
-        sizes.append(QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()));
-    }
-    return sizes;
-}
-
 // What the server logged of each job of a queue, in order: "<copies> <sides> <media>
 // <collation>" (PageLogFormat in scripts/print-server.sh; the log lies beside the socket).
 inline QStringList jobLogOf(const QString &server, const QString &queue)

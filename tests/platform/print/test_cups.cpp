@@ -2,6 +2,7 @@
 // test's own (their jobs land in PDF files read back by pdfinfo), and a server that never
 // answers.
 #include "tests/platform/print/CupsTestServer.h"
+#include "tests/platform/print/PdfPrintTests.h"
 
 #include "platform/print/QtPrinter.h"
 
@@ -17,19 +18,10 @@
 #include <unistd.h>
 
 using namespace platform::print;
+using pdfprint::ensureGuiApp;
 
 namespace {
 
-void ensureGuiApp()
-{
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "test_platform_print";
-    static char *argv[] = {name, nullptr};
-    static QGuiApplication *app = new QGuiApplication(argc, argv);
-    Q_UNUSED(app);
-}
 
 const QSizeF kA4Points{595.28, 841.89};
 const QSizeF kA5Points{419.53, 595.28};
@@ -168,7 +160,7 @@ TEST(CupsJobs, CopiesAndPaperReachTheJob)
         printer.setDeviceMode(mode);
         ASSERT_TRUE(printPages(printer, c.pages)) << printer.errorString().toStdString();
         ASSERT_TRUE(c.queue.waitForJobs());
-        const QList<QSizeF> sizes = cupstest::pdfPageSizes(c.queue.output());
+        const QList<QSizeF> sizes = pdfprint::pdfPageSizes(c.queue.output());
         EXPECT_EQ(sizes.size(), c.copies * c.pages);
         for (const QSizeF &size : sizes)
             EXPECT_TRUE(sameSize(size, c.paper)) << size.width() << " x " << size.height();

@@ -2,6 +2,7 @@
 #include "platform/print/PaperSizes.h"
 #include "platform/print/QtPrinter.h"
 #include "platform/sys/Process.h"
+#include "tests/platform/print/PdfPrintTests.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -11,39 +12,12 @@
 #include <gtest/gtest.h>
 
 using namespace platform::print;
+using pdfprint::ensureGuiApp;
+using pdfprint::pdfPageSizes;
 
 namespace {
 
-void ensureGuiApp()
-{
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "test_platform_print";
-    static char *argv[] = {name, nullptr};
-    // Never destroyed: tearing the application down at exit runs Qt's clean-up after
-    // the objects it cleans up are gone.
-    static QGuiApplication *app = new QGuiApplication(argc, argv);
-    Q_UNUSED(app);
-}
 
-// Page sizes in points of every page of a PDF, as pdfinfo reports them.
-QList<QSizeF> pdfPageSizes(const QString &path)
-{
-    const auto info = platform::sys::runProcess(QStringLiteral("pdfinfo"),
-                                                {QStringLiteral("-f"), QStringLiteral("1"),
-                                                 QStringLiteral("-l"), QStringLiteral("999"), path});
-    EXPECT_TRUE(info.ok()) << info.standardError.toStdString();
-    QList<QSizeF> sizes;
-    static const QRegularExpression line(
-        QStringLiteral(R"(Page\s+\d+ size:\s+([\d.]+) x ([\d.]+) pts)"));
-    auto it = line.globalMatch(QString::fromUtf8(info.standardOutput));
-    while (it.hasNext()) {
-        const auto m = it.next();
-        sizes.append(QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()));
-    }
-    return sizes;
-}
 
 } // namespace
 
