@@ -143,14 +143,12 @@ void Connection::open(const ConnectionParams &params)
 {
     close();
     m_driver = openDriver(params);
-    m_provider = params.provider;
     m_params = params;
 }
 
 void Connection::close()
 {
     m_driver.reset();
-    m_provider = Provider::None;
     m_params = {};
     m_inTransaction = false;
 }

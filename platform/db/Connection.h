@@ -68,7 +68,7 @@ public:
     void open(const ConnectionParams &params);
     void close();
     bool isConnected() const;
-    Provider provider() const { return m_provider; }
+    Provider provider() const { return m_params.provider; }
 
     // Runs one statement with bound parameters (":NAME" in order of first appearance,
     // see Query) and returns the number of rows affected. Throws DbError.
@@ -97,7 +97,6 @@ private:
 
     QString m_connectionString;
     ConnectionParams m_params;  // of the open connection, for reconnecting
-    Provider m_provider = Provider::None;
     std::unique_ptr<Driver> m_driver;
     bool m_inTransaction = false;
 };

@@ -30,8 +30,8 @@ quint32 brushHatch(BrushStyle s)
 
 EmfWriter::EmfWriter() = default;
 
-// Every record field comes through here: growing the array and copying costs a fraction of
-// QByteArray::append, which goes the general way of insert.
+// The record fields written one by one come through here: growing the array and copying
+// costs a fraction of QByteArray::append, which goes the general way of insert.
 void EmfWriter::bytes(const char *data, qsizetype size)
 {
     const qsizetype at = m_records.size();

@@ -167,7 +167,7 @@ QString QtPrinter::portName() const { return m_queues ? m_queues->server().addre
 
 quint32 QtPrinter::supportedFields() const
 {
-    const PrintQueue *q = m_pdfPath.isEmpty() ? queue() : nullptr;
+    const PrintQueue *q = queue();
     return kCommonFields | (q && q->duplex ? field::Duplex : 0);
 }
 
@@ -291,7 +291,7 @@ bool QtPrinter::beginDoc()
 {
     if (m_painter.isActive())
         return false;
-    const PrintQueue *q = m_pdfPath.isEmpty() ? queue() : nullptr;
+    const PrintQueue *q = queue();
     if (m_pdfPath.isEmpty() && !q) {
         // Without queues the reason may already be known: a server that did not answer.
         if (m_error.isEmpty())

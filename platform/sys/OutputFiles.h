@@ -37,7 +37,6 @@ public:
     // Removes every file not yet renamed; the targets stay as they were.
     void discard();
 
-    bool isEmpty() const { return m_files.empty(); }
 
     // A scratch file beside target, open for reading and writing, for bytes that wait there
     // until the target's own file takes them: readable by the owner only, and removed from
