@@ -90,9 +90,16 @@ const QStringList &HesapIndeksleri()
 
 void HesapIndeksleriniKur(platform::db::Connection &baglanti)
 {
+    // The catalog is asked for the account index first: creating it "if not exists" still
+    // locks the movement table on the server, and the connection opens at every login.
+    const QString varMi = baglanti.provider() == platform::db::Provider::PostgreSQL
+        ? QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE indexname = 'kisi_hareket_kisi_no'")
+        : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = 'KISI_HAREKET_KISI_NO'");
     // The indexes only make reading faster: a database that refuses them (a server login
     // without the right to create them) is used as it is.
     try {
+        if (baglanti.scalar(varMi).toInt() > 0)
+            return;
         for (const QString &komut : HesapIndeksleri())
             baglanti.execute(komut);
     } catch (const platform::db::DbError &) {
