@@ -40,22 +40,19 @@ class TKdvHaricFonksiyonu : public TBREvElementFunction
 public:
     TBREvResult Calculate() override
     {
+        const QString ad = QStringLiteral("KDVHARIC");
         if (ArgumentCount() != 2)
-            return yanlis();
-        double sayilar[2] = {};
+            return brexpr::wrongArguments(ad);
         for (int i = 0; i < 2; ++i) {
             const TBREvResult &a = Argument(i);
             if (a.kind == TBREvKind::Error)
                 return a;
-            if (a.kind != TBREvKind::Integer && a.kind != TBREvKind::Float)
-                return yanlis();
-            sayilar[i] = a.kind == TBREvKind::Integer ? a.intValue : a.floatValue;
+            if (!brexpr::isNumeric(a))
+                return brexpr::wrongArguments(ad);
         }
-        return TBREvResult::fromFloat(KdvHaric(sayilar[0], sayilar[1]));
+        return TBREvResult::fromFloat(
+            KdvHaric(brexpr::numericValue(Argument(0)), brexpr::numericValue(Argument(1))));
     }
-
-private:
-    static TBREvResult yanlis() { return TBREvResult::error(QStringLiteral("Wrong arguments for KDVHARIC")); }
 };
 
 } // namespace

@@ -15,23 +15,23 @@
 
 using namespace brexpr;
 
-namespace
-{
-
-bool isNumeric(const TBREvResult &r)
+bool brexpr::isNumeric(const TBREvResult &r)
 {
     return r.kind == TBREvKind::Integer || r.kind == TBREvKind::Float;
 }
 
-double numericValue(const TBREvResult &r)
+double brexpr::numericValue(const TBREvResult &r)
 {
     return r.kind == TBREvKind::Integer ? static_cast<double>(r.intValue) : r.floatValue;
 }
 
-TBREvResult wrongArguments(const QString &name)
+TBREvResult brexpr::wrongArguments(const QString &name)
 {
     return TBREvResult::error(fill(msg::wrongArguments(), name));
 }
+
+namespace
+{
 
 TBREvResult integerOverflow(const QString &name)
 {

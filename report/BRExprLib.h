@@ -72,6 +72,14 @@ void RegisterBRFunction(TBREvFunctionClass elementClass, const QString &name, co
 // The expression builder's categories: index 0 "All", then the categories of the data digits.
 QStringList BRFunctionCategories();
 
+// Helpers of function classes, for the built-in ones and those registered from outside.
+namespace brexpr
+{
+bool isNumeric(const TBREvResult &r);                 // an integer or a float
+double numericValue(const TBREvResult &r);            // of a numeric result
+TBREvResult wrongArguments(const QString &name);      // "Wrong arguments for <name>"
+} // namespace brexpr
+
 // ---- the built-in functions
 
 class TBREvTrue : public TBREvElementFunction
