@@ -93,12 +93,18 @@ QString checkCopy(const QString &kopya, const QString &anahtar)
     return result;
 }
 
+// The compacted copy beside the database file: its name plus "x".
+QString kopyaYolu(const QString &dosya)
+{
+    return dosya + QStringLiteral("x");
+}
+
 }  // namespace
 
 TBakimSonucu funcVTBakimi(const QString &dosya, const QString &anahtar)
 {
     TBakimSonucu sonuc;
-    const QString kopya = dosya + QStringLiteral("x");
+    const QString kopya = kopyaYolu(dosya);
     if (!QFileInfo::exists(dosya)) {
         sonuc.hata = QStringLiteral("%1 dosyası bulunamadı.").arg(QDir::toNativeSeparators(dosya));
         return sonuc;
@@ -125,7 +131,7 @@ TBakimSonucu funcVTBakimi(const QString &dosya, const QString &anahtar)
 
 bool EskiKopyayiSil(const QString &dosya)
 {
-    const QString kopya = dosya + QStringLiteral("x");
+    const QString kopya = kopyaYolu(dosya);
     return QFileInfo::exists(kopya) && QFile::remove(kopya);
 }
 

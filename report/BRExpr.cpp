@@ -428,19 +428,19 @@ TBREvResult TBREvElementWrapper::Value(TBRFiFo &queue)
 
 // ---- the evaluator
 
+// Counts one level of a recursion for as long as the level lasts.
 class TBREvaluator::DepthGuard
 {
 public:
-    explicit DepthGuard(TBREvaluator &evaluator)
-        : m_evaluator(evaluator)
+    explicit DepthGuard(int &depth)
+        : m_depth(++depth)
     {
-        ++m_evaluator.m_compileDepth;
     }
-    ~DepthGuard() { --m_evaluator.m_compileDepth; }
-    bool tooDeep() const { return m_evaluator.m_compileDepth > kMaxCompileDepth; }
+    ~DepthGuard() { --m_depth; }
+    int depth() const { return m_depth; }
 
 private:
-    TBREvaluator &m_evaluator;
+    int &m_depth;
 };
 
 TBREvaluator::TBREvaluator() = default;
@@ -554,15 +554,11 @@ void TBREvaluator::PutError(const QString &message)
 void TBREvaluator::CompileRelational(const QString &text)
 {
     // Entered once for the whole expression and once more per parenthesis or argument.
-    struct Nesting {
-        int &levels;
-        explicit Nesting(int &l) : levels(++l) { }
-        ~Nesting() { --levels; }
-    } nesting { m_nesting };
-    if (m_nesting - 1 > msg::kMaxNesting)
+    const DepthGuard nesting(m_nesting);
+    if (nesting.depth() - 1 > msg::kMaxNesting)
         return PutError(msg::tooDeeplyNested());
-    DepthGuard guard(*this);
-    if (guard.tooDeep())
+    const DepthGuard guard(m_compileDepth);
+    if (guard.depth() > kMaxCompileDepth)
         return PutError(msg::tooComplex());
     const OperatorMatch match = findRelationalOperator(text);
     if (match.position < 0)
@@ -576,8 +572,8 @@ void TBREvaluator::CompileRelational(const QString &text)
 // level, after a "-" with its top-level signs exchanged, so that a - b + c means a - (b - c).
 void TBREvaluator::CompileAdditive(const QString &text)
 {
-    DepthGuard guard(*this);
-    if (guard.tooDeep())
+    const DepthGuard guard(m_compileDepth);
+    if (guard.depth() > kMaxCompileDepth)
         return PutError(msg::tooComplex());
     const OperatorMatch match = findAdditiveOperator(text);
     if (match.position < 0)
@@ -595,8 +591,8 @@ void TBREvaluator::CompileAdditive(const QString &text)
 // right side's "*" and "/" are exchanged.
 void TBREvaluator::CompileMultiplicative(const QString &text)
 {
-    DepthGuard guard(*this);
-    if (guard.tooDeep())
+    const DepthGuard guard(m_compileDepth);
+    if (guard.depth() > kMaxCompileDepth)
         return PutError(msg::tooComplex());
     const OperatorMatch match = findMultiplicativeOperator(text);
     if (match.position < 0)
@@ -612,8 +608,8 @@ void TBREvaluator::CompileMultiplicative(const QString &text)
 
 void TBREvaluator::CompileFactor(const QString &rawText)
 {
-    DepthGuard guard(*this);
-    if (guard.tooDeep())
+    const DepthGuard guard(m_compileDepth);
+    if (guard.depth() > kMaxCompileDepth)
         return PutError(msg::tooComplex());
     const QString text = trimBlanks(rawText);
     if (text.isEmpty())

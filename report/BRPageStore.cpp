@@ -369,7 +369,7 @@ QByteArray TBRPageList::fileHeader(std::int32_t pageCount, double oleDate, bool 
 {
     QByteArray header(HeaderSize, '\0');
     char *h = header.data();
-    qToLittleEndian<quint16>(3, h);
+    qToLittleEndian<quint16>(kFormatWord, h);
     qToLittleEndian<quint16>(40, h + 2);
     qToLittleEndian<std::int32_t>(pageCount, h + 8);
     quint64 dateBits;
