@@ -67,7 +67,7 @@ void TBRPAbstractExportFilter::CloseOutput()
     }
     QString error;
     if (!m_files.commit(&error))
-        throw EBRError(QStringLiteral("\"%1\" dosyasına yazılamadı (%2)").arg(FileName(), error));
+        throw WriteError(error);
 }
 
 void TBRPAbstractExportFilter::Write(const QByteArray &bytes)
@@ -75,8 +75,12 @@ void TBRPAbstractExportFilter::Write(const QByteArray &bytes)
     if (!m_output)
         throw EBRError(QStringLiteral("\"%1\" dosyası açık değil").arg(FileName()));
     if (m_output->write(bytes) != bytes.size())
-        throw EBRError(
-            QStringLiteral("\"%1\" dosyasına yazılamadı (%2)").arg(FileName(), m_output->errorString()));
+        throw WriteError(m_output->errorString());
+}
+
+EBRError TBRPAbstractExportFilter::WriteError(const QString &reason) const
+{
+    return EBRError(QStringLiteral("\"%1\" dosyasına yazılamadı (%2)").arg(FileName(), reason));
 }
 
 void TBRPAbstractExportFilter::SetMemoryOutput(std::unique_ptr<QIODevice> output)
@@ -267,7 +271,7 @@ void TBRPDFDocumentFilter::writePageObjects()
     out += m_page.Text.Content;
     line("endstream\r\nendobj");
     if (spool.write(out) != out.size())
-        throw EBRError(QStringLiteral("\"%1\" dosyasına yazılamadı (%2)").arg(FileName(), spool.errorString()));
+        throw WriteError(spool.errorString());
     m_spoolSize += out.size();
     m_page.Text = {};
     m_page.Graphics = {};
@@ -570,13 +574,12 @@ void TBRPDFDocumentFilter::copyPageSpool()
 {
     QIODevice &spool = pageSpool();
     if (!spool.seek(0))
-        throw EBRError(QStringLiteral("\"%1\" dosyasına yazılamadı (%2)").arg(FileName(), spool.errorString()));
+        throw WriteError(spool.errorString());
     constexpr qint64 kChunk = 1 << 20;
     for (qint64 left = m_spoolSize; left > 0;) {
         const QByteArray chunk = spool.read(std::min(left, kChunk));
         if (chunk.isEmpty())
-            throw EBRError(
-                QStringLiteral("\"%1\" dosyasına yazılamadı (%2)").arg(FileName(), spool.errorString()));
+            throw WriteError(spool.errorString());
         Write(chunk);
         left -= chunk.size();
     }

@@ -12,6 +12,7 @@
 // points. TBRPDFFilter keeps the filter class registered in the export filter library while
 // it exists.
 #include "platform/sys/OutputFiles.h"
+#include "report/BRError.h"
 #include "report/BRExportIntf.h"
 #include "report_output/BRPDFFonts.h"
 #include "report_output/BRPDFPage.h"
@@ -56,6 +57,8 @@ protected:
 
     // Appends bytes to the output; raises EBRError when they cannot be written.
     void Write(const QByteArray &bytes);
+    // The error of a write to the output file that failed for reason.
+    EBRError WriteError(const QString &reason) const;
     QIODevice *Output() const { return m_output; }
     // Writes into memory instead of a file from now on.
     void SetMemoryOutput(std::unique_ptr<QIODevice> output);
