@@ -486,8 +486,9 @@ TEST_F(ShellTest, UserNameInAnyCaseLogsInWithoutCostingATry)
             m_kutu->hide();
         login(QString::fromUtf16(c.typed), platform::sys::defaultAdminPassword());
         EXPECT_EQ(m_kutu->KalanHak(), c.in ? tries : tries - 1);
-        if (c.in)
+        if (c.in) {
             EXPECT_EQ(m_ana->KullaniciAdi(), u"yonetici"_qs);  // as the row holds it
+        }
     }
 }
 
@@ -526,8 +527,9 @@ TEST_P(GirisTest, UserNamesCompareWithoutCaseByTheTurkishRules)
         const TGirisSonucu sonuc =
             KullaniciGirisi(m_ana->SqlTemp(), QString::fromUtf16(c.typed), QString::fromUtf16(c.password));
         EXPECT_EQ(sonuc.basarili, c.user != nullptr);
-        if (c.user)
+        if (c.user) {
             EXPECT_EQ(sonuc.kullaniciAdi, QString::fromUtf16(c.user));
+        }
     }
     // Names stay unique that way.
     EXPECT_TRUE(KullaniciAdiBaskasinda(m_ana->QryDegisken(), QStringLiteral("YONETİCİ"), 2));

@@ -874,6 +874,7 @@ TEST(PDFDocument, MissingFaceIsNamedAfterTheFaceItWasMeasuredWith)
     // This machine has no Tahoma: the name must not claim it.
     TBRPDFFontKey tahoma;
     tahoma.WindowsName = QStringLiteral("Tahoma");
-    if (gdi::FontLibrary::system().resolve(tahoma.WindowsName, false, false).familyName != tahoma.WindowsName)
+    if (gdi::FontLibrary::system().resolve(tahoma.WindowsName, false, false).familyName != tahoma.WindowsName) {
         EXPECT_NE(BRPDFMeasuredKey(tahoma, gdi::FontLibrary::system()).PdfName(), QStringLiteral("Tahoma"));
+    }
 }

@@ -1173,12 +1173,15 @@ TEST_F(PreviewTest, SaveWritesTheChosenTypeWithItsExtension)
         const QByteArray content = fileContent(dir.filePath(c.written));
         EXPECT_FALSE(content.isEmpty());
         EXPECT_TRUE(content.startsWith(c.begins)) << content.left(8).toHex().toStdString();
-        if (QFileInfo(c.written).suffix().startsWith(QLatin1String("htm"), Qt::CaseInsensitive))
+        if (QFileInfo(c.written).suffix().startsWith(QLatin1String("htm"), Qt::CaseInsensitive)) {
             EXPECT_TRUE(content.toLower().contains("<html")) << content.left(80).toStdString();
-        if (c.written.endsWith(QLatin1String(".TXT")))
+        }
+        if (c.written.endsWith(QLatin1String(".TXT"))) {
             EXPECT_TRUE(content.contains("Urun Listesi"));
-        if (c.begins == stored)
+        }
+        if (c.begins == stored) {
             EXPECT_EQ(i32At(content, 8), 3); // the page count
+        }
     }
     BRExportFilterLibrary().RemoveFilter(BRXLSFilterClass());
     BRExportFilterLibrary().RemoveFilter(BRRTFFilterClass());

@@ -109,8 +109,9 @@ TEST(OutputFiles, TargetsChangeOnlyWhenCommitted)
             EXPECT_EQ(contentOf(page), "eski");
             EXPECT_FALSE(QFile::exists(picture));
             EXPECT_EQ(filesIn(dir).size(), 3);
-            if (c.commit)
+            if (c.commit) {
                 EXPECT_TRUE(files.commit(&error)) << error.toStdString();
+            }
         }
         if (c.commit) {
             EXPECT_EQ(contentOf(page), "yeni sayfa sonu");
