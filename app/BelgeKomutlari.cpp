@@ -1,5 +1,6 @@
 #include "app/BelgeKomutlari.h"
 
+#include "app/BelgeRaporlari.h"
 #include "app/Rutinler.h"
 
 #include "platform/db/Connection.h"
@@ -23,7 +24,8 @@ const QString yok = QStringLiteral("Yok");
 const QString aralikKosulu = QStringLiteral("AND (TARIH BETWEEN :BASTAR AND :BITTAR)");
 
 // The product rows of the account on day D (R2); with the movement condition, of the
-// selected movement only (R1). In delivery-note order, so that the invoice's list is too.
+// selected movement only (R1). In delivery-note number order, so that the invoice's list is
+// too and the document's series and number come from the first numbered row.
 QString urunSatirlari(bool tekHareket)
 {
     QString sql = QStringLiteral(
@@ -35,7 +37,7 @@ QString urunSatirlari(bool tekHareket)
         "AND URUN_KODU = URUN.UKODU AND TARIH = :BASTAR");
     if (tekHareket)
         sql += QStringLiteral("\rAND KH_ISLEM_NO = :ISLEM_NO");
-    return sql + QStringLiteral("\rORDER BY COALESCE(IRSALIYE_NO, ''), ISLEM_NO");
+    return sql + QStringLiteral("\rORDER BY ") + IrsaliyeNoSirasi() + QStringLiteral(",ISLEM_NO");
 }
 
 // The product code of the selected movement (C0).
@@ -87,9 +89,8 @@ QString gruplanmis(bool tekUrun, const QDate &sevkTarihi = QDate())
     return sql;
 }
 
-// Delivery-list order: by date, then number (ties in the order the sales were entered). A
-// missing number sorts first on both databases.
-const QString listeSirasi = QStringLiteral("\rORDER BY TARIH, COALESCE(IRSALIYE_NO, ''), ISLEM_NO");
+// Delivery-list order: by date, then number order (ties in the order the sales were entered).
+const QString listeSirasi = QStringLiteral("\rORDER BY TARIH,") + IrsaliyeNoSirasi() + QStringLiteral(",ISLEM_NO");
 
 // The range's delivery list (L).
 QString aralikListesi(bool tekUrun)

@@ -5,6 +5,8 @@
 
 #include "report/BRExprLib.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <mutex>
 
 QString BelgeRaporAdi(TBelgeRaporu rapor)
@@ -26,21 +28,54 @@ QString BelgeRaporAdi(TBelgeRaporu rapor)
     return QStringLiteral("RepTolunlarIrsaliye");
 }
 
+namespace
+{
+
+// n / d rounded to the nearest integer, halves away from zero (d > 0, |n| < 2^62).
+qint64 bolYuvarla(qint64 n, qint64 d)
+{
+    const qint64 q = (2 * (n < 0 ? -n : n) + d) / (2 * d);
+    return n < 0 ? -q : q;
+}
+
+int oranYuzde(double kdvOrani)
+{
+    return static_cast<int>(std::lround(kdvOrani));
+}
+
+} // namespace
+
+qint64 KdvHaricKurus(qint64 kdvDahilKurus, int kdvOrani)
+{
+    // A rate of -100 % or less splits nothing off.
+    if (kdvOrani <= -100)
+        return kdvDahilKurus;
+    if (std::llabs(kdvDahilKurus) < (qint64(1) << 53))
+        return bolYuvarla(kdvDahilKurus * 100, 100 + kdvOrani);
+    return std::llroundl(static_cast<long double>(kdvDahilKurus) * 100.0L / (100 + kdvOrani));
+}
+
 double KdvHaric(double kdvDahil, double kdvOrani)
 {
-    return KurusYuvarla(kdvDahil / (1.0 + kdvOrani / 100.0));
+    return static_cast<double>(KdvHaricKurus(TutarKurus(kdvDahil), oranYuzde(kdvOrani))) / 100.0;
+}
+
+double KdvTutari(double kdvDahil, double kdvOrani)
+{
+    const qint64 g = TutarKurus(kdvDahil);
+    return static_cast<double>(g - KdvHaricKurus(g, oranYuzde(kdvOrani))) / 100.0;
 }
 
 namespace
 {
 
-// KDVHARIC(amount, rate): KdvHaric for the report expressions.
-class TKdvHaricFonksiyonu : public TBREvElementFunction
+// KDVHARIC(amount, rate) and KDVTUTARI(amount, rate): the split for the report expressions.
+template <double (*Bolum)(double, double), const char *Ad> class TKdvFonksiyonu : public TBREvElementFunction
 {
 public:
     TBREvResult Calculate() override
     {
-        const QString ad = QStringLiteral("KDVHARIC");
+        const QString ad = QString::fromLatin1(Ad);
         if (ArgumentCount() != 2)
             return brexpr::wrongArguments(ad);
         for (int i = 0; i < 2; ++i) {
@@ -50,10 +85,12 @@ public:
             if (!brexpr::isNumeric(a))
                 return brexpr::wrongArguments(ad);
         }
-        return TBREvResult::fromFloat(
-            KdvHaric(brexpr::numericValue(Argument(0)), brexpr::numericValue(Argument(1))));
+        return TBREvResult::fromFloat(Bolum(brexpr::numericValue(Argument(0)), brexpr::numericValue(Argument(1))));
     }
 };
+
+constexpr char kdvHaricAdi[] = "KDVHARIC";
+constexpr char kdvTutariAdi[] = "KDVTUTARI";
 
 } // namespace
 
@@ -61,20 +98,26 @@ void BelgeIfadeleriniKaydet()
 {
     static std::once_flag kayit;
     std::call_once(kayit, [] {
-        RegisterBRFunction(BRFunctionClass<TKdvHaricFonksiyonu>, QStringLiteral("KDVHARIC"),
+        RegisterBRFunction(BRFunctionClass<TKdvFonksiyonu<&KdvHaric, kdvHaricAdi>>, QStringLiteral("KDVHARIC"),
             QStringLiteral(
                 "KDVHARIC(<X>,<Y>)|VAT-excluded part of the VAT-included <X> at <Y> %, to the kuruş"),
+            QStringLiteral("Korvaden"), QStringLiteral("2NN"));
+        RegisterBRFunction(BRFunctionClass<TKdvFonksiyonu<&KdvTutari, kdvTutariAdi>>, QStringLiteral("KDVTUTARI"),
+            QStringLiteral("KDVTUTARI(<X>,<Y>)|VAT in the VAT-included <X> at <Y> %, to the kuruş"),
             QStringLiteral("Korvaden"), QStringLiteral("2NN"));
     });
 }
 
 TBelgeSatiri BelgeSatiriHesapla(double fiyati, double tutari, double kdvOrani)
 {
+    const int oran = oranYuzde(kdvOrani);
+    const qint64 g = TutarKurus(tutari);
+    const qint64 n = KdvHaricKurus(g, oran);
     TBelgeSatiri satir;
-    satir.birimNet = KdvHaric(fiyati, kdvOrani);
-    satir.net = KdvHaric(tutari, kdvOrani);
-    satir.kdv = tutari - satir.net;
-    satir.tutar = tutari;
+    satir.birimNet = static_cast<double>(KdvHaricKurus(TutarKurus(fiyati), oran)) / 100.0;
+    satir.net = static_cast<double>(n) / 100.0;
+    satir.kdv = static_cast<double>(g - n) / 100.0;
+    satir.tutar = static_cast<double>(g) / 100.0;
     return satir;
 }
 
@@ -86,6 +129,19 @@ QString BelgeTarihi(const QDate &tarih)
 QString IrsaliyeGirdisi(const QDate &tarih, const QString &irsaliyeNo)
 {
     return u'(' + BelgeTarihi(tarih) + u'-' + irsaliyeNo + QStringLiteral(") ");
+}
+
+QString IrsaliyeNoSirasi()
+{
+    // The digits after "X-" without their leading zeros: a longer number is a larger one.
+    return QStringLiteral("CASE WHEN IRSALIYE_NO IS NULL OR TRIM(IRSALIYE_NO) = '' THEN 1 ELSE 0 END,"
+                          "SUBSTR(IRSALIYE_NO,1,1),LENGTH(LTRIM(SUBSTR(IRSALIYE_NO,3),'0')),"
+                          "LTRIM(SUBSTR(IRSALIYE_NO,3),'0')");
+}
+
+QString ListeDevamNotu()
+{
+    return QStringLiteral("(Devamı Aşağıdadır)");
 }
 
 std::array<QString, 3> BelgeAntetSatirlari(const TProfil &profil)
@@ -271,15 +327,6 @@ void TBelgeDurumu::SatirYazildi(bool yazildi)
         m_irsaliyeListesi = m_aralikIrsaliyeListesi;
     else
         m_irsaliyeListesi += m_bekleyenGirdi;
-}
-
-QString TBelgeDurumu::BaslikListesi(const QDate &tarih, const QString &ayirici, const QString &irsaliyeNo)
-{
-    std::lock_guard<std::mutex> kilit(m_mutex);
-    if (!m_aralikIrsaliyeListesi.isEmpty())
-        return m_aralikIrsaliyeListesi;
-    m_irsaliyeListesi += BelgeTarihi(tarih) + ayirici + irsaliyeNo;
-    return m_irsaliyeListesi;
 }
 
 double TBelgeDurumu::GenelToplam() const

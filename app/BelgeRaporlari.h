@@ -4,6 +4,7 @@
 // the customer variant an installation uses, what the stationery switch turns on and off,
 // and the print state the band handlers build while a report runs. Amounts are Ytl.
 #include <QDate>
+#include <QtGlobal>
 #include <QString>
 #include <QStringList>
 
@@ -28,15 +29,21 @@ constexpr std::array<TBelgeRaporu, 6> TumBelgeRaporlari
 // The layout's report name ("RepIrsaliye", "BandFatura", ...).
 QString BelgeRaporAdi(TBelgeRaporu rapor);
 
-// The VAT-excluded part of a VAT-included amount, to the kuruş: round2(amount / (1 + rate)),
-// rate in percent. The band handlers and the layouts' expressions (as KDVHARIC(amount, rate))
-// both split an invoice line with it, so the figures and the words printed beside them agree.
+// The VAT split of a VAT-included amount G (kuruş) at a rate in whole percent: the
+// VAT-excluded part N = G x 100 / (100 + rate), computed in integers and rounded exactly to
+// the kuruş, halves away from zero (3,03 at 20 % -> 2,53); the VAT is G - N. The one routine
+// every document splits with: the band handlers and the layouts' expressions KDVHARIC and
+// KDVTUTARI call it, so the figures and the words printed beside them agree.
+qint64 KdvHaricKurus(qint64 kdvDahilKurus, int kdvOrani);
+// KdvHaricKurus of the amount taken to the kuruş (TutarKurus), in Ytl.
 double KdvHaric(double kdvDahil, double kdvOrani);
-// Makes KDVHARIC known to the report expressions; the layouts need it before they load.
+// The VAT of the amount taken to the kuruş: TutarKurus(G) - KdvHaricKurus, in Ytl.
+double KdvTutari(double kdvDahil, double kdvOrani);
+// Makes KDVHARIC and KDVTUTARI known to the report expressions; the layouts need it before they load.
 void BelgeIfadeleriniKaydet();
 
 // One line of an invoice, split from what the customer was charged: G the line's amount
-// (TUTARI, VAT included), N := KdvHaric(G), V := G - N; the unit price shown is the
+// (TUTARI, VAT included, to the kuruş), N := KdvHaric(G), V := G - N; the unit price shown is the
 // VAT-excluded part of the price charged. The document's totals are the sums of N, V and G.
 struct TBelgeSatiri {
     double birimNet = 0; // U: KdvHaric(FIYATI)
@@ -50,6 +57,15 @@ TBelgeSatiri BelgeSatiriHesapla(double fiyati, double tutari, double kdvOrani);
 QString IrsaliyeGirdisi(const QDate &tarih, const QString &irsaliyeNo);
 // A date as the documents write it (short date, "12.12.2026"); an invalid date is empty.
 QString BelgeTarihi(const QDate &tarih);
+
+// The terms of an ORDER BY that put delivery notes in number order: numbered rows first, then
+// by series and by the number as a number (A-5 before A-12, B-999999 before B-1000000), on
+// both databases. The caller puts the date before them and the entry key after them.
+QString IrsaliyeNoSirasi();
+
+// The last line of a delivery-list box that cannot hold every entry: the list continues
+// after the document's lines.
+QString ListeDevamNotu();
 
 // The letterhead: the firm title; "V.D. " tax office " - V.NO " tax number; street address
 // " " district "-" city.
@@ -104,9 +120,6 @@ public:
         const TBelgeSatiri &satir, bool listeyiUzat, const QDate &tarih, const QString &irsaliyeNo);
     // The band has printed (or not): the prepared line is added to GenelToplam and the list.
     void SatirYazildi(bool yazildi);
-    // The variant invoices' title: the range list when set, else the list so far + date +
-    // separator + number of the first row; the list keeps that text, which is returned.
-    QString BaslikListesi(const QDate &tarih, const QString &ayirici, const QString &irsaliyeNo);
 
     double GenelToplam() const;
     QString IrsaliyeListesi() const;

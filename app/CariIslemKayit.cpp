@@ -203,7 +203,7 @@ QStringList KullanilanIrsaliyeNolari(pdb::Query &qryDegisken)
 bool CariGirdiTamam(const TCariIslemGirdisi &girdi)
 {
     return girdi.islemTipi >= 0 && girdi.islemTipi < CariIslemTipiSayisi && !girdi.hesap.unvani.isEmpty()
-           && !girdi.hesap.adi.isEmpty() && !girdi.hesap.soyadi.isEmpty() && girdi.tutar > 0
+           && !girdi.hesap.adi.isEmpty() && !girdi.hesap.soyadi.isEmpty() && KurusTutari(girdi.tutar) > 0
            && (girdi.irsaliyeNo.trimmed().isEmpty() || IrsaliyeNoGecerli(girdi.irsaliyeNo.trimmed()));
 }
 
@@ -237,6 +237,9 @@ TCariKayitSonucu CariIslemKaydet(pdb::Query &sqlTemp, const TCariIslemGirdisi &g
     const int urunMiktari = UrunluIslem(tip) ? MiktarDegeri(girdi.miktarMetni) : 0;
     const int miktar = UrunluIslem(tip) ? urunMiktari : static_cast<int>(girdi.miktar);
 
+    // The sale's one amount, to the kuruş, in every row it writes.
+    const double tutar = KurusTutari(girdi.tutar);
+
     TCariKayitSonucu sonuc;
     pdb::Transaction islem(sqlTemp.connection());
 
@@ -247,14 +250,14 @@ TCariKayitSonucu CariIslemKaydet(pdb::Query &sqlTemp, const TCariIslemGirdisi &g
         turu = QStringLiteral("");
     calistir(sqlTemp, kisiHareketEkle,
              {sonuc.islemNo, girdi.tarih, turu, girdi.hesap.kisiNo, miktar, girdi.birimFiyat,
-              girdi.tutar, girdi.aciklama.left(AciklamaUzunlugu)});
+              tutar, girdi.aciklama.left(AciklamaUzunlugu)});
 
     const QString kasaTuru = KasaHareketTuru(tip);
     if (!kasaTuru.isEmpty()) {
         sonuc.kasaIslemNo = PKeySonNoyuGetir(sqlTemp, QStringLiteral("KISI_HAREKET"), QStringLiteral("ISLEM_NO"));
         calistir(sqlTemp, kisiHareketEkle,
-                 {sonuc.kasaIslemNo, girdi.tarih, kasaTuru, KasaKisiNo, miktar, girdi.birimFiyat, girdi.tutar,
-                  KasaAciklamasi(tip, girdi.tutar, girdi.hesap)});
+                 {sonuc.kasaIslemNo, girdi.tarih, kasaTuru, KasaKisiNo, miktar, girdi.birimFiyat, tutar,
+                  KasaAciklamasi(tip, tutar, girdi.hesap)});
     }
 
     if (UrunluIslem(tip)) {
@@ -266,7 +269,7 @@ TCariKayitSonucu CariIslemKaydet(pdb::Query &sqlTemp, const TCariIslemGirdisi &g
                                 "VALUES(:ISLEM_NO,:KISI_NO,:TARIH,:URUN_KODU,:FIYATI,:MIKTARI,:TUTARI,\r"
                                 ":TURU,:KH_ISLEM_NO,:IRSALIYE,:FATURA,:IRSALIYE_NO,:PLAKA_NO)"),
                  {sonuc.urunIslemNo, girdi.hesap.kisiNo, girdi.tarih, girdi.urunKodu, KurusYuvarla(girdi.birimFiyat),
-                  urunMiktari, KurusYuvarla(girdi.tutar), UrunHareketTuru(tip), sonuc.islemNo,
+                  urunMiktari, tutar, UrunHareketTuru(tip), sonuc.islemNo,
                   satis ? QVariant(QStringLiteral("Yok")) : QVariant(),
                   satis ? QVariant(QStringLiteral("Yok")) : QVariant(),
                   satis ? metinVeyaNull(girdi.irsaliyeNo.trimmed()) : QVariant(),

@@ -1,4 +1,5 @@
 #include "app/CariRaporSorgulari.h"
+#include "app/BelgeRaporlari.h"
 
 #include "app/KisiArama.h"
 #include "app/Profil.h"
@@ -35,7 +36,7 @@ QString urunHareketListesi(const QString &kosul)
                "(SELECT URUN_KODU AS UKODU,URUN_ADI,BIRIMI,BIRIM_FIYATI,KDV_ORANI FROM URUN) URUN\r"
                "WHERE KISI_NO = ALT.KNO AND ")
         + kosul + QStringLiteral(" AND URUN_KODU = URUN.UKODU AND ") + tarihAraligi
-        + QStringLiteral("\rORDER BY TARIH");
+        + QStringLiteral("\rORDER BY TARIH,") + IrsaliyeNoSirasi() + QStringLiteral(",ISLEM_NO");
 }
 
 // The debit/credit filter as a LIKE pattern: F followed by %.

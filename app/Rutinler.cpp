@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -30,6 +31,24 @@ QString bolgeselMetin(double x)
 double KurusYuvarla(double tutar)
 {
     return yuvarla(tutar, 100.0L);
+}
+
+qint64 TutarKurus(double tutar)
+{
+    // Millionths of a lira hold every amount below 9 * 10^12 Ytl; beyond that the double
+    // itself has no kuruş left to round.
+    if (!std::isfinite(tutar))
+        return 0;
+    if (std::fabs(tutar) >= 9e12)
+        return std::llroundl(static_cast<long double>(tutar) * 100.0L);
+    const qint64 milyonda = std::llroundl(static_cast<long double>(tutar) * 1e6L);
+    const qint64 kurus = (2 * std::llabs(milyonda) + 10000) / 20000;
+    return milyonda < 0 ? -kurus : kurus;
+}
+
+double KurusTutari(double tutar)
+{
+    return static_cast<double>(TutarKurus(tutar)) / 100.0;
 }
 
 double KgYuvarla(double miktar)

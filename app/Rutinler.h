@@ -4,12 +4,19 @@
 // blank or zero filling, Turkish letters removed, and the amount in words. Amounts are Turkish
 // lira ("Ytl") with two decimals (kuruş); texts follow the Turkish regional settings (comma).
 #include <QString>
+#include <QtGlobal>
 #include <QStringView>
 
 // Rounding to 2 (kuruş) or 3 decimals, halves away from zero on both sides (2.345 -> 2.35,
 // -2.345 -> -2.35). The product is formed in extended precision, so an amount stored just
 // below a half stays below it (1.115 -> 1.11, 2.675 -> 2.67).
 double KurusYuvarla(double tutar);
+// An amount as whole kuruş, read as the decimal it was written as (to the millionth of a lira)
+// and rounded with halves away from zero: 10,885 -> 1089, -0,005 -> -1. A price times a
+// quantity (1,555 x 7) is the decimal product, not the double just below it.
+qint64 TutarKurus(double tutar);
+// TutarKurus in Ytl: the one amount a movement stores and its documents print.
+double KurusTutari(double tutar);
 double KgYuvarla(double miktar);
 double BindeYuvarla(double deger);
 

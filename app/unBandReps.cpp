@@ -3,8 +3,14 @@
 #include "app/Profil.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/gdi/Fonts.h"
 #include "report/BRDbDataSet.h"
+#include "report/BRCtrls.h"
 #include "report/BRDefinition.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 // The layouts live in a static library's resource file, which must be registered by hand.
 static void belgeKaynaklariniYukle()
@@ -35,25 +41,64 @@ QString irsaliyeNoAlani(const pdb::Query &q)
     return alan ? alan->asString() : QString();
 }
 
-// Sets the delivery list into its label a line at a time, broken only between entries: the
-// label's own wrapping would also break inside an entry, at the hyphens of its date and number.
-void listeyiYaz(TBRLabel &etiket, const QString &liste)
+// The delivery list's entries as lines of the label, broken only between entries (the
+// label's own wrapping would also break inside an entry, at the hyphen of its number): each
+// line with the number of entries it holds.
+std::vector<std::pair<QString, int>> listeSatirlari(TBRLabel &etiket, const QStringList &girdiler)
 {
-    QStringList satirlar;
+    std::vector<std::pair<QString, int>> satirlar;
     QString satir;
-    for (const QString &girdi : liste.split(u' ', Qt::SkipEmptyParts)) {
+    int adet = 0;
+    for (const QString &girdi : girdiler) {
         const QString aday = satir.isEmpty() ? girdi : satir + u' ' + girdi;
         etiket.SetCaption(aday);
         if (!satir.isEmpty() && etiket.FormattedLines().size() > 1) {
-            satirlar << satir;
+            satirlar.emplace_back(satir, adet);
             satir = girdi;
+            adet = 1;
         } else {
             satir = aday;
+            ++adet;
         }
     }
     if (!satir.isEmpty())
+        satirlar.emplace_back(satir, adet);
+    return satirlar;
+}
+
+QStringList girdilerOf(const QString &liste)
+{
+    return liste.split(u' ', Qt::SkipEmptyParts);
+}
+
+// Sets the whole delivery list into its label a line at a time; the label stretches.
+void listeyiYaz(TBRLabel &etiket, const QString &liste)
+{
+    QStringList satirlar;
+    for (const auto &[satir, adet] : listeSatirlari(etiket, girdilerOf(liste)))
         satirlar << satir;
     etiket.SetCaption(satirlar.join(u'\r'));
+}
+
+// Fills a fixed box with whole entries, as many lines as its height holds; when they do not
+// all fit, its last line says that the list continues. Returns the entries placed.
+int kutuyaYaz(TBRLabel &etiket, const QStringList &girdiler)
+{
+    const int satirYuksekligi = std::max(1, platform::gdi::TextMeasurer(96).textHeight(etiket.Font()));
+    const auto enCok = static_cast<size_t>(std::max(1, etiket.PixelHeight() / satirYuksekligi));
+    const auto satirlar = listeSatirlari(etiket, girdiler);
+    QStringList yazilan;
+    int yerlesen = 0;
+    for (size_t i = 0; i < satirlar.size(); ++i) {
+        if (satirlar.size() > enCok && i + 1 == enCok) {
+            yazilan << ListeDevamNotu();
+            break;
+        }
+        yazilan << satirlar[i].first;
+        yerlesen += satirlar[i].second;
+    }
+    etiket.SetCaption(yazilan.join(u'\r'));
+    return yerlesen;
 }
 
 void cerceveYaz(TBRFrame &cerceve, bool ciz)
@@ -150,15 +195,20 @@ void TfrmBandReps::bindHandlers()
                 etiket(rapor, ad).SetCaption(durum.Yaziyla());
         };
     };
-    auto baslikListesi = [this, &q, &durum, etiket](
-                             TBelgeRaporu rapor, const QString &ad, const QString &ayirici) {
-        return [this, &q, &durum, etiket, rapor, ad, ayirici](TBRCustomBand &, bool &) {
-            if (sorguBos())
-                return;
-            etiket(rapor, ad).SetCaption(durum.BaslikListesi(tarihAlani(q), ayirici, irsaliyeNoAlani(q)));
+    // The variants' title box holds what their preparation placed; the rest follows the lines.
+    auto baslikListesi = [this, etiket](TBelgeRaporu rapor, const QString &ad) {
+        return [this, etiket, rapor, ad](TBRCustomBand &, bool &) {
+            if (!sorguBos())
+                etiket(rapor, ad).SetCaption(m_varyantListesi.baslik);
         };
     };
-
+    auto devamListesi = [this, etiket](TBelgeRaporu rapor) {
+        return [this, etiket, rapor](TBRCustomBand &, bool &yaz) {
+            yaz = !sorguBos() && !m_varyantListesi.devam.isEmpty();
+            if (yaz)
+                listeyiYaz(etiket(rapor, QStringLiteral("BRLIrsDevam")), m_varyantListesi.devam);
+        };
+    };
     Tanim(TBelgeRaporu::Irsaliye).BindHandler(QStringLiteral("RepIrsaliyeBeforePrint"), basla);
     Tanim(TBelgeRaporu::IrsaFatura).BindHandler(QStringLiteral("RepIrsaFaturaBeforePrint"), basla);
     for (TBelgeRaporu r : { TBelgeRaporu::Fatura, TBelgeRaporu::TahirOrkun, TBelgeRaporu::TolunlarFatura,
@@ -197,10 +247,12 @@ void TfrmBandReps::bindHandlers()
             yaziyla(TBelgeRaporu::TolunlarFatura, QStringLiteral("BRLabel165")));
     Tanim(TBelgeRaporu::TahirOrkun)
         .BindHandler(QStringLiteral("BRBand11BeforePrint"),
-            baslikListesi(TBelgeRaporu::TahirOrkun, QStringLiteral("BRLabel145"), QStringLiteral("\r")));
+            baslikListesi(TBelgeRaporu::TahirOrkun, QStringLiteral("BRLabel145")));
     Tanim(TBelgeRaporu::TolunlarFatura)
         .BindHandler(QStringLiteral("BRBand14BeforePrint"),
-            baslikListesi(TBelgeRaporu::TolunlarFatura, QStringLiteral("BRLabel158"), QStringLiteral("+")));
+            baslikListesi(TBelgeRaporu::TolunlarFatura, QStringLiteral("BRLabel158")));
+    for (TBelgeRaporu r : { TBelgeRaporu::TahirOrkun, TBelgeRaporu::TolunlarFatura })
+        Tanim(r).BindHandler(QStringLiteral("BRBandIrsDevamBeforePrint"), devamListesi(r));
 }
 
 void TfrmBandReps::AntetleriYazdir(const TProfil &profil)
@@ -242,7 +294,31 @@ void TfrmBandReps::SoyadiYerlestir(TBelgeRaporu rapor)
     const TBRPrintable &adAlani = tanim.Component<TBRPrintable>(alanlar.adi);
     TBRPrintable &soyadAlani = tanim.Component<TBRPrintable>(alanlar.soyadi);
     const int piksel = SoyadiSolPiksel(adAlani.PixelLeft(), adi);
+    // A fixed box keeps its right edge: the surname moves, the field after it does not.
+    const long double sag = soyadAlani.Size().Left() + soyadAlani.Size().Width();
     soyadAlani.Size().SetLeft(soyadAlani.Size().FromPixels(piksel));
+    const auto *etiket = dynamic_cast<const TBRCustomLabel *>(&soyadAlani);
+    if (etiket && !etiket->AutoSize())
+        soyadAlani.Size().SetWidth(
+            std::max<long double>(sag - soyadAlani.Size().Left(), soyadAlani.Size().FromPixels(10)));
+}
+
+void TfrmBandReps::varyantListesiHazirla(TBelgeRaporu rapor, const QString &kutu)
+{
+    Rapor(rapor).WaitForRun();
+    // The range list, or one entry per row of the document: date "+" number ",".
+    QString liste = m_durum->AralikIrsaliyeListesi();
+    if (liste.isEmpty()) {
+        pdb::Query &q = *m_qryIrsaliyeFatura;
+        for (q.first(); !q.eof(); q.next())
+            liste += BelgeTarihi(tarihAlani(q)) + u'+' + irsaliyeNoAlani(q) + QStringLiteral(", ");
+        q.first();
+    }
+    const QStringList girdiler = girdilerOf(liste);
+    TBRLabel &etiket = Tanim(rapor).Component<TBRLabel>(kutu);
+    const int yerlesen = kutuyaYaz(etiket, girdiler);
+    m_varyantListesi.baslik = etiket.Caption();
+    m_varyantListesi.devam = girdiler.mid(yerlesen).join(u' ');
 }
 
 void TfrmBandReps::TolunlarHazirla()
@@ -250,6 +326,7 @@ void TfrmBandReps::TolunlarHazirla()
     if (sorguBos())
         return;
     SoyadiYerlestir(TBelgeRaporu::TolunlarFatura);
+    varyantListesiHazirla(TBelgeRaporu::TolunlarFatura, QStringLiteral("BRLabel158"));
     for (const QString &ad : TolunlarKapaliEtiketler())
         Tanim(TBelgeRaporu::TolunlarFatura).Component<TBRPrintable>(ad).SetEnabled(false);
 }
@@ -259,6 +336,7 @@ void TfrmBandReps::TahirOrkunHazirla()
     if (sorguBos())
         return;
     SoyadiYerlestir(TBelgeRaporu::TahirOrkun);
+    varyantListesiHazirla(TBelgeRaporu::TahirOrkun, QStringLiteral("BRLabel145"));
     for (const QString &ad : TahirOrkunKapaliEtiketler())
         Tanim(TBelgeRaporu::TahirOrkun).Component<TBRPrintable>(ad).SetEnabled(false);
 }

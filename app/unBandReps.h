@@ -67,17 +67,28 @@ public:
     // Waits for a previous run to end, then opens the report's modal preview; an empty
     // query shows nothing.
     void Onizle(TBelgeRaporu rapor);
-    // Prepares TOLUNLAR / NUZA_TahirOrkun without the preview (what the tests run).
+    // Prepares TOLUNLAR / NUZA_TahirOrkun without the preview (what the tests run). The
+    // delivery list (the range list, else one entry per row) fills the form's box with whole
+    // entries; what it cannot hold prints after the lines, and the box says so.
     void TolunlarHazirla();
     void TahirOrkunHazirla();
 
 private:
     void bindHandlers();
     bool sorguBos() const;
+    // Fills a variant's delivery-list box with the entries it holds; the rest is kept for
+    // the band after the lines.
+    void varyantListesiHazirla(TBelgeRaporu rapor, const QString &kutu);
 
     std::unique_ptr<platform::db::Query> m_qryIrsaliyeFatura;
     std::unique_ptr<TBRDbDataSet> m_veri;
     std::unique_ptr<TBRDataSetOwner> m_veriSahibi;
     std::unique_ptr<TBRDefinitionLibrary> m_tanimlar;
     std::unique_ptr<TBelgeDurumu> m_durum;
+    // The variant invoice's delivery list: the title box's text and the entries after it.
+    // Set before a run, read by its handlers.
+    struct {
+        QString baslik;
+        QString devam;
+    } m_varyantListesi;
 };

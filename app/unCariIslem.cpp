@@ -285,8 +285,9 @@ void TfrmCariIslem::buildControls()
         QAction *a = m_irsaliyeFatura->addAction(QString::fromUtf16(k.baslik));
         a->setObjectName(QString::fromUtf16(k.name));
         a->setShortcut(QKeySequence(k.tus));
-        // The keys work wherever the focus is on the screen, not only while the menu is open.
-        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        // The keys work whenever the screen is the active window, wherever the focus is (or
+        // when no control has it), not only while the menu is open.
+        a->setShortcutContext(Qt::WindowShortcut);
         addAction(a);
         const TBelgeKomutu komut = k.komut;
         connect(a, &QAction::triggered, this,
@@ -319,6 +320,19 @@ void TfrmCariIslem::buildControls()
         [this] { btnCariVazgecClick(); });
 
     dugmeleriAyarla(false);
+}
+
+bool TfrmCariIslem::event(QEvent *event)
+{
+    // A message box of this screen has closed. Without a window manager nothing gives the
+    // screen its activation back, and its keys (F1-F6) would reach no window: take it back,
+    // with the focus on the list when no control holds it.
+    if (event->type() == QEvent::WindowUnblocked && isVisible()) {
+        activateWindow();
+        if (!focusWidget())
+            m_grid->setFocus();
+    }
+    return QDialog::event(event);
 }
 
 bool TfrmCariIslem::eventFilter(QObject *watched, QEvent *event)
@@ -639,7 +653,7 @@ void TfrmCariIslem::edCariTutariExit()
 {
     if (m_edCariTutari->text().trimmed().isEmpty())
         m_edCariTutari->setText(QStringLiteral("0"));
-    m_tutar = SayiDegeri(m_edCariTutari->text());
+    m_tutar = KurusTutari(SayiDegeri(m_edCariTutari->text()));
     m_edCariTutari->setText(Bicimlendir(m_tutar));
     const QString aciklama = TutarAciklamasi(IslemTipi(), m_edCariTutari->text());
     if (!aciklama.isEmpty())
@@ -725,7 +739,8 @@ void TfrmCariIslem::ToplamCariBakiyeHesapla()
 
 void TfrmCariIslem::UrunTutariniHesapla()
 {
-    m_tutar = m_birimFiyat * m_miktar;
+    // One amount, to the kuruş: the field, the account movement and the product movement agree.
+    m_tutar = KurusTutari(m_birimFiyat * m_miktar);
     m_edCariTutari->setText(Bicimlendir(m_tutar));
 }
 

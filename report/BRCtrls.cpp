@@ -307,6 +307,24 @@ bool TBRCustomLabel::lineFits(long double &bottom, long double lineY, long doubl
     return true;
 }
 
+bool TBRCustomLabel::textFitsBox(int maxLines) const
+{
+    // Nothing of the text was cut: the lines hold every character but the blanks.
+    auto printable = [](const QString &t) {
+        QString out;
+        for (QChar c : t)
+            if (!c.isSpace())
+                out += c;
+        return out;
+    };
+    if (printable(m_formattedLines.join(QString())) != printable(m_printCaption))
+        return false;
+    for (const QString &line : m_formattedLines)
+        if (textWidth(line) > PixelWidth())
+            return false;
+    return m_autoStretch || m_formattedLines.size() <= maxLines;
+}
+
 void TBRCustomLabel::Print(int ofsX, int ofsY)
 {
     if (!IsEnabled())
@@ -345,6 +363,19 @@ void TBRCustomLabel::Print(int ofsX, int ofsY)
         }
     }
     FormatLines();
+    const gdi::Font designFont = Font();
+    if (m_shrinkToFit && !m_autoSize && CaptionBased()) {
+        // As many lines as the box holds at the design size: a smaller font never adds lines.
+        const int maxLines = std::max(1, PixelHeight() / std::max(1, ReportLineHeight()));
+        gdi::Font f = designFont;
+        while (f.size > 1 && !textFitsBox(maxLines)) {
+            --f.size;
+            TBRPrintable::SetFont(f);
+            FormatLines();
+        }
+        canvas.setFont(Font());
+        lineHeight = canvas.textHeight(u"W") / p.YFactor();
+    }
     w = Size().Width();
 
     if (filter && !Transparent() && Color() != gdi::kWhite) {
@@ -420,6 +451,8 @@ void TBRCustomLabel::Print(int ofsX, int ofsY)
     canvas.removeClip();
     if (changed)
         m_printCaption = saved;
+    if (Font().size != designFont.size)
+        TBRPrintable::SetFont(designFont);
     if ((normalEnd || filter) && Frame().AnyFrame())
         PaintFrame(canvas, {p.XPos(x - fw), p.YPos(y - fw), p.XPos(x + w), p.YPos(y + Size().Height() + extra)},
                    p.XFactor(), p.YFactor());

@@ -45,6 +45,12 @@ public:
     void SetAutoStretch(bool value) { m_autoStretch = value; }
     bool WordWrap() const { return m_wordWrap; }
     void SetWordWrap(bool value) { m_wordWrap = value; }
+    // A fixed-size control (AutoSize off) whose text does not fit its box whole prints it in
+    // a smaller font: the largest whole point size (down to 1) at which no character is cut
+    // and there are no more lines than the box holds at the design size (any number with
+    // AutoStretch).
+    bool ShrinkToFit() const { return m_shrinkToFit; }
+    void SetShrinkToFit(bool value) { m_shrinkToFit = value; }
     TBiDiMode BiDiMode() const { return m_biDiMode; }
     void SetBiDiMode(TBiDiMode value) { m_biDiMode = value; }
 
@@ -85,6 +91,9 @@ protected:
 private:
     class Formatter;
     int textWidth(const QString &text) const;
+    // Whether the formatted lines hold the whole text within the box's width and in at most
+    // maxLines lines (see ShrinkToFit).
+    bool textFitsBox(int maxLines) const;
     bool lineFits(long double &bottom, long double lineY, long double lineHeight, long double x,
                   long double y, long double w, long double h, long double &extra, bool &expanded);
 
@@ -93,6 +102,7 @@ private:
     bool m_autoSize = true;
     bool m_autoStretch = false;
     bool m_wordWrap = true;
+    bool m_shrinkToFit = false;
     int m_fontSize = 0;
     QStringList m_formattedLines;
     QStringList m_lines;

@@ -845,6 +845,8 @@ void TBRDefinitionLoader::loadPrintableCommon(Reader &r, TBRPrintable &control)
             label->SetAutoStretch(*v);
         if (const auto v = r.Bool(u"WordWrap"_qs))
             label->SetWordWrap(*v);
+        if (const auto v = r.Bool(u"ShrinkToFit"_qs))
+            label->SetShrinkToFit(*v);
         handler(r, u"OnPrint"_qs, HandlerKind::LabelPrint,
             [label](const auto &set) { label->OnPrint = set.labelPrint; });
         if (!memo && !dbText && !expr && !sysData)

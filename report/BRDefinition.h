@@ -52,7 +52,8 @@
 //     text controls: "Caption" (not on TBRMemo, TBRDBText, TBRExpr, TBRSysData),
 //                "Font": { "Name": "Arial", "Size": 10,
 //                "Style": ["Bold", "Italic", "Underline", "StrikeOut"], "Color": "#RRGGBB" },
-//                "AutoSize", "AutoStretch", "WordWrap": booleans, "OnPrint": "handler"
+//                "AutoSize", "AutoStretch", "WordWrap", "ShrinkToFit": booleans,
+//                "OnPrint": "handler"
 //                ("AutoSize" is on by default: the width then follows the text)
 //     TBRMemo: "Lines": ["...", ...]
 //     TBRDBText: "DataSet", "DataField", "Mask"

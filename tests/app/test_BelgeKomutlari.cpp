@@ -12,6 +12,7 @@
 #include "app/unCariIslem.h"
 #include "app/unKisiAraBul.h"
 #include "platform/db/Query.h"
+#include "platform/ui/Dialogs.h"
 #include "report/BRDefinition.h"
 #include "report/BRExportIntf.h"
 #include "report_output/BRExport.h"
@@ -27,6 +28,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -365,21 +367,41 @@ TEST_P(BelgeKomutTest, RowModeAllInvoicesAskByTheFirstRowButMarkEveryRow)
     EXPECT_EQ(m_qry->recordCount(), 2);
 }
 
-TEST_P(BelgeKomutTest, DayRowsComeInDeliveryNoteOrderOnBothDatabases)
+TEST_P(BelgeKomutTest, DayRowsComeInDeliveryNoteNumberOrderOnBothDatabases)
 {
-    // Entered last but numbered first, and a sale without a number (first on both databases).
+    // Entered against their order: numbers compared as numbers, the series first, and sales
+    // without a number (null or empty) after every numbered one.
+    const struct {
+        int no;
+        QVariant irsaliyeNo;
+    } satislar[] = { { 7, QVariant() }, { 8, QStringLiteral("B-1000000") }, { 9, QStringLiteral("A-12") },
+        { 10, QStringLiteral("B-999999") }, { 11, QString() }, { 12, QStringLiteral("A-000005") },
+        { 13, QStringLiteral("9-000001") } };
+    for (const auto &s : satislar)
+        conn().execute(
+            QStringLiteral("INSERT INTO URUN_HAREKET (ISLEM_NO, KISI_NO, TARIH, URUN_KODU, FIYATI, MIKTARI, "
+                           "TUTARI, TURU, KH_ISLEM_NO, IRSALIYE, FATURA, IRSALIYE_NO) "
+                           "VALUES (:NO, 2, :TARIH, 10, 2.5, 1, 2.5, 'Cikti', :KH, 'Var', 'Var', :IRSNO)"),
+            { s.no, gun, 100 + s.no, s.irsaliyeNo });
     conn().execute(QStringLiteral("UPDATE URUN_HAREKET SET IRSALIYE_NO = 'A-0' WHERE ISLEM_NO = 2"));
-    conn().execute(
-        QStringLiteral("INSERT INTO URUN_HAREKET (ISLEM_NO, KISI_NO, TARIH, URUN_KODU, FIYATI, MIKTARI, "
-                       "TUTARI, TURU, KH_ISLEM_NO, IRSALIYE, FATURA) "
-                       "VALUES (7, 2, :TARIH, 10, 2.5, 1, 2.5, 'Cikti', 106, 'Var', 'Var')"),
-        { gun });
     conn().execute(QStringLiteral("UPDATE URUN_HAREKET SET IRSALIYE = 'Var', FATURA = 'Var'"));
+    const QStringList beklenen = { QStringLiteral("9-000001"), QStringLiteral("A-0"), QStringLiteral("A-1"),
+        QStringLiteral("A-000005"), QStringLiteral("A-12"), QStringLiteral("B-999999"),
+        QStringLiteral("B-1000000"), QString(), QString() };
+
+    // Row mode: the day's rows.
     ASSERT_TRUE(calistir(TBelgeKomutu::TumFatura, -1).goster);
     QStringList numaralar;
     for (m_qry->first(); !m_qry->eof(); m_qry->next())
         numaralar << m_qry->fieldByName(QStringLiteral("IRSALIYE_NO")).asString();
-    EXPECT_EQ(numaralar, (QStringList { QString(), QStringLiteral("A-0"), QStringLiteral("A-1") }));
+    EXPECT_EQ(numaralar, beklenen);
+
+    // Range mode: the delivery list, by date first (day D-1's A-3 comes before day D).
+    const TBelgeSonucu sonuc = calistir(TBelgeKomutu::TumFatura, 1);
+    QStringList liste = sonuc.aralikIrsaliyeListesi.split(QStringLiteral(", "), Qt::SkipEmptyParts);
+    for (QString &girdi : liste)
+        girdi = girdi.mid(girdi.indexOf(u'+') + 1);
+    EXPECT_EQ(liste, QStringList { QStringLiteral("A-3") } + beklenen);
 }
 
 TEST_P(BelgeKomutTest, PreviewFollowsOnlyWhenThereIsSomethingToShow)
@@ -604,6 +626,43 @@ TEST_P(CariIslemBelgeTest, FunctionKeysOnTheScreenOpenTheDocuments)
         EXPECT_EQ(m_onizlenen, QStringList { c.rapor });
         EXPECT_TRUE(m_hata.isEmpty()) << m_hata.toStdString();
     }
+}
+
+TEST_P(CariIslemBelgeTest, FunctionKeysWorkAfterAMessageBoxClosedWithEnter)
+{
+    m_form->show();
+    QApplication::setActiveWindow(m_form.get());
+    m_form->dtpCariTarih()->setDate(gun);
+    m_form->btnCariTazeleClick();
+    m_dialogs.messages.clear();
+    m_form->CmBxGunSayisi()->setCurrentText(QStringLiteral("2"));
+    ASSERT_TRUE(m_form->Liste().QryCariHarListesi().locate(QStringLiteral("ISLEM_NO"), 100));
+    {
+        // A real message box of the screen ("Cari Kartı" without an account), closed with Enter.
+        platform::ui::QtDialogService gercek;
+        platform::ui::ScopedDialogService servis(gercek);
+        bool kapandi = false;
+        QTimer bekle;
+        QObject::connect(&bekle, &QTimer::timeout, [&] {
+            QWidget *kutu = QApplication::activeModalWidget();
+            if (!kutu || kutu == m_form.get())
+                return;
+            bekle.stop();
+            QTest::keyClick(kutu, Qt::Key_Return);
+            kapandi = true;
+        });
+        bekle.start(10);
+        QTest::mouseClick(m_form->Dugme(QStringLiteral("btnCariKarti")), Qt::LeftButton);
+        ASSERT_TRUE(kapandi);
+    }
+    QApplication::processEvents();
+    // The key reaches the screen's window, not any control in it.
+    m_dialogs.messageAnswers = { platform::ui::IdNo };
+    QTest::keyClick(m_form->windowHandle(), Qt::Key_F4);
+    EXPECT_EQ(QApplication::activeWindow(), m_form.get());
+    ASSERT_EQ(m_dialogs.messages.size(), 1u);
+    EXPECT_EQ(m_dialogs.messages[0].title, t(u"Boşmu Dolumu Sorgusu"));
+    EXPECT_EQ(m_onizlenen, QStringList { QStringLiteral("BandFatura") });
 }
 
 TEST_P(CariIslemBelgeTest, CustomerVariantsFollowTheDatabaseName)

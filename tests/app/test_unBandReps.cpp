@@ -84,6 +84,80 @@ TEST(BelgeSatiri, SplitsTheAmountChargedIntoNetAndVat)
     EXPECT_EQ(YaziylaYaz(KurusYuvarla(s.net + s.kdv)), QStringLiteral("OnBir-Ytl-Seksen-Ykr"));
 }
 
+// The split is exact: N = G x 100 / (100 + rate) rounded once, halves away from zero.
+TEST(BelgeSatiri, SplitsInWholeKurusWithHalvesAwayFromZero)
+{
+    struct Case {
+        const char *name;
+        qint64 kdvDahil;
+        int oran;
+        qint64 net;
+    };
+    const Case cases[] = {
+        // 303 x 100 / 120 = 252,5: a tie, rounded up (a double division gave 2,52).
+        { "tie at 20 %", 303, 20, 253 },
+        { "tie at 20 %, large", 29999997, 20, 24999998 },
+        { "just below a tie at 20 %", 302, 20, 252 },
+        // 11 x 100 / 110 = 10 exactly; 1155 x 100 / 110 = 1050; 231 x 100 / 110 = 210.
+        { "10 % exact", 1155, 10, 1050 },
+        // 99 x 100 / 110 = 90; 1 x 100 / 110 = 0,909.. -> 1; 5 x 100 / 110 = 4,54 -> 5.
+        { "10 % one kuruş", 1, 10, 1 },
+        { "10 % five kuruş", 5, 10, 5 },
+        // 1111 x 100 / 110 = 1010; 1617 x 100 / 110 = 1470.
+        { "10 % a few lira", 1617, 10, 1470 },
+        // 27 x 100 / 108 = 25 exactly; 135 x 100 / 108 = 125.
+        { "8 % exact", 135, 8, 125 },
+        // 59 x 100 / 118 = 50 exactly; 1 kuruş at 18 %: 0,847 -> 1.
+        { "18 % exact", 59, 18, 50 },
+        { "18 % one kuruş", 1, 18, 1 },
+        // 101 x 100 / 101 = 100; 0,50 at 1 %: 49,50495 -> 50.
+        { "1 % exact", 101, 1, 100 },
+        { "rate 0 keeps the amount", 999999999999, 0, 999999999999 },
+        { "nothing charged", 0, 20, 0 },
+        // A return: the same magnitude with the sign, ties away from zero as well.
+        { "negative tie at 20 %", -303, 20, -253 },
+        // The largest line the columns are tested with: 99.999,99 x 99.999 at 20 %.
+        { "largest line at 20 %", 999989900001, 20, 833324916668 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(KdvHaricKurus(c.kdvDahil, c.oran), c.net);
+    }
+
+    // Every amount up to 100.000,00 at every rate in use, against the definition: the distance
+    // to the exact quotient is at most half a kuruş, and a tie went away from zero.
+    for (int oran : { 0, 1, 8, 10, 18, 20 }) {
+        SCOPED_TRACE(oran);
+        const qint64 bolen = 100 + oran;
+        int hatali = 0;
+        for (qint64 g = 0; g <= 10000000; ++g) {
+            const qint64 n = KdvHaricKurus(g, oran);
+            const qint64 fark = g * 100 - n * bolen; // bolen x (exact quotient - n)
+            const bool dogru = 2 * std::llabs(fark) < bolen || 2 * fark == -bolen;
+            hatali += !dogru;
+        }
+        EXPECT_EQ(hatali, 0);
+    }
+}
+
+TEST(BelgeSatiri, AmountsAreTakenToTheKurusAsWritten)
+{
+    struct Case {
+        double tutar;
+        qint64 kurus;
+    };
+    // 1,555 x 7 = 10,885 lies just below the half as a double; as written it is a tie.
+    const Case cases[] = { { 10.885, 1089 }, { 1.555 * 7, 1089 }, { 3.03, 303 }, { 0.005, 1 }, { -0.005, -1 },
+        { 0.004999, 0 }, { 99999.99 * 99999, 999989900001 }, { 0, 0 } };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tutar);
+        EXPECT_EQ(TutarKurus(c.tutar), c.kurus);
+    }
+    // The layouts' expressions split with the same routine.
+    EXPECT_DOUBLE_EQ(KdvHaric(3.03, 20), 2.53);
+    EXPECT_DOUBLE_EQ(KdvTutari(3.03, 20), 0.50);
+}
+
 TEST(BelgeDurumu, BuildsTheDeliveryListAndTotalPerRun)
 {
     TBelgeDurumu d;
@@ -115,15 +189,6 @@ TEST(BelgeDurumu, BuildsTheDeliveryListAndTotalPerRun)
     EXPECT_TRUE(d.IrsaliyeListesi().isEmpty());
     ekle(BelgeSatiriHesapla(1.18, 11.80, 18), true, gun, QStringLiteral("X-1"));
     EXPECT_EQ(d.IrsaliyeListesi(), QStringLiteral("01.03.2026+A-000123, "));
-    EXPECT_EQ(d.BaslikListesi(gun, QStringLiteral("+"), QStringLiteral("X-1")),
-        QStringLiteral("01.03.2026+A-000123, "));
-
-    // The variants' title: the first row's date, separator and number, kept in the list.
-    d.SetAralikIrsaliyeListesi(QString());
-    d.Baslat();
-    EXPECT_EQ(d.BaslikListesi(gun, QStringLiteral("\r"), QStringLiteral("A-000123")),
-        QStringLiteral("01.03.2026\rA-000123"));
-    EXPECT_EQ(d.IrsaliyeListesi(), QStringLiteral("01.03.2026\rA-000123"));
 }
 
 TEST(BelgeRaporlari, VariantsKindsAndLetterhead)
@@ -441,12 +506,15 @@ TEST_P(BandRepsTest, CustomerVariantsPrintDataOnlyWithTheirDeliveryList)
 {
     struct Case {
         TBelgeRaporu rapor;
-        QString liste; // the delivery list in the title
+        QString liste; // the delivery list in the title: every row's entry, whole lines
         QString yaziEtiketi; // the words label
     };
     const Case cases[] = {
-        { TBelgeRaporu::TolunlarFatura, QStringLiteral("01.03.2026+A-000123"), QStringLiteral("BRLabel165") },
-        { TBelgeRaporu::TahirOrkun, QStringLiteral("01.03.2026\rA-000123"), QStringLiteral("BRLabel141") },
+        { TBelgeRaporu::TolunlarFatura, QStringLiteral("01.03.2026+A-000123, 01.03.2026+A-000124,"),
+            QStringLiteral("BRLabel165") },
+        // The narrow box holds one entry a line.
+        { TBelgeRaporu::TahirOrkun, QStringLiteral("01.03.2026+A-000123,\r01.03.2026+A-000124,"),
+            QStringLiteral("BRLabel141") },
     };
     fill();
     m_reps->AntetleriYazdir(profil());

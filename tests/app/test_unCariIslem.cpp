@@ -3,6 +3,7 @@
 // and the main window's command.
 #include "app/CariHareketListesi.h"
 #include "app/CariIslemKayit.h"
+#include "app/FiyatIslemleri.h"
 #include "app/unCariIslem.h"
 #include "app/unKisiAraBul.h"
 #include "platform/db/Query.h"
@@ -304,6 +305,69 @@ TEST_P(CariIslemTest, EachKindWritesItsRows)
     }
     // The production material did not ask for an account.
     EXPECT_EQ(m_picker->shown, 6);
+}
+
+// A sale stores one amount, rounded to the kuruş (halves away from zero, as the decimals were
+// written), in the account movement and in the product line: the balance is what the
+// invoices add up to.
+TEST_P(CariIslemTest, SaleStoresOneAmountToTheKurusInBothRows)
+{
+    TCariIslemGirdisi girdi;
+    girdi.islemTipi = itUrunSatisi;
+    girdi.tarih = QDate(2026, 3, 14);
+    girdi.hesap.kisiNo = 6;
+    girdi.hesap.unvani = girdi.hesap.adi = girdi.hesap.soyadi = QStringLiteral("X");
+    girdi.urunKodu = 1;
+    struct Case
+    {
+        double fiyat;
+        int miktar;
+        double tutar;
+    };
+    // 1,555 x 7 = 10,885: a tie, 10,89 in both rows (not 10,885 in one and 10,88 in the other).
+    const Case cases[] = {{1.555, 7, 10.89}, {1.555, 1, 1.56}, {1.555, 3, 4.67}, {0.125, 1, 0.13},
+                          {99999.99, 99999, 9999899000.01}};
+    Query sqlTemp(conn());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tutar);
+        girdi.miktarMetni = QString::number(c.miktar);
+        girdi.miktar = c.miktar;
+        girdi.birimFiyat = c.fiyat;
+        girdi.tutar = c.fiyat * c.miktar;
+        const TCariKayitSonucu sonuc = CariIslemKaydet(sqlTemp, girdi);
+        EXPECT_DOUBLE_EQ(row(QStringLiteral("SELECT TUTAR FROM KISI_HAREKET WHERE ISLEM_NO = :N"), {sonuc.islemNo})
+                             .value(0).toDouble(),
+                         c.tutar);
+        EXPECT_DOUBLE_EQ(row(QStringLiteral("SELECT TUTARI FROM URUN_HAREKET WHERE ISLEM_NO = :N"),
+                             {sonuc.urunIslemNo})
+                             .value(0).toDouble(),
+                         c.tutar);
+    }
+
+    // On the screen: the amount field shows the one amount both rows then hold.
+    for (const char *miktar : {"7", "3"}) {
+        SCOPED_TRACE(miktar);
+        const int key = maxKey(QStringLiteral("KISI_HAREKET")) + 1;
+        m_form->btnCariEkleClick();
+        m_picker->picks.push_back(6);
+        m_form->setIslemTipi(0);
+        chooseProduct(1);
+        m_form->CBoxFiyatlarExit();
+        box("edCariMiktari")->clear();
+        typeInto(box("edCariMiktari"), QString::fromLatin1(miktar));
+        m_form->edCariMiktariExit();
+        const double gosterilen = SayiDegeri(box("edCariTutari")->text());
+        ASSERT_TRUE(save());
+        EXPECT_DOUBLE_EQ(row(QStringLiteral("SELECT TUTAR FROM KISI_HAREKET WHERE ISLEM_NO = :N"), {key})
+                             .value(0).toDouble(),
+                         gosterilen);
+        EXPECT_DOUBLE_EQ(row(QStringLiteral("SELECT TUTARI FROM URUN_HAREKET WHERE KH_ISLEM_NO = :N"), {key})
+                             .value(0).toDouble(),
+                         gosterilen);
+    }
+    EXPECT_NEAR(row(QStringLiteral("SELECT SUM(TUTAR) FROM KISI_HAREKET WHERE KISI_NO = 6")).value(0).toDouble(),
+                row(QStringLiteral("SELECT SUM(TUTARI) FROM URUN_HAREKET WHERE KISI_NO = 6")).value(0).toDouble(),
+                1e-6);
 }
 
 TEST_P(CariIslemTest, SaleWithDeliveryNoteAndPlate)

@@ -131,6 +131,7 @@ public:
         platform::gdi::ColorRef background;
         TAlignment alignment;
         QString text;
+        int fontSize; // points
     };
     struct Graphic {
         long double x = 0;
@@ -150,10 +151,10 @@ public:
     {
     }
     QString FileExtension() const override { return m_extension; }
-    void TextOut(long double x, long double y, const platform::gdi::Font &, platform::gdi::ColorRef bg,
+    void TextOut(long double x, long double y, const platform::gdi::Font &font, platform::gdi::ColorRef bg,
                  TAlignment alignment, const QString &text) override
     {
-        texts.push_back({x, y, bg, alignment, text});
+        texts.push_back({x, y, bg, alignment, text, font.size});
     }
     void AcceptGraphic(long double x, long double y, TBRPrintable *control) override
     {

@@ -154,6 +154,54 @@ TEST_F(LabelTest, PrintsLinesAtTheirPositionsOnThePage)
     }
 }
 
+TEST_F(LabelTest, ShrinkToFitPrintsTheWholeTextInASmallerFont)
+{
+    struct Case {
+        const char *name;
+        QString text;
+        QString widthOf; // the box is as wide as this text at the design size
+        int lines;       // and as high as this many lines
+        bool shrinks;
+        QStringList printed;
+    };
+    const Case cases[] = {
+        {"an amount one character too wide", u"1583333,17"_qs, u"1583333,1"_qs, 1, true, {u"1583333,17"_qs}},
+        {"a word with no break at all", u"DokuzYüzDoksanDokuz-Ytl-Elli-Ykr"_qs, u"DokuzYüz"_qs, 1, true,
+         {u"DokuzYüzDoksanDokuz-Ytl-Elli-Ykr"_qs}},
+        {"text that fits keeps its size", u"26151,41"_qs, u"26151,41"_qs, 1, false, {u"26151,41"_qs}},
+        {"wrapping comes first when the box has the lines", u"Merhaba dünya"_qs, u"Merhaba "_qs, 2, false,
+         {u"Merhaba "_qs, u"dünya"_qs}},
+        {"two lines in a box of one", u"Merhaba dünya"_qs, u"Merhaba "_qs, 1, true, {u"Merhaba dünya"_qs}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingFilter filter;
+        report.filter = &filter;
+        report.normalEnd = false;
+        auto label = make<TBRLabel>();
+        label->SetAutoSize(false);
+        label->SetShrinkToFit(true);
+        const int design = label->Font().size;
+        const int boxWidth = width(c.widthOf);
+        label->SetBounds(0, 0, boxWidth, c.lines * report.TextWidth(label->Font(), QString()) + 1);
+        label->SetCaption(c.text);
+        label->Prepare();
+        label->Print(0, 0);
+
+        QStringList printed;
+        for (const auto &t : filter.texts) {
+            printed << t.text;
+            EXPECT_EQ(t.fontSize < design, c.shrinks) << t.fontSize;
+            platform::gdi::Font f = label->Font();
+            f.size = t.fontSize;
+            EXPECT_LE(report.PrinterTextWidth(f, t.text), boxWidth) << t.text.toStdString();
+        }
+        EXPECT_EQ(printed, c.printed);
+        // The design font is back for the next print.
+        EXPECT_EQ(label->Font().size, design);
+    }
+}
+
 TEST_F(LabelTest, ExportSendsEveryLineAndDrawsNoText)
 {
     RecordingFilter filter;
