@@ -6,6 +6,7 @@
 #include "app/BelgeKomutlari.h"
 #include "app/BelgeRaporlari.h"
 #include "app/CariIslemBelgeleri.h"
+#include "app/Profil.h"
 #include "app/Rutinler.h"
 #include "app/unBandReps.h"
 #include "platform/db/Query.h"
@@ -41,6 +42,56 @@ QStringList pdfSayfalari(const QString &yol)
     if (!sayfalar.isEmpty() && sayfalar.last().trimmed().isEmpty())
         sayfalar.removeLast();
     return sayfalar;
+}
+
+// A word as pdftotext -bbox places it (points from the page's top left corner).
+struct Kelime {
+    double x0, y0, x1, y1;
+    QString metin;
+};
+
+// The words of each page of a PDF with their boxes.
+QList<QList<Kelime>> pdfKelimeleri(const QString &yol)
+{
+    const auto sonuc = platform::sys::runProcess(QStringLiteral("pdftotext"),
+        { QStringLiteral("-bbox"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), yol, QStringLiteral("-") });
+    EXPECT_EQ(sonuc.exitCode, 0) << sonuc.standardError.constData();
+    const QString html = QString::fromUtf8(sonuc.standardOutput);
+    static const QRegularExpression kelime(QStringLiteral(
+        "xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    QList<QList<Kelime>> sayfalar;
+    const QStringList parcalar = html.split(QStringLiteral("<page "));
+    for (qsizetype i = 1; i < parcalar.size(); ++i) {
+        QList<Kelime> sayfa;
+        for (auto it = kelime.globalMatch(parcalar[i]); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            QString metin = m.captured(5);
+            metin.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+            metin.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+            metin.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+            metin.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
+            sayfa.append({ m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+                m.captured(4).toDouble(), metin });
+        }
+        sayfalar.append(sayfa);
+    }
+    return sayfalar;
+}
+
+// No two words of a page overlap: every text stays within its box, none prints over another.
+void ustUsteBasilmaz(const QList<QList<Kelime>> &sayfalar)
+{
+    for (qsizetype s = 0; s < sayfalar.size(); ++s) {
+        const QList<Kelime> &k = sayfalar[s];
+        for (qsizetype i = 0; i < k.size(); ++i)
+            for (qsizetype j = i + 1; j < k.size(); ++j) {
+                const double en = std::min(k[i].x1, k[j].x1) - std::max(k[i].x0, k[j].x0);
+                const double boy = std::min(k[i].y1, k[j].y1) - std::max(k[i].y0, k[j].y0);
+                EXPECT_FALSE(en > 0.5 && boy > 0.5)
+                    << "page " << s + 1 << ": \"" << k[i].metin.toStdString() << "\" over \""
+                    << k[j].metin.toStdString() << "\"";
+            }
+    }
 }
 
 // "1234,56" in kuruş.
@@ -121,7 +172,7 @@ protected:
     }
 
     // Runs a command as the movement screen does, answering "no" to the stationery question.
-    void komut(TBelgeKomutu k, int islemNo, int gunFarki, int urunKodu = 10)
+    void komut(TBelgeKomutu k, int islemNo, int gunFarki, int urunKodu = 10, const QString &veritabani = {})
     {
         TBelgeSecimi secim;
         secim.islemNo = islemNo;
@@ -134,7 +185,10 @@ protected:
         m_dialogs.messages.clear();
         m_dialogs.messageAnswers = { platform::ui::IdNo };
         m_reps->SetAralikIrsaliyeListesi(QString());
-        TBandRepsOnizleyici onizleyici(*m_reps, m_ana->Profil(), nullptr);
+        TProfil profil = m_ana->Profil();
+        if (!veritabani.isEmpty())
+            profil.VeritabaniAdi = veritabani;
+        TBandRepsOnizleyici onizleyici(*m_reps, profil, nullptr);
         BelgeKomutu(k, secim, m_ana->ConnKorvadenMdb(), m_reps->QryIrsaliyeFatura(), m_ana->SqlTemp(),
             onizleyici, nullptr);
     }
@@ -148,48 +202,72 @@ protected:
     QString m_pdf;
 };
 
-TEST_P(BelgePdfTest, GeneratedInvoicesTotalWhatWasChargedOnEveryPage)
+// Generated invoices on every invoice layout, both customer variants included, at every VAT
+// rate in use and with amounts up to what the columns hold (99.999,99 x 99.999 a line), read
+// back from the PDF by word position: every figure printed whole and equal to the exact
+// split of what was charged, each page's totals and words those of the lines printed so
+// far, and no text over another.
+TEST_P(BelgePdfTest, GeneratedInvoicesPrintEveryFigureWholeAndExact)
 {
-    const QRegularExpression satirDeseni(
-        QStringLiteral("^\\s*U(\\d{3})\\s+(\\d+)\\s+ADET\\s+(\\d+,\\d\\d)\\s+(\\d+,\\d\\d)\\s+%\\s*(\\d+)\\s+"
-                       "(\\d+,\\d\\d)\\s*$"),
-        QRegularExpression::MultilineOption);
-    // "TOPLAM:" with the sum of the nets, and the sum of the VAT under its column.
-    const QRegularExpression toplamDeseni(
-        QStringLiteral("(?<!GENEL )TOPLAM:\\s+(\\d+,\\d\\d)\\s+(\\d+,\\d\\d)"));
-    const QRegularExpression kdvDeseni(QStringLiteral("KDV:\\s+(\\d+,\\d\\d)"));
-    const QRegularExpression genelDeseni(QStringLiteral("GENEL TOPLAM:\\s+(\\d+,\\d\\d)"));
-    const QRegularExpression yaziDeseni(QStringLiteral("YALNIZ :\\s*(\\S+)"));
-    const int oranlar[] = { 0, 1, 8, 18 };
+    // The figures of a line and of the page footer, in print order (top to bottom, left to
+    // right): U the net unit price, N the net, V the VAT, G the grand total.
+    struct Duzen {
+        TBelgeRaporu rapor;
+        QString satir;
+        QString alt;
+    };
+    const Duzen duzenler[] = {
+        { TBelgeRaporu::Fatura, QStringLiteral("UNV"), QStringLiteral("NVVG") },
+        { TBelgeRaporu::IrsaFatura, QStringLiteral("UNV"), QStringLiteral("NVVG") },
+        { TBelgeRaporu::TahirOrkun, QStringLiteral("UN"), QStringLiteral("VG") },
+        { TBelgeRaporu::TolunlarFatura, QStringLiteral("UN"), QStringLiteral("NVG") },
+    };
+    const int oranlar[] = { 0, 1, 8, 10, 18, 20 };
+    const QRegularExpression tutarDeseni(QStringLiteral("^\\d+,\\d\\d$"));
+    const QRegularExpression sayiDeseni(QStringLiteral("^\\d+$"));
+    const QRegularExpression urunDeseni(QStringLiteral("^U(\\d{3})$"));
 
     std::mt19937 rastgele(20260310);
-    auto arasinda
-        = [&rastgele](int alt, int ust) { return std::uniform_int_distribution<int>(alt, ust)(rastgele); };
+    auto arasinda = [&rastgele](qint64 alt, qint64 ust) {
+        return std::uniform_int_distribution<qint64>(alt, ust)(rastgele);
+    };
+    // Mostly everyday figures, some as large as the columns go.
+    auto fiyatSec = [&] { return arasinda(0, 3) == 0 ? arasinda(9000000, 9999999) : arasinda(1, 100000); };
+    auto miktarSec = [&] { return arasinda(0, 3) == 0 ? arasinda(90000, 99999) : arasinda(1, 500); };
     struct Satir {
         qint64 fiyat, tutar;
-        int miktar, oran;
+        qint64 miktar;
+        int oran;
     };
     int cokSayfali = 0;
-    for (int fatura = 0; fatura < 24; ++fatura) {
-        SCOPED_TRACE(fatura);
+    std::map<int, int> oranSayisi;
+    for (int fatura = 0; fatura < 16; ++fatura) {
+        const Duzen &duzen = duzenler[fatura % 4];
+        SCOPED_TRACE(BelgeRaporAdi(duzen.rapor).toStdString() + " invoice " + std::to_string(fatura));
         conn().execute(QStringLiteral("DELETE FROM URUN_HAREKET"));
         conn().execute(QStringLiteral("DELETE FROM URUN"));
         // Mostly short invoices, some running over several pages.
-        const int n = fatura % 4 == 3 ? arasinda(12, 40) : arasinda(1, 8);
+        const int n = fatura % 8 >= 4 ? static_cast<int>(arasinda(14, 30)) : static_cast<int>(arasinda(1, 8));
         std::map<int, Satir> satirlar;
         qint64 toplam = 0;
         for (int i = 1; i <= n; ++i) {
             Satir s;
-            s.fiyat = arasinda(1, 100000);
-            s.miktar = arasinda(1, 500);
-            s.oran = oranlar[arasinda(0, 3)];
+            s.fiyat = fiyatSec();
+            s.miktar = miktarSec();
+            s.oran = oranlar[arasinda(0, 5)];
             s.tutar = s.fiyat * s.miktar;
             if (arasinda(0, 2) == 0) // a discount of up to a tenth
-                s.tutar -= arasinda(0, static_cast<int>(s.tutar / 10));
+                s.tutar -= arasinda(0, s.tutar / 10);
+            // Exact half-kuruş ties of the split (at 20 %: three times an odd number of kuruş,
+            // 3,03 -> 2,525), where a division in doubles went the wrong way.
+            if (s.oran == 20 && arasinda(0, 1) == 0)
+                s.tutar = 3 * (2 * arasinda(0, 5000000) + 1);
             satirlar[i] = s;
+            ++oranSayisi[s.oran];
             toplam += s.tutar;
             urun(i, QStringLiteral("U%1").arg(i, 3, 10, QLatin1Char('0')), s.oran);
-            satis(i, gun, i, s.fiyat / 100.0, s.miktar, s.tutar / 100.0, QStringLiteral("A-%1").arg(i));
+            satis(i, gun, i, static_cast<double>(s.fiyat) / 100.0, static_cast<int>(s.miktar),
+                static_cast<double>(s.tutar) / 100.0, QStringLiteral("A-%1").arg(i));
         }
         Query &q = m_reps->QryIrsaliyeFatura();
         q.close();
@@ -199,43 +277,81 @@ TEST_P(BelgePdfTest, GeneratedInvoicesTotalWhatWasChargedOnEveryPage)
             "FROM URUN_HAREKET H JOIN KISI K ON K.KISI_NO = H.KISI_NO "
             "JOIN URUN U ON U.URUN_KODU = H.URUN_KODU ORDER BY H.ISLEM_NO"));
         q.open();
-        const TBelgeRaporu rapor = fatura % 2 ? TBelgeRaporu::IrsaFatura : TBelgeRaporu::Fatura;
-        const QStringList sayfalar = disaAktar(rapor);
+        if (duzen.rapor == TBelgeRaporu::TahirOrkun)
+            m_reps->TahirOrkunHazirla();
+        else if (duzen.rapor == TBelgeRaporu::TolunlarFatura)
+            m_reps->TolunlarHazirla();
+        disaAktar(duzen.rapor);
+        const QList<QList<Kelime>> sayfalar = pdfKelimeleri(m_pdf);
         ASSERT_FALSE(sayfalar.isEmpty());
         cokSayfali += sayfalar.size() > 1;
+        ustUsteBasilmaz(sayfalar);
 
-        qint64 basilan = 0; // the amounts charged of the lines printed so far
-        qint64 basilanNet = 0;
+        qint64 basilan = 0, basilanNet = 0; // what the lines printed so far charged, and their nets
         std::map<int, int> gorulen;
-        for (const QString &sayfa : sayfalar) {
-            SCOPED_TRACE(sayfa.toStdString());
-            for (auto it = satirDeseni.globalMatch(sayfa); it.hasNext();) {
-                const QRegularExpressionMatch m = it.next();
+        for (qsizetype sn = 0; sn < sayfalar.size(); ++sn) {
+            SCOPED_TRACE("page " + std::to_string(sn + 1));
+            const QList<Kelime> &sayfa = sayfalar[sn];
+            std::vector<bool> satirda(static_cast<size_t>(sayfa.size()), false);
+            double sonSatir = -1;
+            for (const Kelime &ad : sayfa) {
+                const QRegularExpressionMatch m = urunDeseni.match(ad.metin);
+                if (!m.hasMatch())
+                    continue;
                 const int i = m.captured(1).toInt();
                 ASSERT_EQ(satirlar.count(i), 1u) << i;
                 const Satir &s = satirlar[i];
                 ++gorulen[i];
-                EXPECT_EQ(m.captured(2).toInt(), s.miktar);
-                EXPECT_EQ(m.captured(5).toInt(), s.oran);
-                EXPECT_EQ(kurus(m.captured(3)), kdvHaricKurus(s.fiyat, s.oran)) << "unit price of line " << i;
+                // The words of the line: those whose middle lies within the name's height.
+                std::vector<const Kelime *> satir;
+                for (qsizetype k = 0; k < sayfa.size(); ++k) {
+                    const double orta = (sayfa[k].y0 + sayfa[k].y1) / 2;
+                    if (orta >= ad.y0 - 1 && orta <= ad.y1 + 1) {
+                        satir.push_back(&sayfa[k]);
+                        satirda[static_cast<size_t>(k)] = true;
+                    }
+                }
+                std::sort(satir.begin(), satir.end(), [](auto *a, auto *b) { return a->x0 < b->x0; });
+                sonSatir = std::max(sonSatir, ad.y1);
+                QStringList tutarlar;
+                qint64 miktar = -1;
+                for (const Kelime *k : satir) {
+                    if (tutarDeseni.match(k->metin).hasMatch())
+                        tutarlar << k->metin;
+                    else if (miktar < 0 && sayiDeseni.match(k->metin).hasMatch())
+                        miktar = k->metin.toLongLong();
+                }
                 const qint64 net = kdvHaricKurus(s.tutar, s.oran);
-                EXPECT_EQ(kurus(m.captured(4)), net) << "net of line " << i;
-                EXPECT_EQ(kurus(m.captured(6)), s.tutar - net) << "VAT of line " << i;
+                const std::map<QChar, qint64> beklenen
+                    = { { u'U', kdvHaricKurus(s.fiyat, s.oran) }, { u'N', net }, { u'V', s.tutar - net } };
+                EXPECT_EQ(miktar, s.miktar) << "quantity of line " << i;
+                ASSERT_EQ(tutarlar.size(), duzen.satir.size()) << "line " << i << ": " << tutarlar.join(u' ').toStdString();
+                for (qsizetype k = 0; k < duzen.satir.size(); ++k)
+                    EXPECT_EQ(kurus(tutarlar[k]), beklenen.at(duzen.satir[k]))
+                        << QString(duzen.satir[k]).toStdString() << " of line " << i << " at " << s.oran << " %";
                 basilan += s.tutar;
                 basilanNet += net;
             }
-            const QRegularExpressionMatch t = toplamDeseni.match(sayfa);
-            const QRegularExpressionMatch k = kdvDeseni.match(sayfa);
-            const QRegularExpressionMatch g = genelDeseni.match(sayfa);
-            const QRegularExpressionMatch y = yaziDeseni.match(sayfa);
-            ASSERT_TRUE(t.hasMatch() && k.hasMatch() && g.hasMatch() && y.hasMatch());
-            const qint64 genel = kurus(g.captured(1));
-            EXPECT_EQ(kurus(t.captured(1)), basilanNet);
-            EXPECT_EQ(kurus(t.captured(1)) + kurus(k.captured(1)), genel);
-            EXPECT_EQ(kurus(t.captured(2)), kurus(k.captured(1)));
-            // The page's grand total is what the lines printed so far were charged.
-            EXPECT_EQ(genel, basilan);
-            EXPECT_EQ(y.captured(1), YaziylaYaz(static_cast<double>(genel) / 100.0));
+            // The footer's figures, below the lines, top to bottom and left to right.
+            std::vector<const Kelime *> alt;
+            for (qsizetype k = 0; k < sayfa.size(); ++k)
+                if (!satirda[static_cast<size_t>(k)] && sayfa[k].y0 > sonSatir
+                    && tutarDeseni.match(sayfa[k].metin).hasMatch())
+                    alt.push_back(&sayfa[k]);
+            std::sort(alt.begin(), alt.end(), [](auto *a, auto *b) {
+                return std::abs(a->y0 - b->y0) > 2 ? a->y0 < b->y0 : a->x0 < b->x0;
+            });
+            const std::map<QChar, qint64> toplamlar
+                = { { u'N', basilanNet }, { u'V', basilan - basilanNet }, { u'G', basilan } };
+            ASSERT_EQ(alt.size(), static_cast<size_t>(duzen.alt.size()));
+            for (size_t k = 0; k < alt.size(); ++k)
+                EXPECT_EQ(kurus(alt[k]->metin), toplamlar.at(duzen.alt[static_cast<qsizetype>(k)]))
+                    << QString(duzen.alt[static_cast<qsizetype>(k)]).toStdString() << " of the footer";
+            // The words say the total of the lines printed so far.
+            const auto yazi = std::find_if(
+                sayfa.begin(), sayfa.end(), [](const Kelime &k) { return k.metin.contains(QStringLiteral("-Ytl")); });
+            ASSERT_NE(yazi, sayfa.end());
+            EXPECT_EQ(yazi->metin, YaziylaYaz(static_cast<double>(basilan) / 100.0));
         }
         EXPECT_EQ(basilan, toplam);
         EXPECT_EQ(gorulen.size(), satirlar.size());
@@ -243,6 +359,7 @@ TEST_P(BelgePdfTest, GeneratedInvoicesTotalWhatWasChargedOnEveryPage)
             EXPECT_EQ(kez, 1) << "line " << i;
     }
     EXPECT_GE(cokSayfali, 3);
+    EXPECT_EQ(oranSayisi.size(), std::size(oranlar));
 }
 
 TEST_P(BelgePdfTest, DeliveryNotesPrintTheirSeriesAndWholeNumber)
