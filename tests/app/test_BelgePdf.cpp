@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <numeric>
 #include <random>
 
 using namespace platform::db;
@@ -368,6 +369,7 @@ TEST_P(BelgePdfTest, DeliveryNotesPrintTheirSeriesAndWholeNumber)
     urun(20, QStringLiteral("Pasta"), 8);
     satis(1, gun, 10, 1.18, 10, 11.8, QStringLiteral("B-1234567"));
     satis(2, gun, 20, 2.5, 4, 10.0, QVariant()); // a sale without a delivery-note number
+    satis(0, gun, 10, 1.18, 1, 1.18, QVariant()); // entered first, also without one
     struct Case {
         const char *name;
         TBelgeKomutu komut;
@@ -391,6 +393,11 @@ TEST_P(BelgePdfTest, DeliveryNotesPrintTheirSeriesAndWholeNumber)
             QStringLiteral("RepIrsaFatura"), false },
         { "delivery note of a sale without a number", TBelgeKomutu::TekIrsaliye, 1002, -1, 20,
             QStringLiteral("RepIrsaliye"), false },
+        // The day's rows: the header takes the first row that has a number.
+        { "delivery note of the day's rows", TBelgeKomutu::TumIrsaliye, 1001, -1, 10,
+            QStringLiteral("RepIrsaliye"), true },
+        { "invoiced delivery note of the day's rows", TBelgeKomutu::TumIrsaliyeliFatura, 1001, -1, 10,
+            QStringLiteral("RepIrsaFatura"), true },
     };
     const QRegularExpression seri(QStringLiteral("SERİ:\\s+B\\s"));
     const QRegularExpression sira(QStringLiteral("SIRA NO:\\s+1234567\\s"));
@@ -455,6 +462,85 @@ TEST_P(BelgePdfTest, InvoiceListsEveryDeliveryNoteByDateAndNumber)
         }
         EXPECT_TRUE(metin.contains(QStringLiteral("GENEL TOPLAM: %1,00").arg(c.adet * 118 / 10)))
             << metin.toStdString();
+    }
+}
+
+// A busy month: 128 delivery notes over 30 days, numbered with six and seven digits (and
+// some sales without a number), entered out of order. Every invoice layout lists every one
+// once, whole and in number order; where a form's box cannot hold them the box says so and
+// the list continues after the lines. No layout prints one text over another.
+TEST_P(BelgePdfTest, AMonthOfDeliveryNotesIsListedWholeInNumberOrderOnEveryLayout)
+{
+    urun(10, QStringLiteral("Ekmek"), 10);
+    urun(20, QStringLiteral("Pasta"), 20);
+    struct Teslim {
+        QDate tarih;
+        qint64 numara; // 0: no number
+    };
+    std::vector<Teslim> teslimler;
+    for (int k = 0; k < 128; ++k) {
+        // Four or five a day, the numbers of a day on both sides of a million.
+        const QDate tarih = gun.addDays(k / 5 - 25);
+        const qint64 numara = k % 16 == 7 ? 0 : (k % 2 ? 1000000 + 37 * k : 999999 - 41 * k);
+        teslimler.push_back({ tarih, numara });
+    }
+    std::vector<int> sira(teslimler.size());
+    std::iota(sira.begin(), sira.end(), 0);
+    std::shuffle(sira.begin(), sira.end(), std::mt19937(128));
+    for (size_t i = 0; i < sira.size(); ++i) {
+        const Teslim &t = teslimler[static_cast<size_t>(sira[i])];
+        satis(static_cast<int>(i) + 1, t.tarih, i % 3 ? 10 : 20, 1.25, 2, 2.5,
+            t.numara ? QVariant(QStringLiteral("B-%1").arg(t.numara)) : QVariant());
+    }
+    const int secilen = 1000
+        + static_cast<int>(std::find_if(sira.begin(), sira.end(), [&](int k) { return teslimler[size_t(k)].tarih == gun; })
+            - sira.begin())
+        + 1;
+    // Expected: by date, then the numbered ones by number, then those without one.
+    std::stable_sort(sira.begin(), sira.end(), [&](int a, int b) {
+        const Teslim &x = teslimler[size_t(a)], &y = teslimler[size_t(b)];
+        if (x.tarih != y.tarih)
+            return x.tarih < y.tarih;
+        if ((x.numara == 0) != (y.numara == 0))
+            return y.numara == 0;
+        return x.numara < y.numara;
+    });
+    QStringList beklenen;
+    for (int k : sira) {
+        const Teslim &t = teslimler[size_t(k)];
+        beklenen << t.tarih.toString(QStringLiteral("dd.MM.yyyy")) + u'+'
+                + (t.numara ? QStringLiteral("B-%1").arg(t.numara) : QString()) + u',';
+    }
+    const QRegularExpression girdiDeseni(QStringLiteral("\\d\\d\\.\\d\\d\\.\\d{4}\\+(B-\\d+)?,"));
+
+    struct Case {
+        const char *veritabani;
+        TBelgeKomutu komut;
+        QString rapor;
+        bool liste; // prints the delivery list
+        bool kutu; // in a form's box that cannot hold it all
+    };
+    const Case cases[] = {
+        { "", TBelgeKomutu::TumFatura, QStringLiteral("BandFatura"), true, false },
+        { "NUZA", TBelgeKomutu::TumFatura, QStringLiteral("RepTahirOrkun"), true, true },
+        { "TOLUNLAR", TBelgeKomutu::TumFatura, QStringLiteral("RepTolunlarFatura"), true, true },
+        { "", TBelgeKomutu::TumIrsaliyeliFatura, QStringLiteral("RepIrsaFatura"), false, false },
+        { "", TBelgeKomutu::TumIrsaliye, QStringLiteral("RepIrsaliye"), false, false },
+        { "TOLUNLAR", TBelgeKomutu::TumIrsaliye, QStringLiteral("RepTolunlarIrsaliye"), false, false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.rapor.toStdString());
+        komut(c.komut, secilen, 29, 10, QString::fromLatin1(c.veritabani));
+        ASSERT_EQ(m_gosterilen, QStringList { c.rapor });
+        ustUsteBasilmaz(pdfKelimeleri(m_pdf));
+        if (!c.liste)
+            continue;
+        const QString metin = hepsi();
+        QStringList basilan;
+        for (auto it = girdiDeseni.globalMatch(metin); it.hasNext();)
+            basilan << it.next().captured(0);
+        EXPECT_EQ(basilan, beklenen) << metin.toStdString();
+        EXPECT_EQ(metin.contains(ListeDevamNotu()), c.kutu);
     }
 }
 
