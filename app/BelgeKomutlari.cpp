@@ -90,7 +90,8 @@ QString gruplanmis(bool tekUrun, const QDate &sevkTarihi = QDate())
 }
 
 // Delivery-list order: by date, then number order (ties in the order the sales were entered).
-const QString listeSirasi = QStringLiteral("\rORDER BY TARIH,") + IrsaliyeNoSirasi() + QStringLiteral(",ISLEM_NO");
+const QString listeSirasi
+    = QStringLiteral("\rORDER BY TARIH,") + IrsaliyeNoSirasi() + QStringLiteral(",ISLEM_NO");
 
 // The range's delivery list (L).
 QString aralikListesi(bool tekUrun)

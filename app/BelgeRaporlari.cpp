@@ -85,7 +85,8 @@ public:
             if (!brexpr::isNumeric(a))
                 return brexpr::wrongArguments(ad);
         }
-        return TBREvResult::fromFloat(Bolum(brexpr::numericValue(Argument(0)), brexpr::numericValue(Argument(1))));
+        return TBREvResult::fromFloat(
+            Bolum(brexpr::numericValue(Argument(0)), brexpr::numericValue(Argument(1))));
     }
 };
 
@@ -98,11 +99,13 @@ void BelgeIfadeleriniKaydet()
 {
     static std::once_flag kayit;
     std::call_once(kayit, [] {
-        RegisterBRFunction(BRFunctionClass<TKdvFonksiyonu<&KdvHaric, kdvHaricAdi>>, QStringLiteral("KDVHARIC"),
+        RegisterBRFunction(BRFunctionClass<TKdvFonksiyonu<&KdvHaric, kdvHaricAdi>>,
+            QStringLiteral("KDVHARIC"),
             QStringLiteral(
                 "KDVHARIC(<X>,<Y>)|VAT-excluded part of the VAT-included <X> at <Y> %, to the kuruş"),
             QStringLiteral("Korvaden"), QStringLiteral("2NN"));
-        RegisterBRFunction(BRFunctionClass<TKdvFonksiyonu<&KdvTutari, kdvTutariAdi>>, QStringLiteral("KDVTUTARI"),
+        RegisterBRFunction(BRFunctionClass<TKdvFonksiyonu<&KdvTutari, kdvTutariAdi>>,
+            QStringLiteral("KDVTUTARI"),
             QStringLiteral("KDVTUTARI(<X>,<Y>)|VAT in the VAT-included <X> at <Y> %, to the kuruş"),
             QStringLiteral("Korvaden"), QStringLiteral("2NN"));
     });

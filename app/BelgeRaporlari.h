@@ -4,9 +4,9 @@
 // the customer variant an installation uses, what the stationery switch turns on and off,
 // and the print state the band handlers build while a report runs. Amounts are Ytl.
 #include <QDate>
-#include <QtGlobal>
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 #include <array>
 #include <mutex>

@@ -4,8 +4,8 @@
 // blank or zero filling, Turkish letters removed, and the amount in words. Amounts are Turkish
 // lira ("Ytl") with two decimals (kuruş); texts follow the Turkish regional settings (comma).
 #include <QString>
-#include <QtGlobal>
 #include <QStringView>
+#include <QtGlobal>
 
 // Rounding to 2 (kuruş) or 3 decimals, halves away from zero on both sides (2.345 -> 2.35,
 // -2.345 -> -2.35). The product is formed in extended precision, so an amount stored just

@@ -4,8 +4,8 @@
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/gdi/Fonts.h"
-#include "report/BRDbDataSet.h"
 #include "report/BRCtrls.h"
+#include "report/BRDbDataSet.h"
 #include "report/BRDefinition.h"
 
 #include <algorithm>

@@ -888,14 +888,16 @@ TEST_P(CariYazdirTest, LargeAmountsAndLongDescriptionsPrintWhole)
     const QString uzun = QStringLiteral("9999 ADET Uzun Bir Urun Adi x 99999,99 = 999998901");
     ASSERT_EQ(uzun.size(), 50);
     conn().execute(
-        QStringLiteral("INSERT INTO KISI_HAREKET (ISLEM_NO, TARIH, TURU, KISI_NO, MIKTAR, UCRET, TUTAR, ACIKLAMA) "
-                       "VALUES (8, :TARIH, 'Alacak', 2, 99999, 99999.99, 9999899000.01, :ACIKLAMA)"),
+        QStringLiteral(
+            "INSERT INTO KISI_HAREKET (ISLEM_NO, TARIH, TURU, KISI_NO, MIKTAR, UCRET, TUTAR, ACIKLAMA) "
+            "VALUES (8, :TARIH, 'Alacak', 2, 99999, 99999.99, 9999899000.01, :ACIKLAMA)"),
         { gun, uzun });
     for (TBandRep *rapor : { &CariKartiHazirla(*m_raporlar, 2, gun, m_ana->Profil(), {}),
              &CariListesiHazirla(*m_raporlar, gun, m_ana->Profil()) }) {
         const QStringList metin = metinler(*rapor);
         for (const QString &beklenen : { QStringLiteral("9999899000,01"), QStringLiteral("99999,99"), uzun })
-            EXPECT_TRUE(metin.contains(beklenen)) << beklenen.toStdString() << "\n" << metin.join(u'|').toStdString();
+            EXPECT_TRUE(metin.contains(beklenen)) << beklenen.toStdString() << "\n"
+                                                  << metin.join(u'|').toStdString();
     }
 }
 

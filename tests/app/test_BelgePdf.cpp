@@ -55,7 +55,8 @@ struct Kelime {
 QList<QList<Kelime>> pdfKelimeleri(const QString &yol)
 {
     const auto sonuc = platform::sys::runProcess(QStringLiteral("pdftotext"),
-        { QStringLiteral("-bbox"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), yol, QStringLiteral("-") });
+        { QStringLiteral("-bbox"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), yol,
+            QStringLiteral("-") });
     EXPECT_EQ(sonuc.exitCode, 0) << sonuc.standardError.constData();
     const QString html = QString::fromUtf8(sonuc.standardOutput);
     static const QRegularExpression kelime(QStringLiteral(
@@ -88,9 +89,8 @@ void ustUsteBasilmaz(const QList<QList<Kelime>> &sayfalar)
             for (qsizetype j = i + 1; j < k.size(); ++j) {
                 const double en = std::min(k[i].x1, k[j].x1) - std::max(k[i].x0, k[j].x0);
                 const double boy = std::min(k[i].y1, k[j].y1) - std::max(k[i].y0, k[j].y0);
-                EXPECT_FALSE(en > 0.5 && boy > 0.5)
-                    << "page " << s + 1 << ": \"" << k[i].metin.toStdString() << "\" over \""
-                    << k[j].metin.toStdString() << "\"";
+                EXPECT_FALSE(en > 0.5 && boy > 0.5) << "page " << s + 1 << ": \"" << k[i].metin.toStdString()
+                                                    << "\" over \"" << k[j].metin.toStdString() << "\"";
             }
     }
 }
@@ -326,10 +326,12 @@ TEST_P(BelgePdfTest, GeneratedInvoicesPrintEveryFigureWholeAndExact)
                 const std::map<QChar, qint64> beklenen
                     = { { u'U', kdvHaricKurus(s.fiyat, s.oran) }, { u'N', net }, { u'V', s.tutar - net } };
                 EXPECT_EQ(miktar, s.miktar) << "quantity of line " << i;
-                ASSERT_EQ(tutarlar.size(), duzen.satir.size()) << "line " << i << ": " << tutarlar.join(u' ').toStdString();
+                ASSERT_EQ(tutarlar.size(), duzen.satir.size())
+                    << "line " << i << ": " << tutarlar.join(u' ').toStdString();
                 for (qsizetype k = 0; k < duzen.satir.size(); ++k)
                     EXPECT_EQ(kurus(tutarlar[k]), beklenen.at(duzen.satir[k]))
-                        << QString(duzen.satir[k]).toStdString() << " of line " << i << " at " << s.oran << " %";
+                        << QString(duzen.satir[k]).toStdString() << " of line " << i << " at " << s.oran
+                        << " %";
                 basilan += s.tutar;
                 basilanNet += net;
             }
@@ -339,9 +341,8 @@ TEST_P(BelgePdfTest, GeneratedInvoicesPrintEveryFigureWholeAndExact)
                 if (!satirda[static_cast<size_t>(k)] && sayfa[k].y0 > sonSatir
                     && tutarDeseni.match(sayfa[k].metin).hasMatch())
                     alt.push_back(&sayfa[k]);
-            std::sort(alt.begin(), alt.end(), [](auto *a, auto *b) {
-                return std::abs(a->y0 - b->y0) > 2 ? a->y0 < b->y0 : a->x0 < b->x0;
-            });
+            std::sort(alt.begin(), alt.end(),
+                [](auto *a, auto *b) { return std::abs(a->y0 - b->y0) > 2 ? a->y0 < b->y0 : a->x0 < b->x0; });
             const std::map<QChar, qint64> toplamlar
                 = { { u'N', basilanNet }, { u'V', basilan - basilanNet }, { u'G', basilan } };
             ASSERT_EQ(alt.size(), static_cast<size_t>(duzen.alt.size()));
@@ -349,8 +350,8 @@ TEST_P(BelgePdfTest, GeneratedInvoicesPrintEveryFigureWholeAndExact)
                 EXPECT_EQ(kurus(alt[k]->metin), toplamlar.at(duzen.alt[static_cast<qsizetype>(k)]))
                     << QString(duzen.alt[static_cast<qsizetype>(k)]).toStdString() << " of the footer";
             // The words say the total of the lines printed so far.
-            const auto yazi = std::find_if(
-                sayfa.begin(), sayfa.end(), [](const Kelime &k) { return k.metin.contains(QStringLiteral("-Ytl")); });
+            const auto yazi = std::find_if(sayfa.begin(), sayfa.end(),
+                [](const Kelime &k) { return k.metin.contains(QStringLiteral("-Ytl")); });
             ASSERT_NE(yazi, sayfa.end());
             EXPECT_EQ(yazi->metin, YaziylaYaz(static_cast<double>(basilan) / 100.0));
         }
@@ -493,7 +494,8 @@ TEST_P(BelgePdfTest, AMonthOfDeliveryNotesIsListedWholeInNumberOrderOnEveryLayou
             t.numara ? QVariant(QStringLiteral("B-%1").arg(t.numara)) : QVariant());
     }
     const int secilen = 1000
-        + static_cast<int>(std::find_if(sira.begin(), sira.end(), [&](int k) { return teslimler[size_t(k)].tarih == gun; })
+        + static_cast<int>(
+            std::find_if(sira.begin(), sira.end(), [&](int k) { return teslimler[size_t(k)].tarih == gun; })
             - sira.begin())
         + 1;
     // Expected: by date, then the numbered ones by number, then those without one.
