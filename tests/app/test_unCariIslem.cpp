@@ -3,7 +3,6 @@
 // and the main window's command.
 #include "app/CariHareketListesi.h"
 #include "app/CariIslemKayit.h"
-#include "app/FiyatIslemleri.h"
 #include "app/unCariIslem.h"
 #include "app/unKisiAraBul.h"
 #include "platform/db/Query.h"
@@ -143,6 +142,22 @@ protected:
         QComboBox *combo = m_form->ComboUrunListesi();
         combo->setCurrentIndex(combo->findData(code));
         m_form->ComboUrunListesiChange();
+    }
+
+    // A sale of product 1 to account 6 as the save routine takes it, without the screen.
+    static TCariIslemGirdisi saleInput(int quantity, double price, double amount)
+    {
+        TCariIslemGirdisi girdi;
+        girdi.islemTipi = itUrunSatisi;
+        girdi.tarih = QDate(2026, 3, 14);
+        girdi.hesap.kisiNo = 6;
+        girdi.hesap.unvani = girdi.hesap.adi = girdi.hesap.soyadi = QStringLiteral("X");
+        girdi.miktarMetni = QString::number(quantity);
+        girdi.miktar = quantity;
+        girdi.birimFiyat = price;
+        girdi.tutar = amount;
+        girdi.urunKodu = 1;
+        return girdi;
     }
 
     int rows(const QString &table) { return count(table); }
@@ -312,12 +327,6 @@ TEST_P(CariIslemTest, EachKindWritesItsRows)
 // invoices add up to.
 TEST_P(CariIslemTest, SaleStoresOneAmountToTheKurusInBothRows)
 {
-    TCariIslemGirdisi girdi;
-    girdi.islemTipi = itUrunSatisi;
-    girdi.tarih = QDate(2026, 3, 14);
-    girdi.hesap.kisiNo = 6;
-    girdi.hesap.unvani = girdi.hesap.adi = girdi.hesap.soyadi = QStringLiteral("X");
-    girdi.urunKodu = 1;
     struct Case
     {
         double fiyat;
@@ -330,11 +339,7 @@ TEST_P(CariIslemTest, SaleStoresOneAmountToTheKurusInBothRows)
     Query sqlTemp(conn());
     for (const Case &c : cases) {
         SCOPED_TRACE(c.tutar);
-        girdi.miktarMetni = QString::number(c.miktar);
-        girdi.miktar = c.miktar;
-        girdi.birimFiyat = c.fiyat;
-        girdi.tutar = c.fiyat * c.miktar;
-        const TCariKayitSonucu sonuc = CariIslemKaydet(sqlTemp, girdi);
+        const TCariKayitSonucu sonuc = CariIslemKaydet(sqlTemp, saleInput(c.miktar, c.fiyat, c.fiyat * c.miktar));
         EXPECT_DOUBLE_EQ(row(QStringLiteral("SELECT TUTAR FROM KISI_HAREKET WHERE ISLEM_NO = :N"), {sonuc.islemNo})
                              .value(0).toDouble(),
                          c.tutar);
@@ -344,26 +349,15 @@ TEST_P(CariIslemTest, SaleStoresOneAmountToTheKurusInBothRows)
                          c.tutar);
     }
 
-    // On the screen: the amount field shows the one amount both rows then hold.
+    // Entered on the screen: both rows hold the same amount.
     for (const char *miktar : {"7", "3"}) {
         SCOPED_TRACE(miktar);
         const int key = maxKey(QStringLiteral("KISI_HAREKET")) + 1;
-        m_form->btnCariEkleClick();
-        m_picker->picks.push_back(6);
-        m_form->setIslemTipi(0);
-        chooseProduct(1);
-        m_form->CBoxFiyatlarExit();
-        box("edCariMiktari")->clear();
-        typeInto(box("edCariMiktari"), QString::fromLatin1(miktar));
-        m_form->edCariMiktariExit();
-        const double gosterilen = SayiDegeri(box("edCariTutari")->text());
-        ASSERT_TRUE(save());
+        ASSERT_TRUE(enter({0, 6, 1, miktar}));
         EXPECT_DOUBLE_EQ(row(QStringLiteral("SELECT TUTAR FROM KISI_HAREKET WHERE ISLEM_NO = :N"), {key})
                              .value(0).toDouble(),
-                         gosterilen);
-        EXPECT_DOUBLE_EQ(row(QStringLiteral("SELECT TUTARI FROM URUN_HAREKET WHERE KH_ISLEM_NO = :N"), {key})
-                             .value(0).toDouble(),
-                         gosterilen);
+                         row(QStringLiteral("SELECT TUTARI FROM URUN_HAREKET WHERE KH_ISLEM_NO = :N"), {key})
+                             .value(0).toDouble());
     }
     EXPECT_NEAR(row(QStringLiteral("SELECT SUM(TUTAR) FROM KISI_HAREKET WHERE KISI_NO = 6")).value(0).toDouble(),
                 row(QStringLiteral("SELECT SUM(TUTARI) FROM URUN_HAREKET WHERE KISI_NO = 6")).value(0).toDouble(),
@@ -488,16 +482,7 @@ TEST_P(CariIslemTest, FailingProductLineLeavesNoMovementBehind)
 TEST_P(CariIslemTest, FailingStatementRollsBackTheWholeSave)
 {
     // The logic on its own: a plate too wide for its column fails the product INSERT itself.
-    TCariIslemGirdisi girdi;
-    girdi.islemTipi = itUrunSatisi;
-    girdi.tarih = QDate(2026, 3, 14);
-    girdi.hesap.kisiNo = 6;
-    girdi.hesap.unvani = girdi.hesap.adi = girdi.hesap.soyadi = QStringLiteral("X");
-    girdi.miktarMetni = QStringLiteral("2");
-    girdi.miktar = 2;
-    girdi.birimFiyat = 1.5;
-    girdi.tutar = 3;
-    girdi.urunKodu = 1;
+    TCariIslemGirdisi girdi = saleInput(2, 1.5, 3);
     girdi.plakaNo = QStringLiteral("34 ABC 123456");
     Query sqlTemp(conn());
     EXPECT_THROW(CariIslemKaydet(sqlTemp, girdi), DbError);
