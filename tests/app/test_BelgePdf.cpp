@@ -472,8 +472,14 @@ TEST_P(BelgePdfTest, InvoiceListsEveryDeliveryNoteByDateAndNumber)
 // the list continues after the lines. No layout prints one text over another.
 TEST_P(BelgePdfTest, AMonthOfDeliveryNotesIsListedWholeInNumberOrderOnEveryLayout)
 {
+    // And the longest texts the columns take: a product name of 40 characters, a tax office
+    // of 15, a title of 50.
+    const QString uzunAd = QStringLiteral("Tam Bugday Ekmegi Dilimli Paket 750 Gram");
+    ASSERT_EQ(uzunAd.size(), 40);
     urun(10, QStringLiteral("Ekmek"), 10);
-    urun(20, QStringLiteral("Pasta"), 20);
+    urun(20, uzunAd, 20);
+    conn().execute(QStringLiteral("UPDATE KISI SET VERGI_DAIRESI = 'Buyukcekmece VD', "
+                                  "UNVANI = 'Ahmet Kaya Ekmek ve Unlu Mamulleri Ticaret Ltd Sti' WHERE KISI_NO = 2"));
     struct Teslim {
         QDate tarih;
         qint64 numara; // 0: no number
@@ -543,6 +549,7 @@ TEST_P(BelgePdfTest, AMonthOfDeliveryNotesIsListedWholeInNumberOrderOnEveryLayou
             basilan << it.next().captured(0);
         EXPECT_EQ(basilan, beklenen) << metin.toStdString();
         EXPECT_EQ(metin.contains(ListeDevamNotu()), c.kutu);
+        EXPECT_TRUE(metin.contains(uzunAd)) << metin.toStdString();
     }
 }
 
