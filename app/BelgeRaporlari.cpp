@@ -31,13 +31,6 @@ QString BelgeRaporAdi(TBelgeRaporu rapor)
 namespace
 {
 
-// n / d rounded to the nearest integer, halves away from zero (d > 0, |n| < 2^62).
-qint64 bolYuvarla(qint64 n, qint64 d)
-{
-    const qint64 q = (2 * (n < 0 ? -n : n) + d) / (2 * d);
-    return n < 0 ? -q : q;
-}
-
 int oranYuzde(double kdvOrani)
 {
     return static_cast<int>(std::lround(kdvOrani));
@@ -51,7 +44,7 @@ qint64 KdvHaricKurus(qint64 kdvDahilKurus, int kdvOrani)
     if (kdvOrani <= -100)
         return kdvDahilKurus;
     if (std::llabs(kdvDahilKurus) < (qint64(1) << 53))
-        return bolYuvarla(kdvDahilKurus * 100, 100 + kdvOrani);
+        return BolVeYuvarla(kdvDahilKurus * 100, 100 + kdvOrani);
     return std::llroundl(static_cast<long double>(kdvDahilKurus) * 100.0L / (100 + kdvOrani));
 }
 

@@ -33,6 +33,12 @@ double KurusYuvarla(double tutar)
     return yuvarla(tutar, 100.0L);
 }
 
+qint64 BolVeYuvarla(qint64 n, qint64 d)
+{
+    const qint64 q = (2 * std::llabs(n) + d) / (2 * d);
+    return n < 0 ? -q : q;
+}
+
 qint64 TutarKurus(double tutar)
 {
     // Millionths of a lira hold every amount below 9 * 10^12 Ytl; beyond that the double
@@ -41,9 +47,7 @@ qint64 TutarKurus(double tutar)
         return 0;
     if (std::fabs(tutar) >= 9e12)
         return std::llroundl(static_cast<long double>(tutar) * 100.0L);
-    const qint64 milyonda = std::llroundl(static_cast<long double>(tutar) * 1e6L);
-    const qint64 kurus = (2 * std::llabs(milyonda) + 10000) / 20000;
-    return milyonda < 0 ? -kurus : kurus;
+    return BolVeYuvarla(std::llroundl(static_cast<long double>(tutar) * 1e6L), 10000);
 }
 
 double KurusTutari(double tutar)

@@ -11,6 +11,8 @@
 // -2.345 -> -2.35). The product is formed in extended precision, so an amount stored just
 // below a half stays below it (1.115 -> 1.11, 2.675 -> 2.67).
 double KurusYuvarla(double tutar);
+// n / d rounded to the nearest integer, halves away from zero (d > 0, |n| below 2^62).
+qint64 BolVeYuvarla(qint64 n, qint64 d);
 // An amount as whole kuruş, read as the decimal it was written as (to the millionth of a lira)
 // and rounded with halves away from zero: 10,885 -> 1089, -0,005 -> -1. A price times a
 // quantity (1,555 x 7) is the decimal product, not the double just below it.
