@@ -462,6 +462,35 @@ TEST_P(CariRaporTest, ValuesTravelAsParametersNotAsText)
     }
 }
 
+// The delivery reports list a day's delivery notes in number order (A-5 before A-12, the
+// six-digit ones before the seven-digit ones), those without a number last.
+TEST_P(CariRaporTest, DeliveryReportsListByDateThenNumber)
+{
+    const struct {
+        int no;
+        QVariant irsaliyeNo;
+    } satislar[] = { { 11, QStringLiteral("B-1000000") }, { 12, QVariant() }, { 13, QStringLiteral("A-12") },
+        { 14, QStringLiteral("B-999999") }, { 15, QStringLiteral("A-5") } };
+    for (const auto &s : satislar)
+        conn().execute(QStringLiteral("INSERT INTO URUN_HAREKET (ISLEM_NO, KISI_NO, TARIH, URUN_KODU, FIYATI, "
+                                      "MIKTARI, TUTARI, TURU, KH_ISLEM_NO, IRSALIYE, FATURA, IRSALIYE_NO) "
+                                      "VALUES (:NO, 2, :TARIH, 10, 1, 1, 1, 'Cikti', :NO, 'Var', 'Yok', :IRS)"),
+            { s.no, QDate(2026, 3, 2), s.irsaliyeNo });
+    TCariRaporKosulu kosul;
+    kosul.basTar = QDate(2026, 3, 2);
+    kosul.bitTar = QDate(2026, 3, 2);
+    kosul.rapor = crIrsaliyesiVar;
+    Query qry(conn());
+    CariRaporSorgusu(qry, kosul);
+    qry.open();
+    QStringList nolar;
+    for (qry.first(); !qry.eof(); qry.next())
+        nolar << qry.fieldByName(QStringLiteral("IRSALIYE_NO")).asString();
+    EXPECT_EQ(nolar,
+        (QStringList { QStringLiteral("A-5"), QStringLiteral("A-12"), QStringLiteral("B-999999"),
+            QStringLiteral("B-1000000"), QString() }));
+}
+
 TEST_P(CariRaporTest, WindowStartsOnTheWorkingYearAndCorrectsTheRange)
 {
     EXPECT_EQ(m_form->windowTitle(), t(u"Cari Hesap ve Cari İşlem Raporları"));
