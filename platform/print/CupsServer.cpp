@@ -9,6 +9,7 @@
 #include <cups/pwg.h>
 
 #include <chrono>
+#include <cerrno>
 #include <cstring>
 #include <future>
 #include <memory>
@@ -51,13 +52,30 @@ int giveUp(http_t *, void *) { return 0; }
 
 QString lastError() { return QString::fromUtf8(cupsLastErrorString()); }
 
-// Why a request on http failed: the connection's own error (a wait that ran out) before
-// the last IPP status, which then still reads "successful".
-QString failure(http_t *http)
+// Why a request on http failed: the server's own answer when it gave one (a printer it
+// does not know, a queue that refuses jobs), else the connection's error (a wait that ran
+// out, after which the IPP status still reads "successful").
+QString failure(http_t *http, int waitMs)
 {
-    if (const int error = httpError(http))
+    const ipp_status_t status = cupsLastError();
+    if (status == IPP_STATUS_ERROR_NOT_FOUND)
+        return QStringLiteral("yazıcı sunucuda bulunamadı (%1)").arg(lastError());
+    const int error = httpError(http);
+    if (status > IPP_STATUS_OK_CONFLICTING && status != IPP_STATUS_ERROR_INTERNAL)
+        return lastError();
+    if (error == ETIMEDOUT || error == EAGAIN)
+        return QStringLiteral("%1 sn içinde yanıt gelmedi").arg(waitMs / 1000.0);
+    if (error)
         return QString::fromLocal8Bit(std::strerror(error));
     return lastError();
+}
+
+// CUPS names of the page orders of several pages on a sheet, by DeviceMode's code.
+const char *pageOrderKeyword(int order)
+{
+    static const char *const keywords[pageorder::Count] = {"lrtb", "lrbt", "rltb", "rlbt",
+                                                           "tblr", "tbrl", "btlr", "btrl"};
+    return order >= 0 && order < pageorder::Count ? keywords[order] : keywords[0];
 }
 
 // A connection whose every wait ends after waitMs; null (and the reason) when none opens.
@@ -154,7 +172,7 @@ PrintQueueList readQueuesNow(const QString &address, int waitMs)
     if (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND)
         return list;
     if (!response || cupsLastError() > IPP_STATUS_OK_CONFLICTING) {
-        list.error = failure(http.get());
+        list.error = failure(http.get(), waitMs);
         return list;
     }
     list.queues = queuesOf(response.get());
@@ -187,10 +205,16 @@ QString submitNow(const QString &address, int waitMs, const PrintJobRequest &job
         if (pwg_media_t *media = pwgMediaForSize(int(mm.width() * 100 + 0.5), int(mm.height() * 100 + 0.5)))
             count = cupsAddOption("media", media->pwg, count, &options);
     }
+    if (job.pagesPerSheet > 1) {
+        count = cupsAddOption("number-up", QByteArray::number(job.pagesPerSheet).constData(), count, &options);
+        count = cupsAddOption("number-up-layout", pageOrderKeyword(job.pageOrder), count, &options);
+    }
+    if (job.monochrome)
+        count = cupsAddOption("print-color-mode", "monochrome", count, &options);
     const int id = cupsPrintFile2(http.get(), job.queue.toUtf8().constData(), job.pdfFile.toUtf8().constData(),
                                   job.title.toUtf8().constData(), count, options);
     cupsFreeOptions(count, options);
-    return id > 0 ? QString() : failure(http.get());
+    return id > 0 ? QString() : failure(http.get(), waitMs);
 }
 
 } // namespace

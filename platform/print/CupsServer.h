@@ -35,6 +35,9 @@ struct PrintJobRequest {
     int duplex = 1;                 // DeviceMode's duplex code; sent only when twoSided
     bool twoSided = false;          // the queue offers two-sided printing
     QSizeF paper;                   // size of the first page; empty sends none
+    int pagesPerSheet = 1;          // number-up
+    int pageOrder = 0;              // DeviceMode's pageorder code, sent with pagesPerSheet > 1
+    bool monochrome = false;
 };
 
 class CupsServer
@@ -46,7 +49,8 @@ public:
 
     QString address() const;
     PrintQueueList readQueues() const;
-    // Sends the job; the answer is empty when the server took it, else the reason.
+    // Sends the job; the answer is empty when the server took it, else the server's reason
+    // (or why it could not be asked).
     QString submit(const PrintJobRequest &job) const;
 
 private:

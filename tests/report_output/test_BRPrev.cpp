@@ -73,11 +73,19 @@ public:
     void Print() override { ++prints; }
     std::optional<TBRPrintSetupResult> PrinterSetup() override { return setup; }
     TBRPrinterSettings &PrinterSettings() override { return settings; }
+    std::shared_ptr<TBRPrinter> PreviewAgain(int orientation, TBRPaperSize paper) override
+    {
+        options.Orientation = orientation;
+        laidOut.emplace_back(orientation, paper);
+        return again;
+    }
 
     TBRPrinterSettings settings;
     TBRPreviewOptions options;
     std::optional<TBRPrintSetupResult> setup;
     int prints = 0;
+    std::vector<std::pair<int, TBRPaperSize>> laidOut; // PreviewAgain's layouts, in order
+    std::shared_ptr<TBRPrinter> again;               // what PreviewAgain answers
 };
 
 TBRPreviewReport *findReport(TBRPrinterOwner *owner) { return dynamic_cast<FakeReport *>(owner); }

@@ -45,9 +45,7 @@ bool printPages(Printer &printer, int pages)
 std::unique_ptr<Printer> printerOn(QtPrintSystem &system, const QString &queue)
 {
     std::unique_ptr<Printer> printer = system.createPrinter();
-    const int index = int(printer->printers().indexOf(queue));
-    EXPECT_GE(index, 0) << queue.toStdString();
-    printer->setPrinterIndex(index);
+    EXPECT_TRUE(printer->selectPrinter(queue)) << queue.toStdString();
     return printer;
 }
 
