@@ -47,8 +47,16 @@ struct IppDelete {
 };
 using Ipp = std::unique_ptr<ipp_t, IppDelete>;
 
-// A wait that ran out gives up instead of waiting again.
-int giveUp(http_t *, void *) { return 0; }
+// The end of one request to the server (its list, or a job): every wait of the request
+// looks at it in short slices and gives up once it has passed, so that the request as a
+// whole costs at most the bound, however many waits it makes.
+using Deadline = std::chrono::steady_clock::time_point;
+constexpr double kWaitSliceSeconds = 0.1;
+
+int beforeDeadline(http_t *, void *deadline)
+{
+    return std::chrono::steady_clock::now() < *static_cast<const Deadline *>(deadline) ? 1 : 0;
+}
 
 QString lastError() { return QString::fromUtf8(cupsLastErrorString()); }
 
@@ -78,9 +86,11 @@ const char *pageOrderKeyword(int order)
     return order >= 0 && order < pageorder::Count ? keywords[order] : keywords[0];
 }
 
-// A connection whose every wait ends after waitMs; null (and the reason) when none opens.
-Http connectTo(const QString &address, int waitMs, QString &error)
+// A connection whose waits end at the deadline, waitMs from now; null (and the reason)
+// when none opens.
+Http connectTo(const QString &address, int waitMs, Deadline &deadline, QString &error)
 {
+    deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     QByteArray host = address.toUtf8();
     int port = ippPort();
     if (host.isEmpty())
@@ -97,7 +107,7 @@ Http connectTo(const QString &address, int waitMs, QString &error)
         error = lastError();
         return nullptr;
     }
-    httpSetTimeout(http.get(), waitMs / 1000.0, giveUp, nullptr);
+    httpSetTimeout(http.get(), kWaitSliceSeconds, beforeDeadline, &deadline);
     return http;
 }
 
@@ -159,7 +169,8 @@ QList<PrintQueue> queuesOf(ipp_t *response)
 PrintQueueList readQueuesNow(const QString &address, int waitMs)
 {
     PrintQueueList list;
-    const Http http = connectTo(address, waitMs, list.error);
+    Deadline deadline;
+    const Http http = connectTo(address, waitMs, deadline, list.error);
     if (!http)
         return list;
     ipp_t *request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
@@ -184,7 +195,8 @@ PrintQueueList readQueuesNow(const QString &address, int waitMs)
 QString submitNow(const QString &address, int waitMs, const PrintJobRequest &job)
 {
     QString error;
-    const Http http = connectTo(address, waitMs, error);
+    Deadline deadline;
+    const Http http = connectTo(address, waitMs, deadline, error);
     if (!http)
         return error;
     cups_option_t *options = nullptr;
@@ -211,10 +223,25 @@ QString submitNow(const QString &address, int waitMs, const PrintJobRequest &job
     }
     if (job.monochrome)
         count = cupsAddOption("print-color-mode", "monochrome", count, &options);
-    const int id = cupsPrintFile2(http.get(), job.queue.toUtf8().constData(), job.pdfFile.toUtf8().constData(),
-                                  job.title.toUtf8().constData(), count, options);
+    // One Print-Job request to the queue itself, so that the server's answer (a queue it
+    // does not know, one that refuses jobs) is what is reported, after one bounded wait.
+    const QByteArray queue = job.queue.toUtf8();
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
+                     queue.constData());
+    ipp_t *request = ippNewRequest(IPP_OP_PRINT_JOB);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, job.title.toUtf8().constData());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr, "application/pdf");
+    cupsEncodeOptions2(request, count, options, IPP_TAG_OPERATION);
+    cupsEncodeOptions2(request, count, options, IPP_TAG_JOB);
     cupsFreeOptions(count, options);
-    return id > 0 ? QString() : failure(http.get(), waitMs);
+    const Ipp response(cupsDoFileRequest(http.get(), request, ("/printers/" + queue).constData(),
+                                                 job.pdfFile.toUtf8().constData()));
+    if (response && cupsLastError() <= IPP_STATUS_OK_CONFLICTING)
+        return {};
+    return failure(http.get(), waitMs);
 }
 
 } // namespace
