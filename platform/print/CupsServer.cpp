@@ -192,13 +192,13 @@ PrintQueueList readQueuesNow(const QString &address, int waitMs)
     return list;
 }
 
-QString submitNow(const QString &address, int waitMs, const PrintJobRequest &job)
+PrintJobResult submitNow(const QString &address, int waitMs, const PrintJobRequest &job)
 {
-    QString error;
+    PrintJobResult result;
     Deadline deadline;
-    const Http http = connectTo(address, waitMs, deadline, error);
+    const Http http = connectTo(address, waitMs, deadline, result.error);
     if (!http)
-        return error;
+        return result;
     cups_option_t *options = nullptr;
     int count = 0;
     count = cupsAddOption("copies", QByteArray::number(std::max(job.copies, 1)).constData(), count, &options);
@@ -240,8 +240,11 @@ QString submitNow(const QString &address, int waitMs, const PrintJobRequest &job
     const Ipp response(cupsDoFileRequest(http.get(), request, ("/printers/" + queue).constData(),
                                                  job.pdfFile.toUtf8().constData()));
     if (response && cupsLastError() <= IPP_STATUS_OK_CONFLICTING)
-        return {};
-    return failure(http.get(), waitMs);
+        return result;
+    result.error = failure(http.get(), waitMs);
+    // The job may lie in the server's socket and print once the server goes on.
+    result.outcomeUnknown = httpError(http.get()) == ETIMEDOUT;
+    return result;
 }
 
 } // namespace
@@ -264,11 +267,11 @@ PrintQueueList CupsServer::readQueues() const
     return offThread<PrintQueueList>([address, waitMs] { return readQueuesNow(address, waitMs); });
 }
 
-QString CupsServer::submit(const PrintJobRequest &job) const
+PrintJobResult CupsServer::submit(const PrintJobRequest &job) const
 {
     const QString address = m_address;
     const int waitMs = m_waitMs;
-    return offThread<QString>([address, waitMs, job] { return submitNow(address, waitMs, job); });
+    return offThread<PrintJobResult>([address, waitMs, job] { return submitNow(address, waitMs, job); });
 }
 
 } // namespace platform::print

@@ -40,6 +40,14 @@ struct PrintJobRequest {
     bool monochrome = false;
 };
 
+// What became of a job: error is empty when the server took it, else the server's reason
+// (or why it could not be asked). When the server stopped answering after the job was
+// sent, nobody knows whether it will print: outcomeUnknown says so.
+struct PrintJobResult {
+    QString error;
+    bool outcomeUnknown = false;
+};
+
 class CupsServer
 {
 public:
@@ -49,9 +57,7 @@ public:
 
     QString address() const;
     PrintQueueList readQueues() const;
-    // Sends the job; the answer is empty when the server took it, else the server's reason
-    // (or why it could not be asked).
-    QString submit(const PrintJobRequest &job) const;
+    PrintJobResult submit(const PrintJobRequest &job) const;
 
 private:
     QString m_address;

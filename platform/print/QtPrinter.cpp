@@ -323,10 +323,14 @@ bool QtPrinter::endDoc()
     job.pagesPerSheet = mode.pagesPerSheet;
     job.pageOrder = mode.pageOrder;
     job.monochrome = mode.color == color::Monochrome;
-    const QString refused = m_queues->server().submit(job);
-    if (refused.isEmpty())
+    const PrintJobResult result = m_queues->server().submit(job);
+    if (result.error.isEmpty())
         return true;
-    m_error = QStringLiteral("“%1” yazıcısı işi almadı, rapor yazdırılmadı: %2").arg(name, refused);
+    m_error = result.outcomeUnknown
+        ? QStringLiteral("“%1” yazıcısının sunucusu işi aldığını bildirmedi: %2. Rapor yazdırılmamış ya da sunucu "
+                         "yeniden yanıt verdiğinde yazdırılacak olabilir; yeniden yazdırmadan önce yazıcıya bakın.")
+              .arg(name, result.error)
+        : QStringLiteral("“%1” yazıcısı işi almadı, rapor yazdırılmadı: %2").arg(name, result.error);
     return false;
 }
 

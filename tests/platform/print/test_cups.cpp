@@ -246,8 +246,11 @@ TEST(CupsServerStalled, CostsTheBoundAndSaysSo)
     EXPECT_FALSE(printer->physicalPageSize().isEmpty());
     EXPECT_LT(clock.elapsed(), kBoundMs / 2); // nothing of this asks the server
 
+    // The job went out and no answer came: whether it prints is unknown, and said so.
     EXPECT_FALSE(printPages(*printer, 2));
     EXPECT_TRUE(printer->errorString().contains(QStringLiteral("1 sn içinde yanıt gelmedi")))
+        << printer->errorString().toStdString();
+    EXPECT_TRUE(printer->errorString().contains(QStringLiteral("yazdırılacak olabilir")))
         << printer->errorString().toStdString();
     printer->refreshPrinters();
     EXPECT_TRUE(printer->printers().isEmpty());
@@ -316,7 +319,7 @@ TEST(CupsServerSilent, TheListAndAJobGiveUpWhileTheGuiGoesOn)
     job.queue = QStringLiteral("Korvaden_A4");
     job.pdfFile = QStringLiteral(KORVADEN_FIXTURES "/print/pdf-queue.ppd");
     const int beforeJob = ticks.count();
-    EXPECT_FALSE(CupsServer(silent.path(), 500).submit(job).isEmpty());
+    EXPECT_FALSE(CupsServer(silent.path(), 500).submit(job).error.isEmpty());
     EXPECT_GT(ticks.count(), beforeJob);
 }
 
