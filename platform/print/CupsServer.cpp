@@ -3,6 +3,7 @@
 #include "platform/print/DeviceMode.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QThread>
 
 #include <cups/cups.h>
@@ -199,6 +200,8 @@ PrintJobResult submitNow(const QString &address, int waitMs, const PrintJobReque
     const Http http = connectTo(address, waitMs, deadline, result.error);
     if (!http)
         return result;
+    // A large job may take longer to send than the bound: one more millisecond a kilobyte.
+    deadline += std::chrono::milliseconds(QFileInfo(job.pdfFile).size() / 1024);
     cups_option_t *options = nullptr;
     int count = 0;
     count = cupsAddOption("copies", QByteArray::number(std::max(job.copies, 1)).constData(), count, &options);
