@@ -297,14 +297,15 @@ bool TBRPrintDialog::Execute()
     // Another printer brings its own papers and capabilities; the choices made stay where
     // it can take them.
     QObject::connect(form.printerName, &QComboBox::currentTextChanged, &dialog, [this, &form](const QString &name) {
-        pp::DeviceMode kept = m_printer->deviceMode();
-        form.read(kept);
         m_printer->selectPrinter(name);
-        pp::DeviceMode mode = m_printer->deviceMode();
-        const int paper = mode.paperSize;
+        const pp::DeviceMode own = m_printer->deviceMode();
+        pp::DeviceMode mode = own;
         form.read(mode);
-        if (!m_printer->paperCodes().contains(mode.paperSize))
-            mode.paperSize = paper;
+        if (!m_printer->paperCodes().contains(mode.paperSize)) {
+            mode.paperSize = own.paperSize;
+            mode.paperWidth = own.paperWidth;
+            mode.paperLength = own.paperLength;
+        }
         form.show(*m_printer, mode);
     });
 

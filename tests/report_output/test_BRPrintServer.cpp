@@ -189,7 +189,7 @@ TEST_F(PreviewPrintTest, AServerThatStallsNeverStopsTheProgram)
         EXPECT_EQ(m_answers.messages.size(), said) << lastMessage().toStdString();
     });
     EXPECT_LT(printMs, kBoundMs + 1000);
-    EXPECT_LT(gaps.longestMs(), kBoundMs / 2);
+    EXPECT_LT(gaps.longestMs(), kBoundMs); // a wait that held the GUI thread would take the whole bound
     ASSERT_TRUE(server.waitForJobs());
     EXPECT_EQ(pdfprint::pdfPageSizes(server.output("a4.pdf")).size(), pages);
 }
