@@ -29,13 +29,19 @@
 
 namespace pp = platform::print;
 
-namespace {
+namespace
+{
 
 // The page orders of several pages on a sheet, by DeviceMode's pageorder code.
 const char *const kPageOrderNames[pp::pageorder::Count] = {
-    "Soldan sağa, yukarıdan aşağıya", "Soldan sağa, aşağıdan yukarıya", "Sağdan sola, yukarıdan aşağıya",
-    "Sağdan sola, aşağıdan yukarıya", "Yukarıdan aşağıya, soldan sağa", "Yukarıdan aşağıya, sağdan sola",
-    "Aşağıdan yukarıya, soldan sağa", "Aşağıdan yukarıya, sağdan sola",
+    "Soldan sağa, yukarıdan aşağıya",
+    "Soldan sağa, aşağıdan yukarıya",
+    "Sağdan sola, yukarıdan aşağıya",
+    "Sağdan sola, aşağıdan yukarıya",
+    "Yukarıdan aşağıya, soldan sağa",
+    "Yukarıdan aşağıya, sağdan sola",
+    "Aşağıdan yukarıya, soldan sağa",
+    "Aşağıdan yukarıya, sağdan sola",
 };
 
 // "A4 (210 × 297 mm)"; a user-defined size is "Özel".
@@ -45,7 +51,8 @@ QString paperName(int code, const pp::DeviceMode &mode)
     const QSizeF mm = table ? *table : QSizeF(mode.paperWidth / 10.0, mode.paperLength / 10.0);
     const QString name = table ? QPageSize(mm, QPageSize::Millimeter).name() : QStringLiteral("Özel");
     const QLocale locale(QLocale::Turkish, QLocale::Turkey);
-    return QStringLiteral("%1 (%2 × %3 mm)").arg(name, locale.toString(mm.width()), locale.toString(mm.height()));
+    return QStringLiteral("%1 (%2 × %3 mm)")
+        .arg(name, locale.toString(mm.width()), locale.toString(mm.height()));
 }
 
 // The widgets of the dialog.
@@ -91,7 +98,7 @@ struct PrintForm {
         to = named(new QSpinBox, "to");
         const int low = std::max(minPage, 1);
         const int high = std::max(maxPage, low);
-        for (QSpinBox *box : {from, to})
+        for (QSpinBox *box : { from, to })
             box->setRange(low, high);
         to->setValue(high);
         pagesRow->addWidget(pageRange);
@@ -118,7 +125,8 @@ struct PrintForm {
         copiesForm->addRow(QStringLiteral("&Kopya sayısı:"), copies);
         copiesForm->addRow(QString(), collate);
         printToFile = named(new QCheckBox(QStringLiteral("&Dosyaya yazdır")), "printToFile");
-        printToFile->setVisible((options & TBRPrintDialog::poPrintToFile) && !(options & TBRPrintDialog::poDisablePrintToFile));
+        printToFile->setVisible(
+            (options & TBRPrintDialog::poPrintToFile) && !(options & TBRPrintDialog::poDisablePrintToFile));
         copiesForm->addRow(QString(), printToFile);
         layout->addWidget(copiesBox);
 
@@ -150,8 +158,9 @@ struct PrintForm {
         for (int order = 0; order < pp::pageorder::Count; ++order)
             pageOrder->addItem(QString::fromUtf8(kPageOrderNames[order]), order);
         propertiesForm->addRow(QStringLiteral("Sayfa sırası:"), pageOrder);
-        QObject::connect(pagesPerSheet, &QComboBox::currentIndexChanged, pageOrder,
-                         [this] { pageOrder->setEnabled(pagesPerSheet->isEnabled() && pagesPerSheet->currentData().toInt() > 1); });
+        QObject::connect(pagesPerSheet, &QComboBox::currentIndexChanged, pageOrder, [this] {
+            pageOrder->setEnabled(pagesPerSheet->isEnabled() && pagesPerSheet->currentData().toInt() > 1);
+        });
         layout->addWidget(propertiesBox);
 
         auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
@@ -162,8 +171,7 @@ struct PrintForm {
         layout->addWidget(buttons);
     }
 
-    template <typename Widget>
-    static Widget *named(Widget *widget, const char *name)
+    template <typename Widget> static Widget *named(Widget *widget, const char *name)
     {
         widget->setObjectName(QLatin1String(name));
         return widget;
@@ -188,7 +196,8 @@ struct PrintForm {
         duplex->setCurrentIndex(twoSided ? std::max(0, duplex->findData(mode.duplex)) : 0);
         duplex->setEnabled(twoSided);
         const bool numberUp = mode.supports(pp::field::NumberUp);
-        pagesPerSheet->setCurrentIndex(numberUp ? std::max(0, pagesPerSheet->findData(mode.pagesPerSheet)) : 0);
+        pagesPerSheet->setCurrentIndex(
+            numberUp ? std::max(0, pagesPerSheet->findData(mode.pagesPerSheet)) : 0);
         pagesPerSheet->setEnabled(numberUp);
         pageOrder->setCurrentIndex(std::max(0, pageOrder->findData(mode.pageOrder)));
         pageOrder->setEnabled(numberUp && pagesPerSheet->currentData().toInt() > 1);
@@ -207,7 +216,8 @@ struct PrintForm {
             }
         }
         if (portrait->isEnabled())
-            mode.orientation = landscape->isChecked() ? pp::orientation::Landscape : pp::orientation::Portrait;
+            mode.orientation
+                = landscape->isChecked() ? pp::orientation::Landscape : pp::orientation::Portrait;
         if (duplex->isEnabled())
             mode.duplex = duplex->currentData().toInt();
         if (pagesPerSheet->isEnabled()) {
@@ -258,7 +268,7 @@ bool TBRPrintDialog::Execute()
     if (!m_printer || m_printer->printers().isEmpty()) {
         const QString reason = m_printer ? m_printer->errorString() : QString();
         platform::ui::messageBox(reason.isEmpty() ? QStringLiteral("Yazıcı bulunamadı.") : reason,
-                                 QStringLiteral("Yazdır"), platform::ui::MbOk | platform::ui::MbIconStop, m_parent);
+            QStringLiteral("Yazdır"), platform::ui::MbOk | platform::ui::MbIconStop, m_parent);
         return false;
     }
     const QString startPrinter = m_printer->selectedPrinter();
@@ -296,18 +306,19 @@ bool TBRPrintDialog::Execute()
     }
     // Another printer brings its own papers and capabilities; the choices made stay where
     // it can take them.
-    QObject::connect(form.printerName, &QComboBox::currentTextChanged, &dialog, [this, &form](const QString &name) {
-        m_printer->selectPrinter(name);
-        const pp::DeviceMode own = m_printer->deviceMode();
-        pp::DeviceMode mode = own;
-        form.read(mode);
-        if (!m_printer->paperCodes().contains(mode.paperSize)) {
-            mode.paperSize = own.paperSize;
-            mode.paperWidth = own.paperWidth;
-            mode.paperLength = own.paperLength;
-        }
-        form.show(*m_printer, mode);
-    });
+    QObject::connect(
+        form.printerName, &QComboBox::currentTextChanged, &dialog, [this, &form](const QString &name) {
+            m_printer->selectPrinter(name);
+            const pp::DeviceMode own = m_printer->deviceMode();
+            pp::DeviceMode mode = own;
+            form.read(mode);
+            if (!m_printer->paperCodes().contains(mode.paperSize)) {
+                mode.paperSize = own.paperSize;
+                mode.paperWidth = own.paperWidth;
+                mode.paperLength = own.paperLength;
+            }
+            form.show(*m_printer, mode);
+        });
 
     if (OnShow)
         OnShow();
@@ -330,7 +341,9 @@ bool TBRPrintDialog::Execute()
     form.read(chosen);
     m_printer->setDeviceMode(chosen);
     PrintToFile = !form.printToFile->isHidden() && form.printToFile->isChecked();
-    PrintRange = form.pageRange->isChecked() ? prPageNums : form.selection->isChecked() ? prSelection : prAllPages;
+    PrintRange = form.pageRange->isChecked() ? prPageNums
+        : form.selection->isChecked()        ? prSelection
+                                             : prAllPages;
     FromPage = form.from->value();
     ToPage = form.to->value();
     m_copies = chosen.copies;
@@ -356,8 +369,8 @@ bool BRLoadDialogTranslations()
     if (!app)
         return false;
     auto *translator = new QTranslator(app);
-    if (!translator->load(QLocale(QLocale::Turkish, QLocale::Turkey), QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    if (!translator->load(QLocale(QLocale::Turkish, QLocale::Turkey), QStringLiteral("qtbase"),
+            QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         delete translator;
         return false;
     }

@@ -17,7 +17,8 @@
 class QDialog;
 class QWidget;
 
-namespace platform::print {
+namespace platform::print
+{
 class Printer;
 }
 

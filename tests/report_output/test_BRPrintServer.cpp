@@ -27,7 +27,8 @@
 namespace pp = platform::print;
 namespace ui = platform::ui;
 
-namespace {
+namespace
+{
 
 constexpr int kBoundMs = 1000;
 
@@ -70,8 +71,7 @@ void clickTool(TBRStandardPreview &window, const char *name)
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
-template <typename Widget>
-Widget *part(QDialog &dialog, const char *name)
+template <typename Widget> Widget *part(QDialog &dialog, const char *name)
 {
     return dialog.findChild<Widget *>(QLatin1String(name));
 }
@@ -140,8 +140,8 @@ protected:
             timer->stop();
             timer->deleteLater();
             settle(*dialog);
-            QPushButton *button = dialog->findChild<QDialogButtonBox *>()->button(confirm ? QDialogButtonBox::Ok
-                                                                                            : QDialogButtonBox::Cancel);
+            QPushButton *button = dialog->findChild<QDialogButtonBox *>()->button(
+                confirm ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel);
             QTest::mouseClick(button, Qt::LeftButton);
         });
         timer->start();
@@ -150,7 +150,7 @@ protected:
     QString lastMessage() const { return m_answers.lastMessage().text; }
 
     ui::ScriptedDialogs m_answers;
-    ui::ScopedDialogService m_scoped{m_answers};
+    ui::ScopedDialogService m_scoped { m_answers };
 };
 
 } // namespace
@@ -239,8 +239,8 @@ TEST_F(PreviewPrintTest, TheChosenPrinterIsKeptByName)
         });
         clickTool(window, "PrintSetup");
         server.addQueue(QStringLiteral("Korvaden_0"), server.output("zero.pdf"));
-        answerPrintDialog([&](QDialog &d) { shownAfterwards = part<QComboBox>(d, "printerName")->currentText(); },
-                          false);
+        answerPrintDialog(
+            [&](QDialog &d) { shownAfterwards = part<QComboBox>(d, "printerName")->currentText(); }, false);
         clickTool(window, "PrintSetup");
         clickTool(window, "Print");
         EXPECT_TRUE(m_answers.messages.empty()) << lastMessage().toStdString();
@@ -255,9 +255,10 @@ TEST_F(PreviewPrintTest, TheChosenPrinterIsKeptByName)
     preview(list, [&](TBRStandardPreview &window) { clickTool(window, "Print"); });
     ASSERT_EQ(m_answers.messages.size(), 1u);
     EXPECT_TRUE(lastMessage().contains(QStringLiteral("“Korvaden_Duplex”"))) << lastMessage().toStdString();
-    EXPECT_TRUE(lastMessage().contains(QStringLiteral("yazıcı sunucuda bulunamadı"))) << lastMessage().toStdString();
+    EXPECT_TRUE(lastMessage().contains(QStringLiteral("yazıcı sunucuda bulunamadı")))
+        << lastMessage().toStdString();
     ASSERT_TRUE(server.waitForJobs());
-    for (const char *file : {"zero.pdf", "a4.pdf", "duplex.pdf"})
+    for (const char *file : { "zero.pdf", "a4.pdf", "duplex.pdf" })
         EXPECT_FALSE(QFile::exists(server.output(file))) << file;
 }
 
@@ -273,7 +274,7 @@ TEST_F(PreviewPrintTest, AnotherOrientationPrintsWhatIsShown)
         int answer;
         bool portrait;
     };
-    const Case cases[] = {{"laid out again", ui::IdYes, true}, {"kept as shown", ui::IdNo, false}};
+    const Case cases[] = { { "laid out again", ui::IdYes, true }, { "kept as shown", ui::IdNo, false } };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         exporttest::ListReport list(80);
@@ -282,7 +283,7 @@ TEST_F(PreviewPrintTest, AnotherOrientationPrintsWhatIsShown)
         int shown = 0;
         bool shownPortrait = false;
         m_answers.messages.clear();
-        m_answers.messageAnswers = {c.answer};
+        m_answers.messageAnswers = { c.answer };
         preview(list, [&](TBRStandardPreview &window) {
             landscape = window.Printer()->PageCount();
             answerPrintDialog([](QDialog &d) {
@@ -336,6 +337,6 @@ TEST_F(PreviewPrintTest, PagesPerSheetReachTheJob)
     ASSERT_GE(pages, 3);
     ASSERT_TRUE(server.waitForJobs());
     EXPECT_EQ(cupstest::jobLogOf(server.socket(), QStringLiteral("Korvaden_A4"), true).value(0),
-              QStringLiteral("2 tblr"));
+        QStringLiteral("2 tblr"));
     EXPECT_EQ(pdfprint::pdfPageSizes(server.output("a4.pdf")).size(), (pages + 1) / 2);
 }

@@ -18,23 +18,23 @@
 
 namespace pp = platform::print;
 
-namespace {
+namespace
+{
 
 pp::FakePrinter::Setup fakeSetup()
 {
     pp::FakePrinter::Setup setup;
-    setup.printers = {QStringLiteral("Muhasebe"), QStringLiteral("Depo")};
+    setup.printers = { QStringLiteral("Muhasebe"), QStringLiteral("Depo") };
     setup.mode.fields = pp::field::Orientation | pp::field::PaperSize | pp::field::Copies
         | pp::field::DefaultSource | pp::field::Collate;
     setup.mode.copies = 3;
     setup.mode.defaultSource = 2;
     setup.mode.paperSize = 11;
-    setup.paperCodes = {9, 11};
+    setup.paperCodes = { 9, 11 };
     return setup;
 }
 
-template <typename Widget>
-Widget *part(QDialog &dialog, const char *name)
+template <typename Widget> Widget *part(QDialog &dialog, const char *name)
 {
     auto *widget = dialog.findChild<Widget *>(QLatin1String(name));
     EXPECT_NE(widget, nullptr) << name;
@@ -61,7 +61,7 @@ class PrintDialogTest : public ::testing::Test
 {
 protected:
     void SetUp() override { ensureWidgetApp(); }
-    pp::FakePrinter m_printer{fakeSetup()};
+    pp::FakePrinter m_printer { fakeSetup() };
 };
 
 } // namespace
@@ -74,10 +74,12 @@ TEST_F(PrintDialogTest, OptionsDecideWhatTheDialogOffers)
         bool toFile, pageRange, selection;
     };
     const Case cases[] = {
-        {"no options", 0, false, false, false},
-        {"page numbers", TBRPrintDialog::poPageNums, false, true, false},
-        {"selection and file", TBRPrintDialog::poSelection | TBRPrintDialog::poPrintToFile, true, false, true},
-        {"file disabled", TBRPrintDialog::poPrintToFile | TBRPrintDialog::poDisablePrintToFile, false, false, false},
+        { "no options", 0, false, false, false },
+        { "page numbers", TBRPrintDialog::poPageNums, false, true, false },
+        { "selection and file", TBRPrintDialog::poSelection | TBRPrintDialog::poPrintToFile, true, false,
+            true },
+        { "file disabled", TBRPrintDialog::poPrintToFile | TBRPrintDialog::poDisablePrintToFile, false, false,
+            false },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -127,7 +129,7 @@ TEST_F(PrintDialogTest, ConfirmedChoicesComeBack)
     EXPECT_EQ(dialog.Collate, 1);
     EXPECT_EQ(dialog.PaperSize, 11); // A5 stays
     EXPECT_EQ(dialog.Paperwidth, 1480);
-    EXPECT_EQ(dialog.OutputBin, 2);  // the bin the dialog does not offer stays the printer's
+    EXPECT_EQ(dialog.OutputBin, 2); // the bin the dialog does not offer stays the printer's
     EXPECT_FALSE(dialog.Duplex);
     EXPECT_FALSE(dialog.PrintToFile);
     ASSERT_EQ(m_printer.handedModes().size(), 1);
@@ -139,7 +141,7 @@ TEST_F(PrintDialogTest, ConfirmedChoicesComeBack)
 // must not come back.
 TEST_F(PrintDialogTest, CopiesGoBackToOne)
 {
-    for (int copies : {2, 1}) {
+    for (int copies : { 2, 1 }) {
         SCOPED_TRACE(copies);
         TBRPrintDialog dialog(&m_printer);
         dialog.Runner = [copies](QDialog &d) {
@@ -174,12 +176,14 @@ TEST_F(PrintDialogTest, OpensOnTheCallersOrientationAndDuplex)
         int duplexBack;
     };
     const Case cases[] = {
-        {"landscape, one-sided", &twoSided, pp::orientation::Landscape, false, 0, "landscape", true, pp::duplex::Simplex},
-        {"portrait, two-sided", &twoSided, pp::orientation::Portrait, true, 0, "portrait", true, pp::duplex::Horizontal},
-        {"long-edge code", &twoSided, pp::orientation::Portrait, true, pp::duplex::Vertical, "portrait", true,
-         pp::duplex::Vertical},
-        {"no two-sided printing", &m_printer, pp::orientation::Portrait, true, pp::duplex::Vertical, "portrait", false,
-         pp::duplex::Vertical},
+        { "landscape, one-sided", &twoSided, pp::orientation::Landscape, false, 0, "landscape", true,
+            pp::duplex::Simplex },
+        { "portrait, two-sided", &twoSided, pp::orientation::Portrait, true, 0, "portrait", true,
+            pp::duplex::Horizontal },
+        { "long-edge code", &twoSided, pp::orientation::Portrait, true, pp::duplex::Vertical, "portrait",
+            true, pp::duplex::Vertical },
+        { "no two-sided printing", &m_printer, pp::orientation::Portrait, true, pp::duplex::Vertical,
+            "portrait", false, pp::duplex::Vertical },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -242,7 +246,7 @@ TEST_F(PrintDialogTest, PagesPerSheetOnlyWhereThePrinterTakesThem)
 // The printer is chosen by name; a cancelled dialog leaves the printer chosen before.
 TEST_F(PrintDialogTest, ThePrinterIsChosenByName)
 {
-    for (const bool confirm : {false, true}) {
+    for (const bool confirm : { false, true }) {
         SCOPED_TRACE(confirm);
         TBRPrintDialog dialog(&m_printer);
         dialog.Runner = [confirm](QDialog &d) {
