@@ -59,6 +59,7 @@ QString paperName(int code, const pp::DeviceMode &mode)
 struct PrintForm {
     QComboBox *printerName = nullptr;
     QLabel *printerType = nullptr;
+    QLabel *printerGone = nullptr;
     QRadioButton *allPages = nullptr;
     QRadioButton *pageRange = nullptr;
     QRadioButton *selection = nullptr;
@@ -85,6 +86,10 @@ struct PrintForm {
         printerType = named(new QLabel, "printerType");
         printerForm->addRow(QStringLiteral("&Ad:"), printerName);
         printerForm->addRow(QStringLiteral("Tür:"), printerType);
+        printerGone = named(new QLabel, "printerGone");
+        printerGone->setWordWrap(true);
+        printerGone->hide();
+        printerForm->addRow(printerGone);
         layout->addWidget(printerBox);
 
         auto *rangeBox = new QGroupBox(QStringLiteral("Sayfa aralığı"), &dialog);
@@ -278,9 +283,14 @@ bool TBRPrintDialog::Execute()
     PrintForm form(dialog, Options, MinPage, MaxPage);
     const QStringList printers = m_printer->printers();
     form.printerName->addItems(printers);
-    // A chosen printer that is gone is not offered: the dialog opens on the default one.
-    if (!printers.contains(m_printer->deviceName()))
+    // A chosen printer that is gone is not offered: the dialog says so and opens on the
+    // default one.
+    if (const QString gone = m_printer->deviceName(); !printers.contains(gone)) {
+        form.printerGone->setText(
+            QStringLiteral("Lütfen Dikkat! Seçili yazıcı “%1” artık yok; başka bir yazıcı seçin.").arg(gone));
+        form.printerGone->show();
         m_printer->selectPrinter(QString());
+    }
     form.printerName->setCurrentIndex(int(printers.indexOf(m_printer->deviceName())));
 
     // The dialog opens on the printer's settings with the caller's choices.

@@ -262,6 +262,22 @@ TEST_F(PrintDialogTest, ThePrinterIsChosenByName)
     }
 }
 
+// A chosen printer that is no longer listed is not offered: the dialog says so and opens on
+// the default printer.
+TEST_F(PrintDialogTest, AChosenPrinterThatIsGoneIsNamed)
+{
+    m_printer.selectPrinter(QStringLiteral("Kasa"));
+    TBRPrintDialog dialog(&m_printer);
+    dialog.Runner = [](QDialog &d) {
+        EXPECT_TRUE(part<QLabel>(d, "printerGone")->isVisibleTo(&d));
+        EXPECT_TRUE(part<QLabel>(d, "printerGone")->text().contains(QStringLiteral("“Kasa” artık yok")));
+        EXPECT_EQ(part<QComboBox>(d, "printerName")->currentText(), QStringLiteral("Muhasebe"));
+        return press(d, QDialogButtonBox::Ok);
+    };
+    ASSERT_TRUE(dialog.Execute());
+    EXPECT_EQ(m_printer.deviceName(), QStringLiteral("Muhasebe"));
+}
+
 TEST_F(PrintDialogTest, ReadsThePrintersAgainAndSaysWhenThereAreNone)
 {
     platform::ui::ScriptedDialogs answers;
