@@ -9,8 +9,8 @@
 #include <cups/cups.h>
 #include <cups/pwg.h>
 
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <future>
 #include <memory>
