@@ -3,6 +3,7 @@
 #include "platform/print/PaperSizes.h"
 #include "platform/print/Printer.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace pp = platform::print;
@@ -111,6 +112,10 @@ void TPrinterSettings::ReadSettings()
     m_printQuality = m_devMode.printQuality;
     m_collate = m_devMode.collate;
     m_colorOption = m_devMode.color;
+    if (Supports(pp::field::NumberUp)) {
+        m_pagesPerSheet = m_devMode.pagesPerSheet;
+        m_pageOrder = m_devMode.pageOrder;
+    }
 }
 
 void TPrinterSettings::ApplySettings()
@@ -135,6 +140,11 @@ void TPrinterSettings::ApplySettings()
     dm.fields |= pp::field::Orientation;
     dm.orientation = m_orientation == 1 ? pp::orientation::Landscape : pp::orientation::Portrait;
     dm.collate = m_collate;
+    if (Supports(pp::field::NumberUp)) {
+        dm.fields |= pp::field::NumberUp;
+        dm.pagesPerSheet = m_pagesPerSheet;
+        dm.pageOrder = m_pageOrder;
+    }
     bool skip = false;
     if (OnApplySettings)
         OnApplySettings(*this, skip, dm);
@@ -152,6 +162,19 @@ void TPrinterSettings::SetDuplex(bool value)
 {
     if (Supports(pp::field::Duplex))
         m_duplex = value;
+}
+
+void TPrinterSettings::SetPagesPerSheet(int value)
+{
+    if (Supports(pp::field::NumberUp)
+        && std::find(std::begin(pp::kPagesPerSheet), std::end(pp::kPagesPerSheet), value) != std::end(pp::kPagesPerSheet))
+        m_pagesPerSheet = value;
+}
+
+void TPrinterSettings::SetPageOrder(int value)
+{
+    if (Supports(pp::field::NumberUp) && value >= 0 && value < pp::pageorder::Count)
+        m_pageOrder = value;
 }
 
 void TPrinterSettings::SetOrientation(int value)

@@ -102,6 +102,12 @@ public:
     void SetColorOption(int value) { m_colorOption = value; }
     int MemoryLimit() const { return m_memoryLimit; }
     void SetMemoryLimit(int value) { m_memoryLimit = value; }
+    // Pages placed on one sheet (1, 2, 4, 6, 9 or 16) and their order on it (DeviceMode's
+    // pageorder codes); taken only when the printer supports it.
+    int PagesPerSheet() const { return m_pagesPerSheet; }
+    void SetPagesPerSheet(int value);
+    int PageOrder() const { return m_pageOrder; }
+    void SetPageOrder(int value);
 
     int Orientation() const { return m_orientation; } // 0 portrait, 1 landscape
     void SetOrientation(int value);
@@ -148,6 +154,8 @@ private:
     int m_collate = 0;
     int m_colorOption = 0;
     int m_memoryLimit = 250000;
+    int m_pagesPerSheet = 1;
+    int m_pageOrder = 0;
     // Read by the preview while a run sets them up on the building thread.
     std::atomic<int> m_orientation{0};
     TBRBin m_outputBin = TBRBin::First;
@@ -162,7 +170,8 @@ private:
 };
 
 // The printer choices a report keeps with its layout (a plain record with defaults).
-// PrinterIndex is where the print setup keeps the chosen printer (-1: the default one).
+// PrinterName is where the print setup keeps the chosen printer, by its name (empty: the
+// default one), so that queues added or removed before it change nothing.
 class TBRPrinterSettings
 {
 public:
@@ -182,7 +191,9 @@ public:
     bool UseCustomPaperCode = false;
     int CustomPaperCode = 0;
     bool PrintMetaFile = false;
-    int PrinterIndex = -1;
+    QString PrinterName;
+    int PagesPerSheet = 1;
+    int PageOrder = 0;
 
     friend bool operator==(const TBRPrinterSettings &, const TBRPrinterSettings &) = default;
 };

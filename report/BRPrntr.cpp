@@ -270,13 +270,32 @@ void TBRPrinter::KeepWithPage(std::shared_ptr<void> object)
     m_pageObjects.push_back(std::move(object));
 }
 
-void TBRPrinter::SetPrinterIndex(int index)
+bool TBRPrinter::SetPrinterName(const QString &name)
 {
     if (!m_printersInstalled || m_settings.UseStandardPrinter())
-        return;
-    m_platform->setPrinterIndex(index);
+        return false;
+    const bool listed = m_platform->selectPrinter(name);
     TPrinterSettings::ResetDeviceMode(*m_platform);
     m_settings.ReadSettings();
+    return listed;
+}
+
+bool TBRPrinter::RefreshPrinters()
+{
+    if (!m_platform)
+        return false;
+    m_platform->refreshPrinters();
+    const bool before = m_printersInstalled;
+    m_printersInstalled = !m_platform->printers().isEmpty();
+    if (m_printersInstalled && !before) {
+        // The pages on show keep their paper; the rest comes from the printer now there.
+        const TBRPaperSize paper = m_settings.PaperSize();
+        const int orientation = m_settings.Orientation();
+        m_settings.SetPrinter(m_platform.get());
+        m_settings.SetPaperSize(paper);
+        m_settings.SetOrientation(orientation);
+    }
+    return m_printersInstalled;
 }
 
 bool TBRPrinter::pageInRange(int page) const

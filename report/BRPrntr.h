@@ -162,7 +162,12 @@ public:
     void SetOrientation(int value) { m_settings.SetOrientation(value); }
     TBRPaperSize PaperSize() const { return m_settings.PaperSize(); }
     void SetPaperSize(TBRPaperSize value) { m_settings.SetPaperSize(value); }
-    void SetPrinterIndex(int index);
+    // Chooses the platform printer by name (empty: the default one) and reads its settings;
+    // false when no printer of that name is listed (a job then fails, naming it).
+    bool SetPrinterName(const QString &name);
+    // Reads the printer list again (a print server that was away may be back); true when
+    // printers are installed now.
+    bool RefreshPrinters();
 
     TBRPrinterOwner *ParentReport() const { return m_parent; }
     platform::print::Printer *PlatformPrinter() const { return m_platform.get(); }

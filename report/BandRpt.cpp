@@ -2,6 +2,7 @@
 
 #include "platform/gdi/Canvas.h"
 #include "platform/gdi/Fonts.h"
+#include "platform/print/Printer.h"
 #include "report/BRCtrls.h"
 #include "report/BRError.h"
 #include "report/BRExportIntf.h"
@@ -375,8 +376,8 @@ void TCustomBandRep::OwnerAfterPrint()
 
 void TCustomBandRep::setupPrinter(TBRPrinter &printer)
 {
-    if (PrinterSettings.PrinterIndex >= 0)
-        printer.SetPrinterIndex(PrinterSettings.PrinterIndex);
+    if (!PrinterSettings.PrinterName.isEmpty())
+        printer.SetPrinterName(PrinterSettings.PrinterName);
     TPrinterSettings &settings = printer.PrinterSettings();
     printer.SetPaperSize(m_page.PaperSize());
     if (printer.PaperSize() == TBRPaperSize::Custom) {
@@ -399,6 +400,8 @@ void TCustomBandRep::setupPrinter(TBRPrinter &printer)
     settings.SetCollate(PrinterSettings.Collate);
     settings.SetColorOption(PrinterSettings.ColorOption);
     settings.SetExtendedDuplex(PrinterSettings.ExtendedDuplex);
+    settings.SetPagesPerSheet(PrinterSettings.PagesPerSheet);
+    settings.SetPageOrder(PrinterSettings.PageOrder);
     settings.OnApplySettings = OnApplyPrinterSettings;
     settings.OnGetSettings = OnGetPrinterSettings;
 }
@@ -407,8 +410,14 @@ void TCustomBandRep::setupPrinter(TBRPrinter &printer)
 
 void TCustomBandRep::PreviewModal()
 {
+    if (const std::shared_ptr<TBRPrinter> printer = PreviewAgain())
+        printer->PreviewModal();
+}
+
+std::shared_ptr<TBRPrinter> TCustomBandRep::PreviewAgain()
+{
     if (!newPrinter())
-        return;
+        return nullptr;
     const std::shared_ptr<TBRPrinter> printer = SharedPrinter();
     printer->SetDestination(TBRDestination::StoredPages);
     printer->SetClient(this);
@@ -417,7 +426,7 @@ void TCustomBandRep::PreviewModal()
     if (OnPreview)
         printer->OnPreview = OnPreview;
     startThread();
-    printer->PreviewModal();
+    return printer;
 }
 
 void TCustomBandRep::startThread()
@@ -492,9 +501,13 @@ void TCustomBandRep::Print()
     if (!newPrinter())
         return;
     const std::shared_ptr<TBRPrinter> printer = SharedPrinter();
-    if (!printer->PrintersInstalled()) {
+    // A list read while the print server was away is read again before giving up.
+    if (!printer->PrintersInstalled() && !printer->RefreshPrinters()) {
         setPrinter(kept);
-        return;
+        const platform::print::Printer *platform = printer->PlatformPrinter();
+        const QString reason = platform ? platform->errorString() : QString();
+        throw EBRError(QStringLiteral("Yazıcı bulunamadı, rapor yazdırılmadı.")
+                       + (reason.isEmpty() ? QString() : QLatin1Char('\n') + reason));
     }
     printer->SetDestination(TBRDestination::Printer);
     std::unique_ptr<TBRProgressWindow> progress = BRCreateProgressWindow(printer, m_reportTitle);

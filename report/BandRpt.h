@@ -161,6 +161,13 @@ public:
 
     // ---- runs
     void PreviewModal();
+    // Builds the preview again on the report's present layout (after the print setup
+    // changed its paper or orientation): a new printer object, its building thread started,
+    // for the open preview window to show; null while a run is going on.
+    std::shared_ptr<TBRPrinter> PreviewAgain();
+    // Generates the report again straight to the printer. Raises EBRError when it printed
+    // nothing: no printer (after reading the list again), a chosen printer no longer there,
+    // a job the printer did not take.
     void Print();
     void ExportToFilter(TBRExportFilter &filter);
     void Cancel();

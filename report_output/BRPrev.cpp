@@ -610,7 +610,8 @@ void TBRStandardPreview::showError(const QString &text)
 
 void TBRStandardPreview::PrintClick()
 {
-    if (m_printer && !m_printer->PrintersInstalled()) {
+    // A list read while the print server was away is read again before giving up.
+    if (m_printer && !m_printer->PrintersInstalled() && !m_printer->RefreshPrinters()) {
         QString text = QStringLiteral("Lütfen Dikkat! Yazıcı bulunamadı. Rapor yazdırılamaz.");
         // A print server that did not answer is named, with what it did.
         if (const platform::print::Printer *platform = m_printer->PlatformPrinter();
@@ -637,7 +638,7 @@ void TBRStandardPreview::PrintSetupClick()
     if (!result)
         return;
     const TBRPrinterSettings &chosen = result->Settings;
-    m_printer->SetPrinterIndex(chosen.PrinterIndex);
+    m_printer->SetPrinterName(chosen.PrinterName);
     TPrinterSettings &settings = m_printer->PrinterSettings();
     settings.SetOutputBin(chosen.OutputBin);
     settings.SetCollate(chosen.Collate);
@@ -647,11 +648,46 @@ void TBRStandardPreview::PrintSetupClick()
     settings.SetExtendedDuplex(chosen.ExtendedDuplex);
     settings.SetCustomBinCode(chosen.CustomBinCode);
     settings.SetDuplex(chosen.Duplex);
+    settings.SetPagesPerSheet(chosen.PagesPerSheet);
+    settings.SetPageOrder(chosen.PageOrder);
     settings.SetUseCustomBinCode(m_report->PrinterSettings().UseCustomBinCode);
     m_printer->SetFirstPage(chosen.FirstPage);
     m_printer->SetLastPage(chosen.LastPage);
-    if (!m_printer->PagesFromFile())
-        m_report->PrinterSettings() = chosen;
+    if (m_printer->PagesFromFile())
+        return;
+    m_report->PrinterSettings() = chosen;
+    // What is printed is what was shown: another paper or orientation lays the report out
+    // again, when the user agrees; otherwise the pages stay as they are shown.
+    if (!result->LayoutChanged)
+        return;
+    const int answer = ui::messageBox(
+        QStringLiteral("Seçilen kağıt ya da yön, önizlemedeki sayfalarınkinden farklı. Rapor yeni düzenle "
+                       "yeniden hazırlansın mı?\n(Hayır: sayfalar gösterildiği gibi yazdırılır.)"),
+        windowTitle(), ui::MbYesNo | ui::MbIconQuestion, this);
+    if (answer != ui::IdYes)
+        return;
+    if (std::shared_ptr<TBRPrinter> again = m_report->PreviewAgain(result->Orientation, result->PaperSize))
+        showRun(std::move(again));
+}
+
+void TBRStandardPreview::showRun(std::shared_ptr<TBRPrinter> printer)
+{
+    // The preview goes on with the new run: the old one's end is no closing of it.
+    m_printer->AfterPreview = nullptr;
+    m_printer = std::move(printer);
+    m_thumbs.clear();
+    m_lastProgress = 0;
+    Action(QStringLiteral("PrintSetup"))->setEnabled(false);
+    Action(QStringLiteral("Print"))->setEnabled(false);
+    if (m_report)
+        m_orientation = m_report->PreviewOptions().Orientation;
+    m_printer->SetOrientation(m_orientation);
+    m_printer->SetTitle(m_reportTitle);
+    m_preview->SetBRPrinter(m_printer);
+    m_preview->ResizeImage();
+    thumbnailSizing();
+    m_thumbGrid->setRowCount(0);
+    statusText();
 }
 
 void TBRStandardPreview::exportTo(int entry, const QString &fileName)

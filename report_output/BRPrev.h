@@ -171,10 +171,13 @@ struct TBRPreviewOptions {
     int Zoom = 100;
 };
 
-// The print-setup choices of a report (the report's second settings record).
+// The print-setup choices of a report (the report's second settings record) and the
+// page layout chosen, which the pages on show must be laid out on again before printing.
 struct TBRPrintSetupResult {
     TBRPrinterSettings Settings;
-    int Orientation = 0;
+    int Orientation = 0; // 0 portrait, 1 landscape
+    TBRPaperSize PaperSize = TBRPaperSize::A4;
+    bool LayoutChanged = false; // the orientation or paper differs from the report's page
 };
 
 class TBRPreviewReport
@@ -186,6 +189,9 @@ public:
     virtual void Print() = 0;
     // Shows the print dialog; the choices, or nothing when the user cancelled.
     virtual std::optional<TBRPrintSetupResult> PrinterSetup() = 0;
+    // Lays the report out on this orientation and paper and builds its preview again: the
+    // new printer object (its run started), or null when the report cannot run now.
+    virtual std::shared_ptr<TBRPrinter> PreviewAgain(int orientation, TBRPaperSize paper) = 0;
     virtual TBRPrinterSettings &PrinterSettings() = 0;
 };
 
@@ -262,6 +268,8 @@ private:
     void pageAvailable();
     void progressUpdate(int progress);
     void exportTo(int entry, const QString &fileName);
+    // Shows the run of another printer object of the same report, from its first page.
+    void showRun(std::shared_ptr<TBRPrinter> printer);
     void showError(const QString &text);
     QAction *addTool(const QString &name, const QString &hint, void (TBRStandardPreview::*slot)());
 

@@ -1,5 +1,6 @@
 #include "report_output/BRPrevReport.h"
 
+#include "platform/print/PaperSizes.h"
 #include "platform/print/Printer.h"
 #include "report/BRDesignColors.h"
 #include "report/BRExprEnv.h"
@@ -41,10 +42,10 @@ std::optional<TBRPrintSetupResult> TBRBandRepPreviewReport::PrinterSetup()
     if (!printer)
         return std::nullopt;
     const TBRPrinterSettings &kept = m_report.PrinterSettings;
-    // The dialog opens on the printer and the choices of the last setup, the page's
-    // orientation, and the pages of a finished run.
-    if (kept.PrinterIndex >= 0)
-        printer->setPrinterIndex(kept.PrinterIndex);
+    // The dialog opens on the printer and the choices of the last setup, the page's paper
+    // and orientation, and the pages of a finished run.
+    if (!kept.PrinterName.isEmpty())
+        printer->selectPrinter(kept.PrinterName);
     TBRPrintDialog dialog(printer.get());
     dialog.Options = TBRPrintDialog::poPageNums;
     dialog.MinPage = 1;
@@ -56,24 +57,32 @@ std::optional<TBRPrintSetupResult> TBRBandRepPreviewReport::PrinterSetup()
         dialog.FromPage = 1;
         dialog.ToPage = run->PageCount();
     }
-    dialog.Orientation = m_report.Page().Orientation() == 1 ? pp::orientation::Landscape : pp::orientation::Portrait;
+    const TBRPage &page = m_report.Page();
+    dialog.Orientation = page.Orientation() == 1 ? pp::orientation::Landscape : pp::orientation::Portrait;
+    if (page.PaperSize() != TBRPaperSize::Default && page.PaperSize() != TBRPaperSize::Custom)
+        dialog.PaperSize = BRPaperCode(page.PaperSize());
     dialog.Duplex = kept.Duplex;
     dialog.DuplexCode = kept.ExtendedDuplex;
     dialog.Collate = kept.Collate;
+    dialog.PagesPerSheet = kept.PagesPerSheet;
+    dialog.PageOrder = kept.PageOrder;
     dialog.SetCopies(kept.Copies);
+    const int presetPaper = dialog.PaperSize > 0 ? dialog.PaperSize : printer->deviceMode().paperSize;
     if (!dialog.Execute())
         return std::nullopt;
 
     TBRPrintSetupResult result;
     result.Settings = kept;
     TBRPrinterSettings &s = result.Settings;
-    s.PrinterIndex = printer->printerIndex();
+    s.PrinterName = printer->deviceName();
     s.Copies = dialog.Copies();
     s.Collate = dialog.Collate;
     s.PrintQuality = dialog.PrintQuality;
     s.ColorOption = dialog.ColorOption;
     s.Duplex = dialog.Duplex;
     s.ExtendedDuplex = dialog.DuplexCode;
+    s.PagesPerSheet = dialog.PagesPerSheet;
+    s.PageOrder = dialog.PageOrder;
     if (dialog.PrintRange == TBRPrintDialog::prPageNums) {
         s.FirstPage = dialog.FromPage;
         s.LastPage = dialog.ToPage;
@@ -81,10 +90,23 @@ std::optional<TBRPrintSetupResult> TBRBandRepPreviewReport::PrinterSetup()
         s.FirstPage = 0;
         s.LastPage = 0;
     }
-    // The orientation chosen is the page's from now on: the next run is laid out on it.
+    // The layout chosen is the preview's to apply: the pages must be laid out on it again.
     result.Orientation = dialog.Orientation == pp::orientation::Landscape ? 1 : 0;
-    m_report.Page().SetOrientation(result.Orientation);
+    result.PaperSize = page.PaperSize();
+    if (dialog.PaperSize != presetPaper && dialog.PaperSize >= pp::kFirstPaperCode
+        && dialog.PaperSize <= pp::kLastPaperCode)
+        result.PaperSize = TBRPaperSize(dialog.PaperSize);
+    result.LayoutChanged = result.Orientation != page.Orientation() || result.PaperSize != page.PaperSize();
     return result;
+}
+
+std::shared_ptr<TBRPrinter> TBRBandRepPreviewReport::PreviewAgain(int orientation, TBRPaperSize paper)
+{
+    if (!m_report.Available())
+        return nullptr;
+    m_report.Page().SetPaperSize(paper);
+    m_report.Page().SetOrientation(orientation);
+    return m_report.PreviewAgain();
 }
 
 TBRPrinterSettings &TBRBandRepPreviewReport::PrinterSettings()

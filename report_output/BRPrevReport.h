@@ -14,6 +14,7 @@ public:
     TBRPreviewOptions PreviewOptions() const override;
     void Print() override;
     std::optional<TBRPrintSetupResult> PrinterSetup() override;
+    std::shared_ptr<TBRPrinter> PreviewAgain(int orientation, TBRPaperSize paper) override;
     TBRPrinterSettings &PrinterSettings() override;
 
 private:

@@ -1,52 +1,241 @@
 #include "report_output/BRPrnSu.h"
 
+#include "platform/print/PaperSizes.h"
 #include "platform/print/Printer.h"
-#include "platform/print/QtPrinter.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
-#include <QEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
 #include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QPrinterInfo>
+#include <QPageSize>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
+#include <QSpinBox>
 #include <QTranslator>
+#include <QVBoxLayout>
+
+#include <cmath>
 
 namespace pp = platform::print;
 
-namespace {
-
-// Parts of the platform dialog whose choice never reaches the job: the reverse order, the
-// list of pages and the odd/even page set. Qt shows them again whenever it updates the
-// dialog, so they are hidden each time they are shown.
-class UnofferedChoices : public QObject
+namespace
 {
-public:
-    explicit UnofferedChoices(QPrintDialog &dialog)
-        : QObject(&dialog)
+
+// The page orders of several pages on a sheet, by DeviceMode's pageorder code.
+const char *const kPageOrderNames[pp::pageorder::Count] = {
+    "Soldan sağa, yukarıdan aşağıya",
+    "Soldan sağa, aşağıdan yukarıya",
+    "Sağdan sola, yukarıdan aşağıya",
+    "Sağdan sola, aşağıdan yukarıya",
+    "Yukarıdan aşağıya, soldan sağa",
+    "Yukarıdan aşağıya, sağdan sola",
+    "Aşağıdan yukarıya, soldan sağa",
+    "Aşağıdan yukarıya, sağdan sola",
+};
+
+// "A4 (210 × 297 mm)"; a user-defined size is "Özel".
+QString paperName(int code, const pp::DeviceMode &mode)
+{
+    const std::optional<QSizeF> table = pp::paperSizeMillimetres(code);
+    const QSizeF mm = table ? *table : QSizeF(mode.paperWidth / 10.0, mode.paperLength / 10.0);
+    const QString name = table ? QPageSize(mm, QPageSize::Millimeter).name() : QStringLiteral("Özel");
+    const QLocale locale(QLocale::Turkish, QLocale::Turkey);
+    return QStringLiteral("%1 (%2 × %3 mm)")
+        .arg(name, locale.toString(mm.width()), locale.toString(mm.height()));
+}
+
+// The widgets of the dialog.
+struct PrintForm {
+    QComboBox *printerName = nullptr;
+    QLabel *printerType = nullptr;
+    QLabel *printerGone = nullptr;
+    QRadioButton *allPages = nullptr;
+    QRadioButton *pageRange = nullptr;
+    QRadioButton *selection = nullptr;
+    QSpinBox *from = nullptr;
+    QSpinBox *to = nullptr;
+    QCheckBox *printToFile = nullptr;
+    QSpinBox *copies = nullptr;
+    QCheckBox *collate = nullptr;
+    QComboBox *paperSize = nullptr;
+    QRadioButton *portrait = nullptr;
+    QRadioButton *landscape = nullptr;
+    QComboBox *duplex = nullptr;
+    QComboBox *pagesPerSheet = nullptr;
+    QComboBox *pageOrder = nullptr;
+
+    PrintForm(QDialog &dialog, int options, int minPage, int maxPage)
     {
-        for (const char *name : {"reverse", "pagesRadioButton", "pagesLineEdit", "pageSetLabel", "pageSetCombo"}) {
-            if (QWidget *w = dialog.findChild<QWidget *>(QLatin1String(name))) {
-                w->installEventFilter(this);
-                w->hide();
-            }
-        }
+        dialog.setWindowTitle(QStringLiteral("Yazdır"));
+        auto *layout = new QVBoxLayout(&dialog);
+
+        auto *printerBox = new QGroupBox(QStringLiteral("Yazıcı"), &dialog);
+        auto *printerForm = new QFormLayout(printerBox);
+        printerName = named(new QComboBox, "printerName");
+        printerType = named(new QLabel, "printerType");
+        printerForm->addRow(QStringLiteral("&Ad:"), printerName);
+        printerForm->addRow(QStringLiteral("Tür:"), printerType);
+        printerGone = named(new QLabel, "printerGone");
+        printerGone->setWordWrap(true);
+        printerGone->hide();
+        printerForm->addRow(printerGone);
+        layout->addWidget(printerBox);
+
+        auto *rangeBox = new QGroupBox(QStringLiteral("Sayfa aralığı"), &dialog);
+        auto *rangeLayout = new QVBoxLayout(rangeBox);
+        allPages = named(new QRadioButton(QStringLiteral("&Tümü")), "allPages");
+        allPages->setChecked(true);
+        rangeLayout->addWidget(allPages);
+        auto *pagesRow = new QHBoxLayout;
+        pageRange = named(new QRadioButton(QStringLiteral("&Sayfalar")), "pageRange");
+        from = named(new QSpinBox, "from");
+        to = named(new QSpinBox, "to");
+        const int low = std::max(minPage, 1);
+        const int high = std::max(maxPage, low);
+        for (QSpinBox *box : { from, to })
+            box->setRange(low, high);
+        to->setValue(high);
+        pagesRow->addWidget(pageRange);
+        pagesRow->addWidget(from);
+        pagesRow->addWidget(new QLabel(QStringLiteral("-")));
+        pagesRow->addWidget(to);
+        pagesRow->addStretch();
+        rangeLayout->addLayout(pagesRow);
+        selection = named(new QRadioButton(QStringLiteral("S&eçim")), "selection");
+        rangeLayout->addWidget(selection);
+        pageRange->setVisible(options & TBRPrintDialog::poPageNums);
+        from->setVisible(options & TBRPrintDialog::poPageNums);
+        to->setVisible(options & TBRPrintDialog::poPageNums);
+        pagesRow->itemAt(2)->widget()->setVisible(options & TBRPrintDialog::poPageNums);
+        selection->setVisible(options & TBRPrintDialog::poSelection);
+        rangeBox->setVisible(options & (TBRPrintDialog::poPageNums | TBRPrintDialog::poSelection));
+        layout->addWidget(rangeBox);
+
+        auto *copiesBox = new QGroupBox(QStringLiteral("Kopyalar"), &dialog);
+        auto *copiesForm = new QFormLayout(copiesBox);
+        copies = named(new QSpinBox, "copies");
+        copies->setRange(1, 999);
+        collate = named(new QCheckBox(QStringLiteral("&Harmanla")), "collate");
+        copiesForm->addRow(QStringLiteral("&Kopya sayısı:"), copies);
+        copiesForm->addRow(QString(), collate);
+        printToFile = named(new QCheckBox(QStringLiteral("&Dosyaya yazdır")), "printToFile");
+        printToFile->setVisible(
+            (options & TBRPrintDialog::poPrintToFile) && !(options & TBRPrintDialog::poDisablePrintToFile));
+        copiesForm->addRow(QString(), printToFile);
+        layout->addWidget(copiesBox);
+
+        auto *propertiesBox = new QGroupBox(QStringLiteral("Özellikler"), &dialog);
+        propertiesBox->setObjectName(QStringLiteral("properties"));
+        auto *propertiesForm = new QFormLayout(propertiesBox);
+        paperSize = named(new QComboBox, "paperSize");
+        propertiesForm->addRow(QStringLiteral("Kağıt &boyutu:"), paperSize);
+        auto *orientationRow = new QHBoxLayout;
+        portrait = named(new QRadioButton(QStringLiteral("&Portre")), "portrait");
+        landscape = named(new QRadioButton(QStringLiteral("&Yatay")), "landscape");
+        auto *orientationGroup = new QButtonGroup(&dialog);
+        orientationGroup->addButton(portrait);
+        orientationGroup->addButton(landscape);
+        orientationRow->addWidget(portrait);
+        orientationRow->addWidget(landscape);
+        orientationRow->addStretch();
+        propertiesForm->addRow(QStringLiteral("Yön:"), orientationRow);
+        duplex = named(new QComboBox, "duplex");
+        duplex->addItem(QStringLiteral("Tek taraflı"), pp::duplex::Simplex);
+        duplex->addItem(QStringLiteral("Çift taraflı, uzun kenardan çevir"), pp::duplex::Vertical);
+        duplex->addItem(QStringLiteral("Çift taraflı, kısa kenardan çevir"), pp::duplex::Horizontal);
+        propertiesForm->addRow(QStringLiteral("Çift &taraflı:"), duplex);
+        pagesPerSheet = named(new QComboBox, "pagesPerSheet");
+        for (int n : pp::kPagesPerSheet)
+            pagesPerSheet->addItem(QString::number(n), n);
+        propertiesForm->addRow(QStringLiteral("Yaprak başına sa&yfa:"), pagesPerSheet);
+        pageOrder = named(new QComboBox, "pageOrder");
+        for (int order = 0; order < pp::pageorder::Count; ++order)
+            pageOrder->addItem(QString::fromUtf8(kPageOrderNames[order]), order);
+        propertiesForm->addRow(QStringLiteral("Sayfa sırası:"), pageOrder);
+        QObject::connect(pagesPerSheet, &QComboBox::currentIndexChanged, pageOrder, [this] {
+            pageOrder->setEnabled(pagesPerSheet->isEnabled() && pagesPerSheet->currentData().toInt() > 1);
+        });
+        layout->addWidget(propertiesBox);
+
+        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+        buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Tamam"));
+        buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("İptal"));
+        QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+        QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+        layout->addWidget(buttons);
     }
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
+    template <typename Widget> static Widget *named(Widget *widget, const char *name)
     {
-        if (event->type() == QEvent::ShowToParent)
-            static_cast<QWidget *>(watched)->hide();
-        return false;
+        widget->setObjectName(QLatin1String(name));
+        return widget;
+    }
+
+    // Shows the settings of printer (its papers and what it supports) with mode's values.
+    void show(const pp::Printer &printer, const pp::DeviceMode &mode)
+    {
+        printerType->setText(printer.driverName());
+        paperSize->clear();
+        QList<int> codes = printer.paperCodes();
+        if (!codes.contains(mode.paperSize))
+            codes.prepend(mode.paperSize);
+        for (int code : codes)
+            paperSize->addItem(paperName(code, mode), code);
+        paperSize->setCurrentIndex(paperSize->findData(mode.paperSize));
+        paperSize->setEnabled(mode.supports(pp::field::PaperSize));
+        (mode.orientation == pp::orientation::Landscape ? landscape : portrait)->setChecked(true);
+        portrait->setEnabled(mode.supports(pp::field::Orientation));
+        landscape->setEnabled(mode.supports(pp::field::Orientation));
+        const bool twoSided = mode.supports(pp::field::Duplex);
+        duplex->setCurrentIndex(twoSided ? std::max(0, duplex->findData(mode.duplex)) : 0);
+        duplex->setEnabled(twoSided);
+        const bool numberUp = mode.supports(pp::field::NumberUp);
+        pagesPerSheet->setCurrentIndex(
+            numberUp ? std::max(0, pagesPerSheet->findData(mode.pagesPerSheet)) : 0);
+        pagesPerSheet->setEnabled(numberUp);
+        pageOrder->setCurrentIndex(std::max(0, pageOrder->findData(mode.pageOrder)));
+        pageOrder->setEnabled(numberUp && pagesPerSheet->currentData().toInt() > 1);
+    }
+
+    // The choices made, onto mode; what the printer cannot take (a part not enabled)
+    // keeps mode's value.
+    void read(pp::DeviceMode &mode) const
+    {
+        const int code = paperSize->currentData().toInt();
+        if (code > 0 && paperSize->isEnabled()) {
+            mode.paperSize = code;
+            if (const std::optional<QSizeF> mm = pp::paperSizeMillimetres(code)) {
+                mode.paperWidth = int(std::lround(mm->width() * 10));
+                mode.paperLength = int(std::lround(mm->height() * 10));
+            }
+        }
+        if (portrait->isEnabled())
+            mode.orientation
+                = landscape->isChecked() ? pp::orientation::Landscape : pp::orientation::Portrait;
+        if (duplex->isEnabled())
+            mode.duplex = duplex->currentData().toInt();
+        if (pagesPerSheet->isEnabled()) {
+            mode.pagesPerSheet = pagesPerSheet->currentData().toInt();
+            mode.pageOrder = pageOrder->currentData().toInt();
+        }
+        mode.copies = copies->value();
+        mode.collate = collate->isChecked() ? 1 : 0;
     }
 };
 
 // Shows the dialog modally, placed across the middle and a third down the screen.
-bool runModally(QPrintDialog &dialog)
+bool runModally(QDialog &dialog)
 {
     dialog.adjustSize();
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
@@ -84,74 +273,90 @@ bool TBRPrintDialog::Execute()
     if (!m_printer || m_printer->printers().isEmpty()) {
         const QString reason = m_printer ? m_printer->errorString() : QString();
         platform::ui::messageBox(reason.isEmpty() ? QStringLiteral("Yazıcı bulunamadı.") : reason,
-                                 QStringLiteral("Yazdır"), platform::ui::MbOk | platform::ui::MbIconStop, m_parent);
+            QStringLiteral("Yazdır"), platform::ui::MbOk | platform::ui::MbIconStop, m_parent);
         return false;
     }
+    const QString startPrinter = m_printer->selectedPrinter();
     const pp::DeviceMode before = m_printer->deviceMode();
 
-    QPrinter printer(QPrinter::HighResolution);
-    if (QPrinterInfo::availablePrinterNames().contains(m_printer->deviceName()))
-        printer.setPrinterName(m_printer->deviceName());
-    // The dialog opens on the printer's settings with the caller's orientation and duplex.
+    QDialog dialog(m_parent);
+    PrintForm form(dialog, Options, MinPage, MaxPage);
+    const QStringList printers = m_printer->printers();
+    form.printerName->addItems(printers);
+    // A chosen printer that is gone is not offered: the dialog says so and opens on the
+    // default one.
+    if (const QString gone = m_printer->deviceName(); !printers.contains(gone)) {
+        form.printerGone->setText(
+            QStringLiteral("Lütfen Dikkat! Seçili yazıcı “%1” artık yok; başka bir yazıcı seçin.").arg(gone));
+        form.printerGone->show();
+        m_printer->selectPrinter(QString());
+    }
+    form.printerName->setCurrentIndex(int(printers.indexOf(m_printer->deviceName())));
+
+    // The dialog opens on the printer's settings with the caller's choices.
     pp::DeviceMode start = before;
-    start.fields = ~0u;
     if (Orientation == pp::orientation::Portrait || Orientation == pp::orientation::Landscape)
         start.orientation = Orientation;
-    if (DuplexCode != 0)
-        start.duplex = DuplexCode;
-    else if (Duplex)
-        start.duplex = pp::duplex::Horizontal;
-    pp::applyDeviceMode(printer, start, ~0u);
-    // A printer that cannot show the duplex (a PDF printer) must not lose it either.
-    const QPrinter::DuplexMode shownDuplex = printer.duplex();
-    printer.setCollateCopies(Collate != 0);
-    printer.setPrintRange(PrintRange == prSelection ? QPrinter::Selection
-                          : PrintRange == prPageNums ? QPrinter::PageRange
-                                                     : QPrinter::AllPages);
-    if (FromPage > 0 && ToPage >= FromPage)
-        printer.setFromTo(FromPage, ToPage);
-
-    QPrintDialog dialog(&printer, m_parent);
-    QAbstractPrintDialog::PrintDialogOptions options = QAbstractPrintDialog::PrintCollateCopies
-        | QAbstractPrintDialog::PrintShowPageSize;
-    if ((Options & poPrintToFile) && !(Options & poDisablePrintToFile))
-        options |= QAbstractPrintDialog::PrintToFile;
-    if (Options & poPageNums)
-        options |= QAbstractPrintDialog::PrintPageRange;
-    if (Options & poSelection)
-        options |= QAbstractPrintDialog::PrintSelection;
-    dialog.setOptions(options);
-    if (MinPage > 0 || MaxPage > 0)
-        dialog.setMinMax(MinPage, MaxPage);
-    new UnofferedChoices(dialog);
+    if (PaperSize > 0)
+        start.paperSize = PaperSize;
+    start.duplex = DuplexCode != 0 ? DuplexCode : Duplex ? pp::duplex::Horizontal : pp::duplex::Simplex;
+    start.pagesPerSheet = PagesPerSheet;
+    start.pageOrder = PageOrder;
+    form.show(*m_printer, start);
+    form.copies->setValue(std::max(start.copies, 1));
+    form.collate->setChecked(Collate != 0);
+    form.printToFile->setChecked(PrintToFile);
+    if (PrintRange == prPageNums && (Options & poPageNums))
+        form.pageRange->setChecked(true);
+    else if (PrintRange == prSelection && (Options & poSelection))
+        form.selection->setChecked(true);
+    if (FromPage > 0 && ToPage >= FromPage) {
+        form.from->setValue(FromPage);
+        form.to->setValue(ToPage);
+    }
+    // Another printer brings its own papers and capabilities; the choices made stay where
+    // it can take them.
+    QObject::connect(
+        form.printerName, &QComboBox::currentTextChanged, &dialog, [this, &form](const QString &name) {
+            m_printer->selectPrinter(name);
+            const pp::DeviceMode own = m_printer->deviceMode();
+            pp::DeviceMode mode = own;
+            form.read(mode);
+            if (!m_printer->paperCodes().contains(mode.paperSize)) {
+                mode.paperSize = own.paperSize;
+                mode.paperWidth = own.paperWidth;
+                mode.paperLength = own.paperLength;
+            }
+            form.show(*m_printer, mode);
+        });
 
     if (OnShow)
         OnShow();
     const bool confirmed = Runner ? Runner(dialog) : false;
     if (OnClose)
         OnClose();
-    if (!confirmed)
+    if (!confirmed) {
+        if (m_printer->selectedPrinter() != startPrinter) {
+            m_printer->selectPrinter(startPrinter);
+            m_printer->setDeviceMode(before);
+        }
         return false;
-
-    pp::DeviceMode chosen = pp::deviceModeOf(printer, before);
-    if (printer.duplex() == shownDuplex)
-        chosen.duplex = start.duplex;
-    const int index = m_printer->printers().indexOf(printer.printerName());
-    if (index >= 0 && index != m_printer->printerIndex())
-        m_printer->setPrinterIndex(index);
-    PrintToFile = !printer.outputFileName().isEmpty();
-    switch (printer.printRange()) {
-    case QPrinter::Selection: PrintRange = prSelection; break;
-    case QPrinter::PageRange: PrintRange = prPageNums; break;
-    default: PrintRange = prAllPages; break;
     }
-    FromPage = printer.fromPage();
-    ToPage = printer.toPage();
-    // The copies chosen in the dialog count, one included: a printer whose own settings
-    // hold more would otherwise never print a single copy again.
-    m_copies = printer.copyCount();
-    chosen.copies = m_copies;
+
+    // What the printer cannot show (two-sided printing on a PDF printer) stays the caller's.
+    pp::DeviceMode chosen = m_printer->deviceMode();
+    chosen.duplex = start.duplex;
+    chosen.pagesPerSheet = start.pagesPerSheet;
+    chosen.pageOrder = start.pageOrder;
+    form.read(chosen);
     m_printer->setDeviceMode(chosen);
+    PrintToFile = !form.printToFile->isHidden() && form.printToFile->isChecked();
+    PrintRange = form.pageRange->isChecked() ? prPageNums
+        : form.selection->isChecked()        ? prSelection
+                                             : prAllPages;
+    FromPage = form.from->value();
+    ToPage = form.to->value();
+    m_copies = chosen.copies;
     DeviceFields = chosen.fields;
     PrintQuality = chosen.printQuality;
     ColorOption = chosen.color;
@@ -163,6 +368,8 @@ bool TBRPrintDialog::Execute()
     DuplexCode = chosen.duplex;
     Duplex = chosen.duplex != pp::duplex::Simplex;
     Collate = chosen.collate;
+    PagesPerSheet = chosen.pagesPerSheet;
+    PageOrder = chosen.pageOrder;
     return true;
 }
 
@@ -172,8 +379,8 @@ bool BRLoadDialogTranslations()
     if (!app)
         return false;
     auto *translator = new QTranslator(app);
-    if (!translator->load(QLocale(QLocale::Turkish, QLocale::Turkey), QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    if (!translator->load(QLocale(QLocale::Turkish, QLocale::Turkey), QStringLiteral("qtbase"),
+            QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         delete translator;
         return false;
     }

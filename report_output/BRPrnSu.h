@@ -1,20 +1,24 @@
 #pragma once
-// TBRPrintDialog: the engine's print dialog over the platform one. Besides the page range
-// and copies it returns the paper, bin, quality, colour, duplex and orientation of the
-// printer the user chose, so the report's print setup can keep them. It works on one
-// platform printer (not owned) and hands it the chosen printer and settings on OK.
-// Orientation, Duplex/DuplexCode, Collate, the page range and the copies preset the dialog;
-// the dialog offers only choices that reach the job. Paper lengths are in 0.1 mm.
+// TBRPrintDialog: the engine's print dialog. Besides the printer, the page range and the
+// copies it returns the paper, orientation, duplex, pages per sheet and their order that
+// the user chose under "Özellikler", so the report's print setup can keep them. It works on
+// one platform printer (not owned): everything it shows (printers, each one's papers and
+// two-sided printing) comes from that printer's list, which the print server's bounded
+// worker read, so that the dialog never waits on the server; on OK it hands the printer
+// the chosen printer, by name, and settings. Every choice it offers reaches the job.
+// Orientation, PaperSize, Duplex/DuplexCode, Collate, PagesPerSheet, PageOrder, the page
+// range and the copies preset the dialog. Paper lengths are in 0.1 mm.
 #include "platform/print/DeviceMode.h"
 
 #include <QString>
 
 #include <functional>
 
-class QPrintDialog;
+class QDialog;
 class QWidget;
 
-namespace platform::print {
+namespace platform::print
+{
 class Printer;
 }
 
@@ -48,12 +52,14 @@ public:
     int PrintQuality = 0;
     int ColorOption = 0;
     int OutputBin = 0;
-    int PaperSize = 0;
+    int PaperSize = 0; // paper code; 0 opens on the printer's paper
     bool Duplex = false;
     long double Paperwidth = 0;
     long double Paperlength = 0;
     qint16 Orientation = 0; // DeviceMode code: 1 portrait, 2 landscape; 0 keeps the printer's
     int DuplexCode = 0;
+    int PagesPerSheet = 1;
+    int PageOrder = 0; // DeviceMode's pageorder code
     quint32 DeviceFields = 0; // field mask of the returned settings
     bool Ctl3D = true;
     int HelpContext = 0;
@@ -64,8 +70,11 @@ public:
     // Also sets the platform printer's copies.
     void SetCopies(int copies);
 
-    // Runs the platform dialog modally; tests put an answering function here.
-    std::function<bool(QPrintDialog &)> Runner;
+    // Runs the dialog modally; tests put an answering function here. The dialog's parts
+    // carry object names: printerName, printerType, allPages, pageRange, selection, from,
+    // to, printToFile, copies, collate, and under "Özellikler" paperSize, portrait,
+    // landscape, duplex, pagesPerSheet, pageOrder; its buttons are a QDialogButtonBox.
+    std::function<bool(QDialog &)> Runner;
 
 private:
     platform::print::Printer *m_printer;
@@ -73,6 +82,6 @@ private:
     int m_copies = 1;
 };
 
-// Loads Qt's Turkish texts (qtbase_tr) for the standard dialogs: print, file and message
-// dialogs. Call once at program start; false when the translations are not installed.
+// Loads Qt's Turkish texts (qtbase_tr) for the standard dialogs: file and message dialogs.
+// Call once at program start; false when the translations are not installed.
 bool BRLoadDialogTranslations();

@@ -54,7 +54,7 @@ JobRetryLimit 0
 PreserveJobHistory Yes
 PreserveJobFiles No
 MaxJobs 0
-PageLogFormat %p %j %{copies} %{sides} %{media} %{multiple-document-handling}
+PageLogFormat %p %j %{copies} %{sides} %{media} %{multiple-document-handling} %{number-up} %{number-up-layout}
 <Location />
   Order allow,deny
   Allow all

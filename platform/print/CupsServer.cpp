@@ -3,11 +3,13 @@
 #include "platform/print/DeviceMode.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QThread>
 
 #include <cups/cups.h>
 #include <cups/pwg.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <future>
@@ -46,23 +48,50 @@ struct IppDelete {
 };
 using Ipp = std::unique_ptr<ipp_t, IppDelete>;
 
-// A wait that ran out gives up instead of waiting again.
-int giveUp(http_t *, void *) { return 0; }
+// The end of one request to the server (its list, or a job): every wait of the request
+// looks at it in short slices and gives up once it has passed, so that the request as a
+// whole costs at most the bound, however many waits it makes.
+using Deadline = std::chrono::steady_clock::time_point;
+constexpr double kWaitSliceSeconds = 0.1;
+
+int beforeDeadline(http_t *, void *deadline)
+{
+    return std::chrono::steady_clock::now() < *static_cast<const Deadline *>(deadline) ? 1 : 0;
+}
 
 QString lastError() { return QString::fromUtf8(cupsLastErrorString()); }
 
-// Why a request on http failed: the connection's own error (a wait that ran out) before
-// the last IPP status, which then still reads "successful".
-QString failure(http_t *http)
+// Why a request on http failed: the server's own answer when it gave one (a printer it
+// does not know, a queue that refuses jobs), else the connection's error (a wait that ran
+// out, after which the IPP status still reads "successful").
+QString failure(http_t *http, int waitMs)
 {
-    if (const int error = httpError(http))
+    const ipp_status_t status = cupsLastError();
+    if (status == IPP_STATUS_ERROR_NOT_FOUND)
+        return QStringLiteral("yazıcı sunucuda bulunamadı (%1)").arg(lastError());
+    const int error = httpError(http);
+    if (status > IPP_STATUS_OK_CONFLICTING && status != IPP_STATUS_ERROR_INTERNAL)
+        return lastError();
+    if (error == ETIMEDOUT || error == EAGAIN)
+        return QStringLiteral("%1 sn içinde yanıt gelmedi").arg(waitMs / 1000.0);
+    if (error)
         return QString::fromLocal8Bit(std::strerror(error));
     return lastError();
 }
 
-// A connection whose every wait ends after waitMs; null (and the reason) when none opens.
-Http connectTo(const QString &address, int waitMs, QString &error)
+// CUPS names of the page orders of several pages on a sheet, by DeviceMode's code.
+const char *pageOrderKeyword(int order)
 {
+    static const char *const keywords[pageorder::Count] = {"lrtb", "lrbt", "rltb", "rlbt",
+                                                           "tblr", "tbrl", "btlr", "btrl"};
+    return order >= 0 && order < pageorder::Count ? keywords[order] : keywords[0];
+}
+
+// A connection whose waits end at the deadline, waitMs from now; null (and the reason)
+// when none opens.
+Http connectTo(const QString &address, int waitMs, Deadline &deadline, QString &error)
+{
+    deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     QByteArray host = address.toUtf8();
     int port = ippPort();
     if (host.isEmpty())
@@ -79,7 +108,7 @@ Http connectTo(const QString &address, int waitMs, QString &error)
         error = lastError();
         return nullptr;
     }
-    httpSetTimeout(http.get(), waitMs / 1000.0, giveUp, nullptr);
+    httpSetTimeout(http.get(), kWaitSliceSeconds, beforeDeadline, &deadline);
     return http;
 }
 
@@ -141,7 +170,8 @@ QList<PrintQueue> queuesOf(ipp_t *response)
 PrintQueueList readQueuesNow(const QString &address, int waitMs)
 {
     PrintQueueList list;
-    const Http http = connectTo(address, waitMs, list.error);
+    Deadline deadline;
+    const Http http = connectTo(address, waitMs, deadline, list.error);
     if (!http)
         return list;
     ipp_t *request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
@@ -154,7 +184,7 @@ PrintQueueList readQueuesNow(const QString &address, int waitMs)
     if (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND)
         return list;
     if (!response || cupsLastError() > IPP_STATUS_OK_CONFLICTING) {
-        list.error = failure(http.get());
+        list.error = failure(http.get(), waitMs);
         return list;
     }
     list.queues = queuesOf(response.get());
@@ -163,12 +193,15 @@ PrintQueueList readQueuesNow(const QString &address, int waitMs)
     return list;
 }
 
-QString submitNow(const QString &address, int waitMs, const PrintJobRequest &job)
+PrintJobResult submitNow(const QString &address, int waitMs, const PrintJobRequest &job)
 {
-    QString error;
-    const Http http = connectTo(address, waitMs, error);
+    PrintJobResult result;
+    Deadline deadline;
+    const Http http = connectTo(address, waitMs, deadline, result.error);
     if (!http)
-        return error;
+        return result;
+    // A large job may take longer to send than the bound: one more millisecond a kilobyte.
+    deadline += std::chrono::milliseconds(QFileInfo(job.pdfFile).size() / 1024);
     cups_option_t *options = nullptr;
     int count = 0;
     count = cupsAddOption("copies", QByteArray::number(std::max(job.copies, 1)).constData(), count, &options);
@@ -187,10 +220,34 @@ QString submitNow(const QString &address, int waitMs, const PrintJobRequest &job
         if (pwg_media_t *media = pwgMediaForSize(int(mm.width() * 100 + 0.5), int(mm.height() * 100 + 0.5)))
             count = cupsAddOption("media", media->pwg, count, &options);
     }
-    const int id = cupsPrintFile2(http.get(), job.queue.toUtf8().constData(), job.pdfFile.toUtf8().constData(),
-                                  job.title.toUtf8().constData(), count, options);
+    if (job.pagesPerSheet > 1) {
+        count = cupsAddOption("number-up", QByteArray::number(job.pagesPerSheet).constData(), count, &options);
+        count = cupsAddOption("number-up-layout", pageOrderKeyword(job.pageOrder), count, &options);
+    }
+    if (job.monochrome)
+        count = cupsAddOption("print-color-mode", "monochrome", count, &options);
+    // One Print-Job request to the queue itself, so that the server's answer (a queue it
+    // does not know, one that refuses jobs) is what is reported, after one bounded wait.
+    const QByteArray queue = job.queue.toUtf8();
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
+                     queue.constData());
+    ipp_t *request = ippNewRequest(IPP_OP_PRINT_JOB);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, job.title.toUtf8().constData());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr, "application/pdf");
+    cupsEncodeOptions2(request, count, options, IPP_TAG_OPERATION);
+    cupsEncodeOptions2(request, count, options, IPP_TAG_JOB);
     cupsFreeOptions(count, options);
-    return id > 0 ? QString() : failure(http.get());
+    const Ipp response(cupsDoFileRequest(http.get(), request, ("/printers/" + queue).constData(),
+                                                 job.pdfFile.toUtf8().constData()));
+    if (response && cupsLastError() <= IPP_STATUS_OK_CONFLICTING)
+        return result;
+    result.error = failure(http.get(), waitMs);
+    // The job may lie in the server's socket and print once the server goes on.
+    result.outcomeUnknown = httpError(http.get()) == ETIMEDOUT;
+    return result;
 }
 
 } // namespace
@@ -213,11 +270,11 @@ PrintQueueList CupsServer::readQueues() const
     return offThread<PrintQueueList>([address, waitMs] { return readQueuesNow(address, waitMs); });
 }
 
-QString CupsServer::submit(const PrintJobRequest &job) const
+PrintJobResult CupsServer::submit(const PrintJobRequest &job) const
 {
     const QString address = m_address;
     const int waitMs = m_waitMs;
-    return offThread<QString>([address, waitMs, job] { return submitNow(address, waitMs, job); });
+    return offThread<PrintJobResult>([address, waitMs, job] { return submitNow(address, waitMs, job); });
 }
 
 } // namespace platform::print

@@ -35,6 +35,17 @@ struct PrintJobRequest {
     int duplex = 1;                 // DeviceMode's duplex code; sent only when twoSided
     bool twoSided = false;          // the queue offers two-sided printing
     QSizeF paper;                   // size of the first page; empty sends none
+    int pagesPerSheet = 1;          // number-up
+    int pageOrder = 0;              // DeviceMode's pageorder code, sent with pagesPerSheet > 1
+    bool monochrome = false;
+};
+
+// What became of a job: error is empty when the server took it, else the server's reason
+// (or why it could not be asked). When the server stopped answering after the job was
+// sent, nobody knows whether it will print: outcomeUnknown says so.
+struct PrintJobResult {
+    QString error;
+    bool outcomeUnknown = false;
 };
 
 class CupsServer
@@ -46,8 +57,7 @@ public:
 
     QString address() const;
     PrintQueueList readQueues() const;
-    // Sends the job; the answer is empty when the server took it, else the reason.
-    QString submit(const PrintJobRequest &job) const;
+    PrintJobResult submit(const PrintJobRequest &job) const;
 
 private:
     QString m_address;

@@ -14,18 +14,18 @@ FakePrinter::~FakePrinter()
         m_painter.end();
 }
 
-void FakePrinter::setPrinterIndex(int index)
+bool FakePrinter::selectPrinter(const QString &name)
 {
-    m_log.append(QStringLiteral("setPrinterIndex %1").arg(index));
-    if (index >= -1 && index < m_setup.printers.size())
-        m_index = index;
+    m_log.append(QStringLiteral("selectPrinter ") + name);
+    m_selected = name;
+    return name.isEmpty() || m_setup.printers.contains(name);
 }
 
 QString FakePrinter::deviceName() const
 {
-    if (m_setup.printers.isEmpty())
-        return {};
-    return m_setup.printers.value(m_index < 0 ? 0 : m_index);
+    if (!m_selected.isEmpty())
+        return m_selected;
+    return m_setup.printers.value(0);
 }
 
 void FakePrinter::setDeviceMode(const DeviceMode &mode)
@@ -56,6 +56,10 @@ void FakePrinter::startImage()
 bool FakePrinter::beginDoc()
 {
     m_log.append(QStringLiteral("beginDoc ") + m_title);
+    if (!m_selected.isEmpty() && !m_setup.printers.contains(m_selected)) {
+        m_error = QStringLiteral("“%1” yazıcısı artık yok.").arg(m_selected);
+        return false;
+    }
     if (m_failBegin || m_painter.isActive()) {
         m_failBegin = false;
         return false;

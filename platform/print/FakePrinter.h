@@ -25,9 +25,9 @@ public:
     ~FakePrinter() override;
 
     QStringList printers() const override { return m_setup.printers; }
-    int printerIndex() const override { return m_index; }
-    void setPrinterIndex(int index) override;
     void refreshPrinters() override { m_log.append(QStringLiteral("refreshPrinters")); }
+    QString selectedPrinter() const override { return m_selected; }
+    bool selectPrinter(const QString &name) override;
     QString deviceName() const override;
     QString driverName() const override { return QStringLiteral("fake-driver"); }
     QString portName() const override { return QStringLiteral("fake-port"); }
@@ -50,7 +50,7 @@ public:
     QString errorString() const override { return m_error; }
 
     // What happened: "beginDoc <title>", "newPage", "endDoc", "abort", "setDeviceMode",
-    // "setPrinterIndex <i>", "refreshPrinters", "resetDeviceMode", "setNextPageSize <w>x<h>".
+    // "selectPrinter <name>", "refreshPrinters", "resetDeviceMode", "setNextPageSize <w>x<h>".
     const QStringList &log() const { return m_log; }
     // Settings records handed in by setDeviceMode, in order.
     const QList<DeviceMode> &handedModes() const { return m_handed; }
@@ -66,7 +66,7 @@ private:
 
     Setup m_setup;
     DeviceMode m_mode;
-    int m_index = -1;
+    QString m_selected;
     QString m_title;
     QStringList m_log;
     QList<DeviceMode> m_handed;

@@ -23,16 +23,18 @@ class Printer
 public:
     virtual ~Printer() = default;
 
-    // Installed printers and the selected one (-1 selects the default printer). The list
-    // is read once; refreshPrinters reads it again and keeps the selected printer when it
-    // is still there. When the print server does not answer, the list is empty and
-    // errorString() says why.
+    // Installed printers. The list is read once; refreshPrinters reads it again. When the
+    // print server does not answer, the list is empty and errorString() says why.
     virtual QStringList printers() const = 0;
-    virtual int printerIndex() const = 0;
-    virtual void setPrinterIndex(int index) = 0;
     virtual void refreshPrinters() = 0;
+    // The chosen printer, kept by its name (empty: the default printer). selectPrinter
+    // answers false when the list holds no printer of that name; the name stays chosen all
+    // the same, and a job then fails naming it rather than going to another printer.
+    virtual QString selectedPrinter() const = 0;
+    virtual bool selectPrinter(const QString &name) = 0;
 
-    // Names of the selected printer: device (queue name), driver and port.
+    // Names of the printer in use (the chosen one, else the default one): device (queue
+    // name), driver and port.
     virtual QString deviceName() const = 0;
     virtual QString driverName() const = 0;
     virtual QString portName() const = 0;

@@ -4,11 +4,12 @@
 #include "platform/print/PaperSizes.h"
 #include "platform/sys/TempFile.h"
 
+#include <QFile>
 #include <QGuiApplication>
-#include <QPageLayout>
 #include <QPageSize>
-#include <QPrinter>
+#include <QPdfWriter>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -19,14 +20,9 @@ namespace {
 constexpr quint32 kCommonFields = field::Orientation | field::PaperSize | field::PaperLength
     | field::PaperWidth | field::Copies | field::PrintQuality | field::Color | field::Collate;
 
-// A page size and orientation for a sheet given in portrait or landscape millimetres: a
-// sheet wider than long becomes the matching portrait size turned to landscape.
-std::pair<QPageSize, QPageLayout::Orientation> pageForSheet(const QSizeF &mm)
-{
-    if (mm.width() > mm.height())
-        return {QPageSize(mm.transposed(), QPageSize::Millimeter), QPageLayout::Landscape};
-    return {QPageSize(mm, QPageSize::Millimeter), QPageLayout::Portrait};
-}
+// Jobs are drawn at 1200 dots per inch unless the settings ask for another resolution.
+constexpr int kResolution = 1200;
+constexpr int kA4PaperCode = 9;
 
 bool haveGuiApplication() { return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr; }
 
@@ -66,6 +62,7 @@ QtPrinter::QtPrinter(std::shared_ptr<PrintQueues> queues)
 {
     if (haveGuiApplication())
         takeList(m_queues->list());
+    resetDeviceMode();
 }
 
 QtPrinter::QtPrinter(const QString &pdfPath)
@@ -73,6 +70,7 @@ QtPrinter::QtPrinter(const QString &pdfPath)
 {
     if (haveGuiApplication())
         m_names = QStringList{QStringLiteral("PDF")};
+    resetDeviceMode();
 }
 
 QtPrinter::~QtPrinter()
@@ -93,64 +91,46 @@ void QtPrinter::takeList(const PrintQueueList &list)
                       .arg(m_queues->server().address(), m_list.error);
 }
 
-void QtPrinter::setPrinterIndex(int index)
+bool QtPrinter::selectPrinter(const QString &name)
 {
-    if (m_painter.isActive() || index < -1 || index >= m_names.size())
-        return;
-    m_index = index;
-    m_printer.reset();
+    if (m_painter.isActive())
+        return false;
+    if (name != m_selected) {
+        m_selected = name;
+        resetDeviceMode();
+    }
+    return name.isEmpty() || m_names.contains(name);
 }
 
 void QtPrinter::refreshPrinters()
 {
     if (!m_queues || m_painter.isActive() || !haveGuiApplication())
         return;
-    const QString selected = m_index >= 0 ? m_names.value(m_index) : QString();
+    const QString before = deviceName();
     takeList(m_queues->refresh());
-    const int index = selected.isEmpty() ? -1 : int(m_names.indexOf(selected));
-    if (index != m_index || index < 0) {
-        m_index = index;
-        m_printer.reset();
-    }
+    // The settings stay those of the printer in use, unless another one is in use now.
+    if (deviceName() != before)
+        resetDeviceMode();
 }
 
 const PrintQueue *QtPrinter::queue() const
 {
-    if (m_list.queues.isEmpty())
-        return nullptr;
-    if (m_index >= 0 && m_index < m_list.queues.size())
-        return &m_list.queues[m_index];
+    const QString name = m_selected.isEmpty() ? m_list.defaultQueue : m_selected;
     for (const PrintQueue &q : m_list.queues) {
-        if (q.name == m_list.defaultQueue)
+        if (q.name == name)
             return &q;
     }
+    if (!m_selected.isEmpty() || m_list.queues.isEmpty())
+        return nullptr;
     return &m_list.queues.first();
-}
-
-QPrinter &QtPrinter::qprinter() const
-{
-    if (m_printer)
-        return *m_printer;
-    // Every job is drawn into a PDF file: the virtual printer's own, or one that is then
-    // sent to the queue.
-    m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    m_printer->setOutputFormat(QPrinter::PdfFormat);
-    m_printer->setOutputFileName(m_pdfPath);
-    if (const PrintQueue *q = queue()) {
-        if (!q->defaultPaper.isEmpty())
-            m_printer->setPageSize(QPageSize(q->defaultPaper, QPageSize::Millimeter));
-        m_printer->setPageOrientation(q->defaultLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-    }
-    // The painter's origin is the sheet's corner, so there is no offset to make up for.
-    m_printer->setFullPage(true);
-    m_printer->setDocName(m_title);
-    return *m_printer;
 }
 
 QString QtPrinter::deviceName() const
 {
     if (!m_pdfPath.isEmpty())
         return m_names.value(0);
+    if (!m_selected.isEmpty())
+        return m_selected;
     const PrintQueue *q = queue();
     return q ? q->name : QString();
 }
@@ -168,85 +148,68 @@ QString QtPrinter::portName() const { return m_queues ? m_queues->server().addre
 quint32 QtPrinter::supportedFields() const
 {
     const PrintQueue *q = queue();
-    return kCommonFields | (q && q->duplex ? field::Duplex : 0);
+    return kCommonFields | (q && q->duplex ? field::Duplex : 0) | (q ? field::NumberUp : 0);
 }
 
-DeviceMode deviceModeOf(const QPrinter &printer, const DeviceMode &base)
+DeviceMode QtPrinter::defaultMode() const
 {
-    DeviceMode mode = base;
-    const QPageLayout layout = printer.pageLayout();
-    const QSizeF mm = layout.pageSize().size(QPageSize::Millimeter);
-    const int code = paperCodeForSize(mm);
-    mode.paperSize = code > 0 ? code : kUserPaperCode;
-    mode.paperWidth = tenths(mm.width());
-    mode.paperLength = tenths(mm.height());
-    mode.orientation = layout.orientation() == QPageLayout::Landscape ? orientation::Landscape
-                                                                      : orientation::Portrait;
-    mode.copies = printer.copyCount();
-    mode.collate = printer.collateCopies() ? 1 : 0;
-    mode.color = printer.colorMode() == QPrinter::GrayScale ? color::Monochrome : color::Color;
-    mode.printQuality = printer.resolution();
-    switch (printer.duplex()) {
-    case QPrinter::DuplexLongSide: mode.duplex = duplex::Vertical; break;
-    case QPrinter::DuplexShortSide: mode.duplex = duplex::Horizontal; break;
-    default: mode.duplex = duplex::Simplex; break;
-    }
+    DeviceMode mode;
+    mode.fields = supportedFields();
+    mode.printQuality = kResolution;
+    const PrintQueue *q = queue();
+    mode.orientation = q && q->defaultLandscape ? orientation::Landscape : orientation::Portrait;
     return mode;
 }
 
-void applyDeviceMode(QPrinter &printer, const DeviceMode &mode, quint32 supported)
+void QtPrinter::resetDeviceMode()
 {
-    const quint32 apply = mode.fields & supported;
-    if (apply & field::PaperSize) {
-        if (const auto mm = paperSizeMillimetres(mode.paperSize))
-            printer.setPageSize(QPageSize(*mm, QPageSize::Millimeter));
-        else if (mode.paperSize == kUserPaperCode && mode.paperWidth > 0 && mode.paperLength > 0)
-            printer.setPageSize(QPageSize(QSizeF(mode.paperWidth / 10.0, mode.paperLength / 10.0),
-                                          QPageSize::Millimeter));
-    }
-    if (apply & field::Orientation)
-        printer.setPageOrientation(mode.orientation == orientation::Landscape ? QPageLayout::Landscape
-                                                                              : QPageLayout::Portrait);
-    if ((apply & field::Copies) && mode.copies > 0)
-        printer.setCopyCount(mode.copies);
-    if (apply & field::Collate)
-        printer.setCollateCopies(mode.collate == 1);
-    if (apply & field::Color)
-        printer.setColorMode(mode.color == color::Monochrome ? QPrinter::GrayScale : QPrinter::Color);
-    if ((apply & field::PrintQuality) && mode.printQuality > 0 && !printer.paintingActive())
-        printer.setResolution(mode.printQuality);
-    if (apply & field::Duplex) {
-        switch (mode.duplex) {
-        case duplex::Vertical: printer.setDuplex(QPrinter::DuplexLongSide); break;
-        case duplex::Horizontal: printer.setDuplex(QPrinter::DuplexShortSide); break;
-        default: printer.setDuplex(QPrinter::DuplexNone); break;
-        }
-    }
+    if (m_painter.isActive())
+        return;
+    m_mode = defaultMode();
+    const PrintQueue *q = queue();
+    m_paper = q && !q->defaultPaper.isEmpty() ? q->defaultPaper : *paperSizeMillimetres(kA4PaperCode);
 }
 
 DeviceMode QtPrinter::deviceMode() const
 {
-    DeviceMode base;
-    base.fields = supportedFields();
-    DeviceMode mode = deviceModeOf(qprinter(), base);
-    // A PDF file has no sides; the queue's job takes them from here.
-    if (m_queues)
-        mode.duplex = m_duplex;
+    DeviceMode mode = m_mode;
+    mode.fields = supportedFields();
+    const int code = paperCodeForSize(m_paper);
+    mode.paperSize = code > 0 ? code : kUserPaperCode;
+    mode.paperWidth = tenths(m_paper.width());
+    mode.paperLength = tenths(m_paper.height());
     return mode;
 }
 
 void QtPrinter::setDeviceMode(const DeviceMode &mode)
 {
-    const quint32 supported = supportedFields();
-    applyDeviceMode(qprinter(), mode, supported);
-    if (mode.fields & supported & field::Duplex)
-        m_duplex = mode.duplex;
-}
-
-void QtPrinter::resetDeviceMode()
-{
-    if (!m_painter.isActive())
-        m_printer.reset();
+    const quint32 apply = mode.fields & supportedFields();
+    if (apply & field::PaperSize) {
+        if (const auto mm = paperSizeMillimetres(mode.paperSize))
+            m_paper = *mm;
+        else if (mode.paperSize == kUserPaperCode && mode.paperWidth > 0 && mode.paperLength > 0)
+            m_paper = QSizeF(mode.paperWidth / 10.0, mode.paperLength / 10.0);
+    }
+    if (apply & field::Orientation)
+        m_mode.orientation = mode.orientation == orientation::Landscape ? orientation::Landscape
+                                                                        : orientation::Portrait;
+    if ((apply & field::Copies) && mode.copies > 0)
+        m_mode.copies = mode.copies;
+    if (apply & field::Collate)
+        m_mode.collate = mode.collate == 1 ? 1 : 0;
+    if (apply & field::Color)
+        m_mode.color = mode.color == color::Monochrome ? color::Monochrome : color::Color;
+    if ((apply & field::PrintQuality) && mode.printQuality > 0 && !m_painter.isActive())
+        m_mode.printQuality = mode.printQuality;
+    if (apply & field::Duplex)
+        m_mode.duplex = mode.duplex;
+    if (apply & field::NumberUp) {
+        m_mode.pagesPerSheet = std::find(std::begin(kPagesPerSheet), std::end(kPagesPerSheet), mode.pagesPerSheet)
+                != std::end(kPagesPerSheet)
+            ? mode.pagesPerSheet
+            : 1;
+        m_mode.pageOrder = mode.pageOrder >= 0 && mode.pageOrder < pageorder::Count ? mode.pageOrder : 0;
+    }
 }
 
 QList<int> QtPrinter::paperCodes() const
@@ -267,24 +230,25 @@ QList<int> QtPrinter::paperCodes() const
     return codes;
 }
 
-QSize QtPrinter::resolution() const
+QSize QtPrinter::resolution() const { return {m_mode.printQuality, m_mode.printQuality}; }
+
+QPageLayout QtPrinter::pageLayout() const
 {
-    const int dpi = qprinter().resolution();
-    return {dpi, dpi};
+    return QPageLayout(QPageSize(m_paper, QPageSize::Millimeter),
+                       m_mode.orientation == orientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF());
 }
 
-QSize QtPrinter::physicalPageSize() const
-{
-    return qprinter().pageLayout().fullRectPixels(qprinter().resolution()).size();
-}
+QSize QtPrinter::physicalPageSize() const { return pageLayout().fullRectPixels(m_mode.printQuality).size(); }
 
+// The painter's origin is the sheet's corner, so there is no offset to make up for.
 QPoint QtPrinter::physicalOffset() const { return {0, 0}; }
 
 void QtPrinter::setTitle(const QString &title)
 {
     m_title = title;
-    if (m_printer)
-        m_printer->setDocName(title);
+    if (m_writer)
+        m_writer->setTitle(title);
 }
 
 bool QtPrinter::beginDoc()
@@ -293,23 +257,34 @@ bool QtPrinter::beginDoc()
         return false;
     const PrintQueue *q = queue();
     if (m_pdfPath.isEmpty() && !q) {
-        // Without queues the reason may already be known: a server that did not answer.
-        if (m_error.isEmpty())
+        // The chosen printer is gone, or there are none: a server that did not answer
+        // may already have said why.
+        if (!m_selected.isEmpty() && !m_names.isEmpty())
+            m_error = QStringLiteral("“%1” yazıcısı artık yok: yazıcı sunucusunda bulunamadı. Rapor yazdırılmadı.")
+                          .arg(m_selected);
+        else if (m_error.isEmpty())
             m_error = QStringLiteral("Yazıcı bulunamadı.");
         return false;
     }
     m_error.clear();
+    QString path = m_pdfPath;
     if (q) {
         m_jobFile = sys::TempFile::create(QStringLiteral("korvaden-job"));
         if (!m_jobFile) {
             m_error = QStringLiteral("“%1” yazıcısına gidecek iş için geçici dosya açılamadı.").arg(q->name);
             return false;
         }
-        qprinter().setOutputFileName(m_jobFile->path());
+        path = m_jobFile->path();
     }
-    m_jobPaper = qprinter().pageLayout().fullRect(QPageLayout::Millimeter).size();
-    if (m_painter.begin(&qprinter()))
+    m_writer = std::make_unique<QPdfWriter>(path);
+    m_writer->setResolution(m_mode.printQuality);
+    m_writer->setPageLayout(pageLayout());
+    m_writer->setTitle(m_title);
+    m_writer->setCreator(QCoreApplication::applicationName());
+    m_jobPaper = pageLayout().fullRect(QPageLayout::Millimeter).size();
+    if (m_painter.begin(m_writer.get()))
         return true;
+    m_writer.reset();
     m_jobFile.reset();
     m_error = QStringLiteral("“%1” yazıcısında yazdırma başlatılamadı.").arg(deviceName());
     return false;
@@ -318,7 +293,7 @@ bool QtPrinter::beginDoc()
 void QtPrinter::newPage()
 {
     if (m_painter.isActive())
-        qprinter().newPage();
+        m_writer->newPage();
 }
 
 bool QtPrinter::endDoc()
@@ -326,6 +301,7 @@ bool QtPrinter::endDoc()
     if (!m_painter.isActive())
         return true;
     const bool written = m_painter.end();
+    m_writer.reset();
     const std::unique_ptr<sys::TempFile> jobFile = std::move(m_jobFile);
     const QString name = deviceName();
     if (!written) {
@@ -344,10 +320,17 @@ bool QtPrinter::endDoc()
     job.duplex = mode.duplex;
     job.twoSided = mode.supports(field::Duplex);
     job.paper = m_jobPaper;
-    const QString refused = m_queues->server().submit(job);
-    if (refused.isEmpty())
+    job.pagesPerSheet = mode.pagesPerSheet;
+    job.pageOrder = mode.pageOrder;
+    job.monochrome = mode.color == color::Monochrome;
+    const PrintJobResult result = m_queues->server().submit(job);
+    if (result.error.isEmpty())
         return true;
-    m_error = QStringLiteral("“%1” yazıcısı işi almadı, rapor yazdırılmadı: %2").arg(name, refused);
+    m_error = result.outcomeUnknown
+        ? QStringLiteral("“%1” yazıcısının sunucusu işi aldığını bildirmedi: %2. Rapor yazdırılmamış ya da sunucu "
+                         "yeniden yanıt verdiğinde yazdırılacak olabilir; yeniden yazdırmadan önce yazıcıya bakın.")
+              .arg(name, result.error)
+        : QStringLiteral("“%1” yazıcısı işi almadı, rapor yazdırılmadı: %2").arg(name, result.error);
     return false;
 }
 
@@ -355,8 +338,11 @@ void QtPrinter::abort()
 {
     if (!m_painter.isActive())
         return;
-    qprinter().abort();
     m_painter.end();
+    m_writer.reset();
+    // Nothing of an aborted job is kept: its file is removed (a queue's with its temp file).
+    if (!m_jobFile && !m_pdfPath.isEmpty())
+        QFile::remove(m_pdfPath);
     m_jobFile.reset();
 }
 
@@ -364,9 +350,12 @@ void QtPrinter::setNextPageSize(const QSizeF &millimetres)
 {
     if (millimetres.width() <= 0 || millimetres.height() <= 0)
         return;
-    const auto [size, turn] = pageForSheet(millimetres);
-    qprinter().setPageSize(size);
-    qprinter().setPageOrientation(turn);
+    // A sheet wider than long is the matching portrait size turned to landscape.
+    const bool landscape = millimetres.width() > millimetres.height();
+    m_paper = landscape ? millimetres.transposed() : millimetres;
+    m_mode.orientation = landscape ? orientation::Landscape : orientation::Portrait;
+    if (m_writer)
+        m_writer->setPageLayout(pageLayout());
 }
 
 QtPrintSystem::QtPrintSystem(CupsServer server)

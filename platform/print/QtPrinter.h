@@ -1,33 +1,30 @@
 #pragma once
-// Printers through Qt PrintSupport: the queues of a CUPS server, or one virtual printer
-// that writes every job to a PDF file (for tests and "print to file"). A job is drawn by
-// Qt into a PDF file; for a queue that file is then sent to the server with the copies,
-// collation, two-sided printing and paper of the settings record, and a job the server
-// does not take is reported by endDoc. The queue list is read once per print system, off
-// the GUI thread and with a bounded wait, and read again by refreshPrinters. Paper bins
-// cannot be chosen through CUPS, so the settings record never offers them. Without a
-// QGuiApplication (a headless engine) the list of printers is empty.
+// Printers of a CUPS server, or one virtual printer that writes every job to a PDF file
+// (for tests and "print to file"). A job is drawn into a PDF file (QPdfWriter: Qt's printer
+// classes are not used, since every one of them asks the print server for its default
+// printer on the calling thread, without a bound); for a queue that file is then sent to
+// the server with the copies, collation, two-sided printing, paper, pages per sheet and
+// colour of the settings record, and a job the server does not take is reported by endDoc.
+// The queue list is read once per print system, off the GUI thread and with a bounded
+// wait, and read again by refreshPrinters. Paper bins cannot be chosen through CUPS, so
+// the settings record never offers them. Without a QGuiApplication (a headless engine) the
+// list of printers is empty.
 #include "platform/print/CupsServer.h"
 #include "platform/print/Printer.h"
 
+#include <QPageLayout>
 #include <QPainter>
 
 #include <mutex>
 #include <optional>
 
-class QPrinter;
+class QPdfWriter;
 
 namespace platform::sys {
 class TempFile;
 }
 
 namespace platform::print {
-
-// The settings record of a QPrinter: base with the values Qt knows (paper, orientation,
-// copies, collation, colour, resolution, duplex) replaced by the printer's.
-DeviceMode deviceModeOf(const QPrinter &printer, const DeviceMode &base);
-// Puts the values of mode onto printer, for the fields in both mode.fields and supported.
-void applyDeviceMode(QPrinter &printer, const DeviceMode &mode, quint32 supported);
 
 // The queues of one server: read at the first request, again on refresh. Shared by the
 // printers of a print system; safe to use from several threads, and from the events that
@@ -49,7 +46,7 @@ private:
 class QtPrinter : public Printer
 {
 public:
-    // The queues of a server, its default one selected.
+    // The queues of a server, its default one in use.
     explicit QtPrinter(std::shared_ptr<PrintQueues> queues);
     // One printer named "PDF" that writes each job to pdfPath (overwritten per job).
     explicit QtPrinter(const QString &pdfPath);
@@ -58,9 +55,9 @@ public:
     QtPrinter &operator=(const QtPrinter &) = delete;
 
     QStringList printers() const override { return m_names; }
-    int printerIndex() const override { return m_index; }
-    void setPrinterIndex(int index) override;
     void refreshPrinters() override;
+    QString selectedPrinter() const override { return m_selected; }
+    bool selectPrinter(const QString &name) override;
     QString deviceName() const override;
     QString driverName() const override;
     QString portName() const override;
@@ -83,24 +80,28 @@ public:
     QString errorString() const override { return m_error; }
 
 private:
-    // The Qt printer of the selected queue, made when first needed.
-    QPrinter &qprinter() const;
-    // The selected queue; null for the PDF printer or without queues.
+    // The queue in use; null for the PDF printer, without queues, or when the chosen one
+    // is not listed.
     const PrintQueue *queue() const;
     void takeList(const PrintQueueList &list);
     quint32 supportedFields() const;
+    // The settings of the queue in use as it comes (its paper and orientation).
+    DeviceMode defaultMode() const;
+    // The sheet of the pages begun from now on, turned as the settings say.
+    QPageLayout pageLayout() const;
 
     QString m_pdfPath;
     std::shared_ptr<PrintQueues> m_queues;
     PrintQueueList m_list;
     QStringList m_names;
-    int m_index = -1;
+    QString m_selected;
     QString m_title;
     QString m_error;
+    DeviceMode m_mode;
+    QSizeF m_paper; // millimetres, portrait
     std::unique_ptr<platform::sys::TempFile> m_jobFile;
-    QSizeF m_jobPaper; // millimetres, of the job's first page
-    int m_duplex = duplex::Simplex;
-    mutable std::unique_ptr<QPrinter> m_printer;
+    QSizeF m_jobPaper; // millimetres, of the job's first page as turned
+    std::unique_ptr<QPdfWriter> m_writer;
     QPainter m_painter;
 };
 

@@ -11,7 +11,7 @@ pp::FakePrinter::Setup fullSetup()
 {
     pp::FakePrinter::Setup setup;
     setup.mode.fields = pp::field::Orientation | pp::field::PaperSize | pp::field::Copies
-        | pp::field::DefaultSource | pp::field::Duplex | pp::field::Collate;
+        | pp::field::DefaultSource | pp::field::Duplex | pp::field::Collate | pp::field::NumberUp;
     setup.paperCodes = {1, 8, 9, 11};
     return setup;
 }
@@ -128,10 +128,14 @@ TEST(TPrinterSettings, SettersTakeOnlyWhatThePrinterHonours)
     s.SetOrientation(1);
     s.SetDuplex(true);
     s.SetOutputBin(TBRBin::Manual);
+    s.SetPagesPerSheet(4);
     EXPECT_EQ(s.Copies(), 1);
     EXPECT_EQ(s.Orientation(), 0);
     EXPECT_FALSE(s.Duplex());
     EXPECT_EQ(s.OutputBin(), TBRBin::First);
+    EXPECT_EQ(s.PagesPerSheet(), 1);
+    s.ApplySettings();
+    EXPECT_FALSE(printer.handedModes().last().fields & pp::field::NumberUp);
 
     s.SetPaperSize(TBRPaperSize::A5);
     EXPECT_EQ(s.PaperSize(), TBRPaperSize::A5);
@@ -196,6 +200,19 @@ TEST(TPrinterSettings, AppliesTheSettingsRecord)
              EXPECT_EQ(m.paperSize, 256);
              EXPECT_EQ(m.paperWidth, 1000);
              EXPECT_EQ(m.paperLength, 1500);
+         }},
+        {"pages per sheet and their order",
+         [](TPrinterSettings &s) { s.SetPagesPerSheet(6); s.SetPageOrder(pp::pageorder::RightLeftTopBottom); },
+         [](const DeviceMode &m) {
+             EXPECT_TRUE(m.fields & pp::field::NumberUp);
+             EXPECT_EQ(m.pagesPerSheet, 6);
+             EXPECT_EQ(m.pageOrder, pp::pageorder::RightLeftTopBottom);
+         }},
+        {"a number of pages a sheet cannot hold is not taken",
+         [](TPrinterSettings &s) { s.SetPagesPerSheet(2); s.SetPagesPerSheet(3); s.SetPageOrder(8); },
+         [](const DeviceMode &m) {
+             EXPECT_EQ(m.pagesPerSheet, 2);
+             EXPECT_EQ(m.pageOrder, pp::pageorder::LeftRightTopBottom);
          }},
         {"bin by table", [](TPrinterSettings &s) { s.SetOutputBin(TBRBin::Manual); },
          [](const DeviceMode &m) { EXPECT_EQ(m.defaultSource, 4); }},

@@ -802,15 +802,21 @@ TEST_F(ReportRun, PrintGoesToThePrinterAndRestoresThePreviewPrinter)
     f.report.ShowProgress = false;
 
     namespace pp = platform::print;
-    // No printer installed (whatever printers this machine has): nothing is printed and
-    // the current printer stays.
+    // No printer installed (whatever printers this machine has): nothing is printed, the
+    // report says so and the current printer stays.
     const auto previewed = f.run();
     {
         printtest::ScopedPrintSystem none(printtest::ScopedPrintSystem::noPrinters());
         f.hits.clear();
-        f.report.Print();
+        try {
+            f.report.Print();
+            ADD_FAILURE() << "a print without printers said nothing";
+        } catch (const EBRError &e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Yazıcı bulunamadı"))) << e.message().toStdString();
+        }
         EXPECT_TRUE(f.hits.empty());
         EXPECT_EQ(f.report.SharedPrinter(), previewed);
+        EXPECT_TRUE(f.report.Available());
     }
 
     auto system = std::make_shared<pp::FakePrintSystem>(pp::FakePrinter::Setup {});

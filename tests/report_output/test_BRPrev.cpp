@@ -73,11 +73,19 @@ public:
     void Print() override { ++prints; }
     std::optional<TBRPrintSetupResult> PrinterSetup() override { return setup; }
     TBRPrinterSettings &PrinterSettings() override { return settings; }
+    std::shared_ptr<TBRPrinter> PreviewAgain(int orientation, TBRPaperSize paper) override
+    {
+        options.Orientation = orientation;
+        laidOut.emplace_back(orientation, paper);
+        return again;
+    }
 
     TBRPrinterSettings settings;
     TBRPreviewOptions options;
     std::optional<TBRPrintSetupResult> setup;
     int prints = 0;
+    std::vector<std::pair<int, TBRPaperSize>> laidOut; // PreviewAgain's layouts, in order
+    std::shared_ptr<TBRPrinter> again;               // what PreviewAgain answers
 };
 
 TBRPreviewReport *findReport(TBRPrinterOwner *owner) { return dynamic_cast<FakeReport *>(owner); }
@@ -854,6 +862,46 @@ TEST_F(PreviewTest, PrintSetupHandsTheChoicesOn)
     window->PrintSetupClick();
     EXPECT_EQ(m_printer->PrinterSettings().Copies(), 7);
     EXPECT_EQ(report.settings.Copies, 4);
+}
+
+// A print setup that changes the paper or orientation asks first; agreed, the window shows
+// the report's new run from its first page and offers to print it once that has finished;
+// refused, the pages shown stay.
+TEST_F(PreviewTest, ALayoutChangeAsksAndShowsTheNewRun)
+{
+    for (const int answer : {int(ui::IdNo), int(ui::IdYes)}) {
+        SCOPED_TRACE(answer);
+        FakeReport report;
+        m_printer = TBRPrinter::Create(&report);
+        std::unique_ptr<TBRStandardPreview> window(finishedWindow(&report));
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        TBRPrintSetupResult chosen;
+        chosen.Orientation = 1;
+        chosen.PaperSize = TBRPaperSize::A5;
+        chosen.LayoutChanged = true;
+        report.setup = chosen;
+        report.again = TBRPrinter::Create(&report);
+        m_dialogs.messages.clear();
+        m_dialogs.messageAnswers = {answer};
+        window->PrintSetupClick();
+        ASSERT_EQ(m_dialogs.messages.size(), 1u);
+        EXPECT_EQ(m_dialogs.messages[0].flags, ui::MbYesNo | ui::MbIconQuestion);
+        if (answer == ui::IdNo) {
+            EXPECT_TRUE(report.laidOut.empty());
+            EXPECT_EQ(window->Printer(), m_printer.get());
+            continue;
+        }
+        ASSERT_EQ(report.laidOut.size(), 1u);
+        EXPECT_EQ(report.laidOut[0], std::make_pair(1, TBRPaperSize::A5));
+        ASSERT_EQ(window->Printer(), report.again.get());
+        EXPECT_EQ(window->Preview()->BRPrinter(), report.again);
+        EXPECT_FALSE(window->Action(QStringLiteral("Print"))->isEnabled());
+        report.again->SetOrientation(1);
+        runPages(*report.again, {QString(), QString()});
+        deliver();
+        EXPECT_TRUE(window->Action(QStringLiteral("Print"))->isEnabled());
+        EXPECT_EQ(window->StatusPanel(1), QStringLiteral(" Sayfa   1 / 2"));
+    }
 }
 
 TEST_F(PreviewTest, KeysTurnPagesAndScroll)

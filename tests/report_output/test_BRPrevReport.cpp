@@ -6,11 +6,13 @@
 #include "report/BandRpt.h"
 #include "report_output/BRPrevReport.h"
 
+#include <QComboBox>
+#include <QDialog>
 #include <QDialogButtonBox>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -62,8 +64,9 @@ TEST(BandRepPreviewReport, TakesTheReportsPreviewOptions)
 }
 
 // Print setup opens on the choices of the last setup, the page's orientation and the pages
-// of the finished run; the orientation picked is the page's from then on.
-TEST(BandRepPreviewReport, PrintSetupStartsFromTheReportAndKeepsTheOrientation)
+// of the finished run; it keeps the printer by name, and tells a changed orientation
+// without laying the page out on it (the preview does that, when it runs again).
+TEST(BandRepPreviewReport, PrintSetupStartsFromTheReportAndTellsALayoutChange)
 {
     ensureWidgetApp();
     namespace pp = platform::print;
@@ -81,7 +84,7 @@ TEST(BandRepPreviewReport, PrintSetupStartsFromTheReportAndKeepsTheOrientation)
     report.OnNeedData = [&records](TBRBasePanel *, bool &more) { more = ++records <= 6; };
     report.OnPreview = [](TBRPrinter &) {};
     report.Page().SetOrientation(1);
-    report.PrinterSettings.PrinterIndex = 1;
+    report.PrinterSettings.PrinterName = QStringLiteral("Depo");
     report.PrinterSettings.Duplex = true;
     report.PrinterSettings.Copies = 2;
     report.PreviewModal();
@@ -91,29 +94,39 @@ TEST(BandRepPreviewReport, PrintSetupStartsFromTheReportAndKeepsTheOrientation)
 
     bool shown = false;
     QTimer::singleShot(0, [&] {
-        auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         shown = true;
-        EXPECT_EQ(dialog->printer()->pageLayout().orientation(), QPageLayout::Landscape);
-        EXPECT_EQ(dialog->printer()->copyCount(), 2);
-        EXPECT_EQ(dialog->printer()->printRange(), QPrinter::AllPages);
+        EXPECT_EQ(dialog->findChild<QComboBox *>(QStringLiteral("printerName"))->currentText(), QStringLiteral("Depo"));
+        EXPECT_TRUE(dialog->findChild<QRadioButton *>(QStringLiteral("landscape"))->isChecked());
+        EXPECT_EQ(dialog->findChild<QSpinBox *>(QStringLiteral("copies"))->value(), 2);
+        EXPECT_TRUE(dialog->findChild<QRadioButton *>(QStringLiteral("allPages"))->isChecked());
         const auto *to = dialog->findChild<QSpinBox *>(QStringLiteral("to"));
         ASSERT_NE(to, nullptr);
         EXPECT_EQ(to->maximum(), pages);
-        // What the properties dialog would set: portrait.
-        dialog->printer()->setPageOrientation(QPageLayout::Portrait);
+        QTest::mouseClick(dialog->findChild<QRadioButton *>(QStringLiteral("portrait")), Qt::LeftButton);
         auto *buttons = dialog->findChild<QDialogButtonBox *>();
         ASSERT_NE(buttons, nullptr);
-        buttons->button(QDialogButtonBox::Ok)->click();
+        QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
     });
     TBRBandRepPreviewReport view(report);
     const std::optional<TBRPrintSetupResult> result = view.PrinterSetup();
     EXPECT_TRUE(shown);
     ASSERT_TRUE(result);
-    EXPECT_EQ(result->Settings.PrinterIndex, 1);
+    EXPECT_EQ(result->Settings.PrinterName, QStringLiteral("Depo"));
     EXPECT_TRUE(result->Settings.Duplex);
     EXPECT_EQ(result->Settings.Copies, 2);
     EXPECT_EQ(result->Orientation, 0);
+    EXPECT_TRUE(result->LayoutChanged);
+    EXPECT_EQ(report.Page().Orientation(), 1);
+
+    // Laid out again on portrait: a new run of the report, on the new page.
+    const std::shared_ptr<TBRPrinter> again = view.PreviewAgain(0, TBRPaperSize::A4);
+    ASSERT_NE(again, nullptr);
+    report.WaitForRun();
     EXPECT_EQ(report.Page().Orientation(), 0);
+    EXPECT_EQ(again->Orientation(), 0);
+    EXPECT_EQ(again->Status(), TBRPrinterStatus::Finished);
+    EXPECT_EQ(report.SharedPrinter(), again);
     pp::setPrintSystem(nullptr);
 }

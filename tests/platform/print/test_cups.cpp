@@ -6,6 +6,7 @@
 
 #include "platform/print/QtPrinter.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -45,9 +46,7 @@ bool printPages(Printer &printer, int pages)
 std::unique_ptr<Printer> printerOn(QtPrintSystem &system, const QString &queue)
 {
     std::unique_ptr<Printer> printer = system.createPrinter();
-    const int index = int(printer->printers().indexOf(queue));
-    EXPECT_GE(index, 0) << queue.toStdString();
-    printer->setPrinterIndex(index);
+    EXPECT_TRUE(printer->selectPrinter(queue)) << queue.toStdString();
     return printer;
 }
 
@@ -214,7 +213,85 @@ TEST(CupsJobs, ALostJobIsReportedWithThePrinter)
         EXPECT_FALSE(printer->endDoc());
         EXPECT_FALSE(printer->printing());
         EXPECT_TRUE(printer->errorString().contains(queue.name())) << printer->errorString().toStdString();
+        // The server's own reason, not the text of some errno.
+        EXPECT_FALSE(printer->errorString().contains(QStringLiteral("No such file"))) << printer->errorString().toStdString();
+        if (c.breakQueue == cases[1].breakQueue) {
+            EXPECT_TRUE(printer->errorString().contains(QStringLiteral("yazıcı sunucuda bulunamadı")))
+                << printer->errorString().toStdString();
+        }
     }
+}
+
+// A server that answered the list and then stalls: printers are made and set up from the
+// list read before, without a word to the server; a job waits the bound at most and says
+// that the server did not answer, while the GUI thread goes on; once the server goes on,
+// the job goes through.
+TEST(CupsServerStalled, CostsTheBoundAndSaysSo)
+{
+    ensureGuiApp();
+    CUPSTEST_SERVER_OR_SKIP(shared);
+    cupstest::PrivateServer server;
+    constexpr int kBoundMs = 1000;
+    QtPrintSystem system{CupsServer(server.socket(), kBoundMs)};
+    ASSERT_TRUE(system.createPrinter()->printers().contains(QStringLiteral("Korvaden_Duplex")));
+
+    server.stop();
+    const cupstest::TimerGaps gaps;
+    QElapsedTimer clock;
+    clock.start();
+    const std::unique_ptr<Printer> printer = system.createPrinter();
+    EXPECT_TRUE(printer->selectPrinter(QStringLiteral("Korvaden_Duplex")));
+    EXPECT_TRUE(printer->deviceMode().supports(field::Duplex));
+    EXPECT_FALSE(printer->paperCodes().isEmpty());
+    EXPECT_FALSE(printer->physicalPageSize().isEmpty());
+    EXPECT_LT(clock.elapsed(), kBoundMs / 2); // nothing of this asks the server
+
+    // The job went out and no answer came: whether it prints is unknown, and said so.
+    EXPECT_FALSE(printPages(*printer, 2));
+    EXPECT_TRUE(printer->errorString().contains(QStringLiteral("1 sn içinde yanıt gelmedi")))
+        << printer->errorString().toStdString();
+    EXPECT_TRUE(printer->errorString().contains(QStringLiteral("yazdırılacak olabilir")))
+        << printer->errorString().toStdString();
+    printer->refreshPrinters();
+    EXPECT_TRUE(printer->printers().isEmpty());
+    EXPECT_TRUE(printer->errorString().contains(QStringLiteral("yanıt vermiyor"))) << printer->errorString().toStdString();
+    EXPECT_LT(clock.elapsed(), 2 * kBoundMs + 1000); // one bound for each of the two
+    EXPECT_LT(gaps.longestMs(), kBoundMs);           // and the GUI thread went on meanwhile
+
+    server.resume();
+    printer->refreshPrinters();
+    ASSERT_TRUE(printer->printers().contains(QStringLiteral("Korvaden_Duplex")));
+    EXPECT_TRUE(printPages(*printer, 2)) << printer->errorString().toStdString();
+    ASSERT_TRUE(server.waitForJobs());
+    EXPECT_EQ(pdfprint::pdfPageSizes(server.output("duplex.pdf")).size(), 2);
+}
+
+// The printer is kept by its name: a queue added before it changes nothing; once it is
+// deleted, a job fails naming it and goes nowhere else.
+TEST(CupsQueues, TheChosenPrinterIsKeptByName)
+{
+    ensureGuiApp();
+    CUPSTEST_SERVER_OR_SKIP(shared);
+    cupstest::PrivateServer server;
+    QtPrintSystem system{CupsServer(server.socket())};
+    const std::unique_ptr<Printer> printer = system.createPrinter();
+    ASSERT_TRUE(printer->selectPrinter(QStringLiteral("Korvaden_Duplex")));
+    server.addQueue(QStringLiteral("Korvaden_0"), server.output("zero.pdf"));
+    printer->refreshPrinters();
+    ASSERT_EQ(printer->printers().indexOf(QStringLiteral("Korvaden_0")), 0);
+    EXPECT_EQ(printer->deviceName(), QStringLiteral("Korvaden_Duplex"));
+    EXPECT_TRUE(printPages(*printer, 1)) << printer->errorString().toStdString();
+    ASSERT_TRUE(server.waitForJobs());
+    EXPECT_EQ(pdfprint::pdfPageSizes(server.output("duplex.pdf")).size(), 1);
+    EXPECT_FALSE(QFile::exists(server.output("zero.pdf")));
+
+    server.removeQueue(QStringLiteral("Korvaden_Duplex"));
+    printer->refreshPrinters();
+    EXPECT_FALSE(printer->selectPrinter(QStringLiteral("Korvaden_Duplex")));
+    EXPECT_FALSE(printPages(*printer, 1));
+    EXPECT_TRUE(printer->errorString().startsWith(QStringLiteral("“Korvaden_Duplex” yazıcısı artık yok")))
+        << printer->errorString().toStdString();
+    EXPECT_FALSE(QFile::exists(server.output("zero.pdf")));
 }
 
 TEST(CupsServerSilent, TheListAndAJobGiveUpWhileTheGuiGoesOn)
@@ -242,7 +319,7 @@ TEST(CupsServerSilent, TheListAndAJobGiveUpWhileTheGuiGoesOn)
     job.queue = QStringLiteral("Korvaden_A4");
     job.pdfFile = QStringLiteral(KORVADEN_FIXTURES "/print/pdf-queue.ppd");
     const int beforeJob = ticks.count();
-    EXPECT_FALSE(CupsServer(silent.path(), 500).submit(job).isEmpty());
+    EXPECT_FALSE(CupsServer(silent.path(), 500).submit(job).error.isEmpty());
     EXPECT_GT(ticks.count(), beforeJob);
 }
 

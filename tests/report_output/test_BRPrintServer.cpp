@@ -1,0 +1,342 @@
+// Printing from the preview window through a real CUPS server of the test's own (its
+// queues Korvaden_A4, the default, Korvaden_A5 and Korvaden_Duplex print into PDF files):
+// a server that answered and then stalls, one that goes away and comes back, a queue added
+// before the chosen one, and the print dialog's paper, orientation and pages per sheet
+// judged on the job's PDF as the server wrote it.
+#include "ListReport.h"
+#include "WidgetTestApp.h"
+#include "tests/platform/print/CupsTestServer.h"
+#include "tests/platform/print/PdfPrintTests.h"
+
+#include "platform/print/QtPrinter.h"
+#include "platform/ui/ScriptedDialogs.h"
+#include "report_output/BRPrev.h"
+#include "report_output/BRPrevReport.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace pp = platform::print;
+namespace ui = platform::ui;
+
+namespace
+{
+
+constexpr int kBoundMs = 1000;
+
+// Handles events until done() holds (at most 30 s).
+bool waitFor(const std::function<bool()> &done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.hasExpired(30000))
+            return false;
+        BRDeliverPostedMessages();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+TBRStandardPreview *shownPreview()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *window = dynamic_cast<TBRStandardPreview *>(w); window && window->isVisible())
+            return window;
+    }
+    return nullptr;
+}
+
+// The run is finished and the window offers to print it.
+bool runFinished(const TBRStandardPreview &window)
+{
+    return window.Printer() && window.Printer()->Status() == TBRPrinterStatus::Finished
+        && window.Action(QStringLiteral("Print"))->isEnabled();
+}
+
+// Clicks a tool of the preview window's tool bar, as the user does.
+void clickTool(TBRStandardPreview &window, const char *name)
+{
+    QWidget *button = window.findChild<QToolBar *>()->widgetForAction(window.Action(QLatin1String(name)));
+    ASSERT_NE(button, nullptr) << name;
+    ASSERT_TRUE(button->isEnabled()) << name;
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+template <typename Widget> Widget *part(QDialog &dialog, const char *name)
+{
+    return dialog.findChild<Widget *>(QLatin1String(name));
+}
+
+// Clicks a check or radio button on its box.
+void click(QAbstractButton *button)
+{
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+}
+
+void choose(QComboBox *box, const QVariant &data)
+{
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->isEnabled());
+    box->setCurrentIndex(box->findData(data));
+}
+
+class PreviewPrintTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ensureWidgetApp();
+        BRRegisterStandardPreview(BRBandRepPreviewLookup());
+    }
+    void TearDown() override { pp::setPrintSystem(nullptr); }
+
+    // The queues of server, with the list read while it answers.
+    void usePrintServer(const cupstest::PrivateServer &server)
+    {
+        pp::setPrintSystem(std::make_shared<pp::QtPrintSystem>(pp::CupsServer(server.socket(), kBoundMs)));
+        ASSERT_TRUE(pp::printSystem()->createPrinter()->printers().contains(QStringLiteral("Korvaden_A4")));
+    }
+
+    // Shows the report's preview; once its pages are made, steps runs on the window, which
+    // is then closed with its Kapat button.
+    void preview(exporttest::ListReport &list, const std::function<void(TBRStandardPreview &)> &steps)
+    {
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            TBRStandardPreview *window = nullptr;
+            const bool shown = waitFor([&] { return (window = shownPreview()) && runFinished(*window); });
+            EXPECT_TRUE(shown);
+            if (!window)
+                return;
+            if (shown)
+                steps(*window);
+            ran = true;
+            QTest::mouseClick(window->ExitButton(), Qt::LeftButton);
+        });
+        list.report.PreviewModal();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(ran);
+    }
+
+    // Answers the print dialog once it opens: settle sets its parts, then Tamam or İptal.
+    static void answerPrintDialog(std::function<void(QDialog &)> settle, bool confirm = true)
+    {
+        auto *timer = new QTimer;
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, [timer, settle, confirm] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog || !part<QComboBox>(*dialog, "printerName"))
+                return;
+            timer->stop();
+            timer->deleteLater();
+            settle(*dialog);
+            QPushButton *button = dialog->findChild<QDialogButtonBox *>()->button(
+                confirm ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel);
+            QTest::mouseClick(button, Qt::LeftButton);
+        });
+        timer->start();
+    }
+
+    QString lastMessage() const { return m_answers.lastMessage().text; }
+
+    ui::ScriptedDialogs m_answers;
+    ui::ScopedDialogService m_scoped { m_answers };
+};
+
+} // namespace
+
+// The list was read with queues, then the server stalls: the preview comes, Yazdır and Ayar
+// cost the bound at most and say why nothing printed, and the GUI's timer never stands still
+// longer than the bound; once the server goes on, Yazdır reads the list again and prints.
+TEST_F(PreviewPrintTest, AServerThatStallsNeverStopsTheProgram)
+{
+    CUPSTEST_SERVER_OR_SKIP(shared);
+    cupstest::PrivateServer server;
+    usePrintServer(server);
+    exporttest::ListReport list(60);
+    server.stop();
+    const cupstest::TimerGaps gaps;
+    qint64 printMs = -1;
+    int pages = 0;
+    preview(list, [&](TBRStandardPreview &window) {
+        pages = window.Printer()->PageCount();
+        QElapsedTimer clock;
+        clock.start();
+        clickTool(window, "Print");
+        printMs = clock.elapsed();
+        EXPECT_TRUE(lastMessage().contains(QStringLiteral("yanıt gelmedi"))) << lastMessage().toStdString();
+
+        clickTool(window, "PrintSetup"); // the list is read again: no answer
+        EXPECT_TRUE(lastMessage().contains(QStringLiteral("yanıt vermiyor"))) << lastMessage().toStdString();
+        clickTool(window, "Print");
+        EXPECT_TRUE(lastMessage().startsWith(QStringLiteral("Yazıcı bulunamadı, rapor yazdırılmadı.")))
+            << lastMessage().toStdString();
+        EXPECT_TRUE(lastMessage().contains(QStringLiteral("yanıt vermiyor"))) << lastMessage().toStdString();
+
+        server.resume();
+        const std::size_t said = m_answers.messages.size();
+        clickTool(window, "Print");
+        EXPECT_EQ(m_answers.messages.size(), said) << lastMessage().toStdString();
+    });
+    EXPECT_LT(printMs, kBoundMs + 1000);
+    EXPECT_LT(gaps.longestMs(), kBoundMs); // a wait that held the GUI thread would take the whole bound
+    ASSERT_TRUE(server.waitForJobs());
+    EXPECT_EQ(pdfprint::pdfPageSizes(server.output("a4.pdf")).size(), pages);
+}
+
+// The road: the list read again while the server was away is empty; once the
+// server is back, Yazdır reads it again and prints.
+TEST_F(PreviewPrintTest, YazdirWithTheServerAwayAndBack)
+{
+    CUPSTEST_SERVER_OR_SKIP(shared);
+    cupstest::PrivateServer server;
+    usePrintServer(server);
+    exporttest::ListReport list(20);
+    int pages = 0;
+    preview(list, [&](TBRStandardPreview &window) {
+        pages = window.Printer()->PageCount();
+        server.end();
+        clickTool(window, "PrintSetup");
+        EXPECT_TRUE(lastMessage().contains(QStringLiteral("yanıt vermiyor"))) << lastMessage().toStdString();
+        clickTool(window, "Print");
+        EXPECT_TRUE(lastMessage().startsWith(QStringLiteral("Yazıcı bulunamadı, rapor yazdırılmadı.")))
+            << lastMessage().toStdString();
+
+        ASSERT_TRUE(server.start());
+        const std::size_t said = m_answers.messages.size();
+        clickTool(window, "Print");
+        EXPECT_EQ(m_answers.messages.size(), said) << lastMessage().toStdString();
+    });
+    ASSERT_TRUE(server.waitForJobs());
+    EXPECT_EQ(pdfprint::pdfPageSizes(server.output("a4.pdf")).size(), pages);
+}
+
+// Ayar → Korvaden_Duplex; a queue that sorts before it is added; Ayar shows it still and is
+// cancelled; Yazdır prints on it. Once it is deleted, Yazdır says so and prints nowhere.
+TEST_F(PreviewPrintTest, TheChosenPrinterIsKeptByName)
+{
+    CUPSTEST_SERVER_OR_SKIP(shared);
+    cupstest::PrivateServer server;
+    usePrintServer(server);
+    exporttest::ListReport list(20);
+    QString shownAfterwards;
+    int pages = 0;
+    preview(list, [&](TBRStandardPreview &window) {
+        pages = window.Printer()->PageCount();
+        answerPrintDialog([](QDialog &d) {
+            QComboBox *name = part<QComboBox>(d, "printerName");
+            name->setCurrentIndex(name->findText(QStringLiteral("Korvaden_Duplex")));
+        });
+        clickTool(window, "PrintSetup");
+        server.addQueue(QStringLiteral("Korvaden_0"), server.output("zero.pdf"));
+        answerPrintDialog(
+            [&](QDialog &d) { shownAfterwards = part<QComboBox>(d, "printerName")->currentText(); }, false);
+        clickTool(window, "PrintSetup");
+        clickTool(window, "Print");
+        EXPECT_TRUE(m_answers.messages.empty()) << lastMessage().toStdString();
+    });
+    EXPECT_EQ(shownAfterwards, QStringLiteral("Korvaden_Duplex"));
+    ASSERT_TRUE(server.waitForJobs());
+    EXPECT_EQ(pdfprint::pdfPageSizes(server.output("duplex.pdf")).size(), pages);
+    EXPECT_FALSE(QFile::exists(server.output("zero.pdf")));
+
+    server.removeQueue(QStringLiteral("Korvaden_Duplex"));
+    QFile::remove(server.output("duplex.pdf"));
+    preview(list, [&](TBRStandardPreview &window) { clickTool(window, "Print"); });
+    ASSERT_EQ(m_answers.messages.size(), 1u);
+    EXPECT_TRUE(lastMessage().contains(QStringLiteral("“Korvaden_Duplex”"))) << lastMessage().toStdString();
+    EXPECT_TRUE(lastMessage().contains(QStringLiteral("yazıcı sunucuda bulunamadı")))
+        << lastMessage().toStdString();
+    ASSERT_TRUE(server.waitForJobs());
+    for (const char *file : { "zero.pdf", "a4.pdf", "duplex.pdf" })
+        EXPECT_FALSE(QFile::exists(server.output(file))) << file;
+}
+
+// Özellikler → Portre on a landscape report: the preview is laid out again (when the user
+// agrees) and the job holds the pages shown; refused, the landscape pages shown print.
+TEST_F(PreviewPrintTest, AnotherOrientationPrintsWhatIsShown)
+{
+    CUPSTEST_SERVER_OR_SKIP(shared);
+    cupstest::PrivateServer server;
+    usePrintServer(server);
+    struct Case {
+        const char *name;
+        int answer;
+        bool portrait;
+    };
+    const Case cases[] = { { "laid out again", ui::IdYes, true }, { "kept as shown", ui::IdNo, false } };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        exporttest::ListReport list(80);
+        list.report.Page().SetOrientation(1);
+        int landscape = 0;
+        int shown = 0;
+        bool shownPortrait = false;
+        m_answers.messages.clear();
+        m_answers.messageAnswers = { c.answer };
+        preview(list, [&](TBRStandardPreview &window) {
+            landscape = window.Printer()->PageCount();
+            answerPrintDialog([](QDialog &d) {
+                EXPECT_TRUE(part<QRadioButton>(d, "landscape")->isChecked());
+                click(part<QRadioButton>(d, "portrait"));
+            });
+            clickTool(window, "PrintSetup");
+            ASSERT_EQ(m_answers.messages.size(), 1u);
+            EXPECT_TRUE(lastMessage().contains(QStringLiteral("yeniden hazırlansın mı?")));
+            ASSERT_TRUE(waitFor([&] { return runFinished(window); }));
+            shown = window.Printer()->PageCount();
+            const std::optional<platform::gdi::Metafile> first = window.Printer()->GetPage(1);
+            ASSERT_TRUE(first);
+            shownPortrait = first->frame().width() < first->frame().height();
+            QFile::remove(server.output("a4.pdf"));
+            clickTool(window, "Print");
+            EXPECT_EQ(m_answers.messages.size(), 1u) << lastMessage().toStdString();
+        });
+        EXPECT_EQ(shownPortrait, c.portrait);
+        if (c.portrait) {
+            EXPECT_LT(shown, landscape); // a portrait A4 page holds more lines
+        } else {
+            EXPECT_EQ(shown, landscape);
+        }
+        ASSERT_TRUE(server.waitForJobs());
+        // The server turns landscape pages onto its portrait sheets; their number tells
+        // the layout they were made on.
+        EXPECT_EQ(pdfprint::pdfPageSizes(server.output("a4.pdf")).size(), shown);
+    }
+}
+
+// Yaprak başına sayfa and Sayfa sırası reach the job: the server logs them and its PDF
+// holds two pages a sheet.
+TEST_F(PreviewPrintTest, PagesPerSheetReachTheJob)
+{
+    CUPSTEST_SERVER_OR_SKIP(shared);
+    cupstest::PrivateServer server;
+    usePrintServer(server);
+    exporttest::ListReport list(150);
+    int pages = 0;
+    preview(list, [&](TBRStandardPreview &window) {
+        pages = window.Printer()->PageCount();
+        answerPrintDialog([](QDialog &d) {
+            choose(part<QComboBox>(d, "pagesPerSheet"), 2);
+            choose(part<QComboBox>(d, "pageOrder"), pp::pageorder::TopBottomLeftRight);
+        });
+        clickTool(window, "PrintSetup");
+        clickTool(window, "Print");
+        EXPECT_TRUE(m_answers.messages.empty()) << lastMessage().toStdString();
+    });
+    ASSERT_GE(pages, 3);
+    ASSERT_TRUE(server.waitForJobs());
+    EXPECT_EQ(cupstest::jobLogOf(server.socket(), QStringLiteral("Korvaden_A4"), true).value(0),
+        QStringLiteral("2 tblr"));
+    EXPECT_EQ(pdfprint::pdfPageSizes(server.output("a4.pdf")).size(), (pages + 1) / 2);
+}
