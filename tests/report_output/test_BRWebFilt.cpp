@@ -370,9 +370,8 @@ TEST_F(HtmlTest, UncreatableOutputRaisesClearError)
         filter.Start(2100, 2970, font(QStringLiteral("Arial"), 10));
         FAIL() << "no error";
     } catch (const EBRError &e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Cannot create file")))
-            << e.message().toStdString();
-        EXPECT_TRUE(e.message().contains(QStringLiteral("rapor.htm")));
+        EXPECT_EQ(e.message(), QStringLiteral("\"%1\" dosyası oluşturulamadı: Böyle bir dosya ya da klasör yok.")
+                                   .arg(path(QStringLiteral("yok/klasor/rapor.htm"))));
     }
     EXPECT_FALSE(filter.Active());
 }
