@@ -73,7 +73,7 @@ private:
         return text;
     }
 
-    // An opaque, fixed-size control with all four sides of a frame.
+    // An opaque, fixed-size control with all four sides of a red frame.
     template <typename Control>
     static std::unique_ptr<Control> framed(std::unique_ptr<Control> control, long double left, long double top,
                                            long double width, TAlignment alignment)
@@ -89,6 +89,7 @@ private:
         TBRFrame &frame = control->Frame();
         frame.DrawTop = frame.DrawBottom = frame.DrawLeft = frame.DrawRight = true;
         frame.Width = 1;
+        frame.Color = platform::gdi::rgb(255, 0, 0); // red: told apart from the black text
         return control;
     }
 };
