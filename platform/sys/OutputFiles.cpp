@@ -318,7 +318,7 @@ std::unique_ptr<QIODevice> OutputFiles::scratch(const QString &target, QString *
     return std::make_unique<File>(target, fd, QByteArray(), true);
 }
 
-std::unique_ptr<OutputFiles::File> OutputFiles::create(const QString &target, QString *error)
+std::unique_ptr<OutputFiles::File> OutputFiles::create(const QString &target, QString *error, Access access)
 {
     const auto failed = [error](const QString &why) {
         if (error)
@@ -334,12 +334,13 @@ std::unique_ptr<OutputFiles::File> OutputFiles::create(const QString &target, QS
         sweep(folder);
 
     // Mode 0666: the system takes the umask off, as for any new file.
+    const mode_t mode = access == Access::OwnerOnly ? 0600 : 0666;
     QByteArray hidden;
-    int fd = ::open(encoded(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    int fd = ::open(encoded(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
         for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
             hidden = File::hiddenNameFor(target);
-            fd = ::open(hidden.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            fd = ::open(hidden.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
             if (fd < 0 && errno != EEXIST)
                 break;
         }
@@ -347,7 +348,7 @@ std::unique_ptr<OutputFiles::File> OutputFiles::create(const QString &target, QS
     if (fd < 0)
         return failed(reason(errno));
     struct stat old {};
-    if (::stat(encoded(target).constData(), &old) == 0)
+    if (access == Access::Usual && ::stat(encoded(target).constData(), &old) == 0)
         ::fchmod(fd, old.st_mode & 07777); // a replaced file keeps its mode
     return std::make_unique<File>(target, fd, hidden);
 }
@@ -367,11 +368,11 @@ bool OutputFiles::park(File &file, QString *error)
     return true;
 }
 
-QIODevice *OutputFiles::open(const QString &target, QString *error)
+QIODevice *OutputFiles::open(const QString &target, QString *error, Access access)
 {
     if (!close(error))
         return nullptr;
-    std::unique_ptr<File> file = create(target, error);
+    std::unique_ptr<File> file = create(target, error, access);
     if (!file)
         return nullptr;
     m_open = file.get();

@@ -29,10 +29,14 @@ public:
     OutputFiles(const OutputFiles &) = delete;
     OutputFiles &operator=(const OutputFiles &) = delete;
 
+    // Who may read a new file: as any program's (0666 less the umask, or the mode of the
+    // file replaced), or its owner only (0600 whatever it replaces).
+    enum class Access { Usual, OwnerOnly };
+
     // Closes the open file and starts the one that will replace target, open for writing.
     // Null with the reason in error when the target is refused, when its file cannot be
     // created or when the open file cannot be completed.
-    QIODevice *open(const QString &target, QString *error);
+    QIODevice *open(const QString &target, QString *error, Access access = Access::Usual);
     // A whole file at once (a picture beside a page), written and closed without touching the
     // open file; false with the reason when it cannot be written.
     bool add(const QString &target, const QByteArray &bytes, QString *error);
@@ -62,7 +66,7 @@ public:
 
 private:
     // A new file for target, open for writing; null with the reason on failure.
-    std::unique_ptr<File> create(const QString &target, QString *error);
+    std::unique_ptr<File> create(const QString &target, QString *error, Access access = Access::Usual);
     // Gives a completed unnamed file a hidden name when this set holds more descriptors than
     // the process may keep open.
     bool park(File &file, QString *error);

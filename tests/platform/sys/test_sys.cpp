@@ -308,3 +308,62 @@ TEST(Process, CancelStopsAStalledChild)
     EXPECT_TRUE(r.cancelled);
     EXPECT_FALSE(r.ok());
 }
+
+namespace {
+
+// Takes a given number of bytes, then fails as a full disk does.
+class SmallDevice : public QIODevice
+{
+public:
+    explicit SmallDevice(qint64 room)
+        : m_room(room)
+    {
+        open(QIODevice::WriteOnly);
+    }
+    qint64 taken = 0;
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *, qint64 size) override
+    {
+        if (taken + size > m_room) {
+            setErrorString(OutputFiles::reason(ENOSPC));
+            return -1;
+        }
+        taken += size;
+        return size;
+    }
+
+private:
+    qint64 m_room;
+};
+
+} // namespace
+
+// A child's output can go straight into a file as it comes; a file that takes no more stops
+// the child with the reason, however much it would still write.
+TEST(Process, OutputGoesIntoAFileAsItComes)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("yedek.BAK"));
+    OutputFiles files;
+    QString error;
+    ProcessOptions options;
+    options.standardOutput = files.open(target, &error, OutputFiles::Access::OwnerOnly);
+    ASSERT_NE(options.standardOutput, nullptr) << error.toStdString();
+    const ProcessResult r = runProcess(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("head -c 3000000 /dev/zero")}, options);
+    EXPECT_TRUE(r.ok());
+    EXPECT_TRUE(r.standardOutput.isEmpty());
+    ASSERT_TRUE(files.commit(&error)) << error.toStdString();
+    EXPECT_EQ(QFileInfo(target).size(), 3000000);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    SmallDevice full(200000);
+    options.standardOutput = &full;
+    const ProcessResult endless = runProcess(QStringLiteral("/bin/cat"), {QStringLiteral("/dev/zero")}, options);
+    EXPECT_FALSE(endless.ok());
+    EXPECT_EQ(endless.outputError, QStringLiteral("Diskte yer kalmadı"));
+    EXPECT_LE(full.taken, 200000);
+}
