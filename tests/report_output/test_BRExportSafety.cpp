@@ -78,17 +78,38 @@ QStringList targetsOf(const Case &c, const QTemporaryDir &dir)
     return {BRHTMLPageFileName(file, 1), BRHTMLPageFileName(file, 2)};
 }
 
+// One case's export: its folder with the old files it would replace (each holding its own
+// name), and the HTML settings of the case for the scene's life.
+struct Scene {
+    explicit Scene(const Case &c)
+        : targets(targetsOf(c, dir))
+        , make([&c, this] { return c.make(dir.filePath(QString::fromLatin1(c.file))); })
+    {
+        BRHTMLSettings().MultiPage = c.multiPage;
+        for (const QString &target : targets)
+            writeAll(target, oldContent(target));
+    }
+    static QByteArray oldContent(const QString &target) { return "eski dosya: " + target.toUtf8(); }
+    // The folder holds the old files as they were, and nothing else.
+    void expectOldFilesOnly(const QStringList &before) const
+    {
+        EXPECT_EQ(entries(dir), before);
+        for (const QString &target : targets)
+            EXPECT_EQ(readAll(target), oldContent(target));
+    }
+
+    HtmlSettingsGuard settings;
+    QTemporaryDir dir;
+    const QStringList targets;
+    const std::function<std::unique_ptr<TBRExportFilter>()> make;
+};
+
 TEST(BRExportSafety, FailureHalfWayKeepsTheOldFilesAndLeavesNoTemporaryFile)
 {
     for (const Case &c : kCases) {
         SCOPED_TRACE(c.name);
-        HtmlSettingsGuard settings;
-        BRHTMLSettings().MultiPage = c.multiPage;
-        QTemporaryDir dir;
-        const QStringList targets = targetsOf(c, dir);
-        for (const QString &target : targets)
-            writeAll(target, "eski dosya: " + target.toUtf8());
-        const QStringList before = entries(dir);
+        const Scene scene(c);
+        const QStringList before = entries(scene.dir);
 
         // The run breaks off on page two, after pages were handed to the filter.
         ListReport list(120);
@@ -98,12 +119,10 @@ TEST(BRExportSafety, FailureHalfWayKeepsTheOldFilesAndLeavesNoTemporaryFile)
                 throw EBRError(QStringLiteral("Veri okunamadı"));
         };
         {
-            const std::unique_ptr<TBRExportFilter> filter = c.make(dir.filePath(QString::fromLatin1(c.file)));
+            const std::unique_ptr<TBRExportFilter> filter = scene.make();
             EXPECT_THROW(list.report.ExportToFilter(*filter), EBRError);
         }
-        EXPECT_EQ(entries(dir), before);
-        for (const QString &target : targets)
-            EXPECT_EQ(readAll(target), "eski dosya: " + target.toUtf8());
+        scene.expectOldFilesOnly(before);
     }
 }
 
@@ -206,13 +225,8 @@ TEST(BRExportSafety, KilledExportLeavesOnlyTheOldFiles)
 {
     for (const Case &c : kCases) {
         SCOPED_TRACE(c.name);
-        HtmlSettingsGuard settings;
-        BRHTMLSettings().MultiPage = c.multiPage;
-        QTemporaryDir dir;
-        const QStringList targets = targetsOf(c, dir);
-        for (const QString &target : targets)
-            writeAll(target, "eski dosya: " + target.toUtf8());
-        const QStringList before = entries(dir);
+        const Scene scene(c);
+        const QStringList before = entries(scene.dir);
 
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
@@ -224,47 +238,36 @@ TEST(BRExportSafety, KilledExportLeavesOnlyTheOldFiles)
                 if (++printed == 150)
                     ::kill(::getpid(), SIGKILL);
             };
-            const std::unique_ptr<TBRExportFilter> filter = c.make(dir.filePath(QString::fromLatin1(c.file)));
-            list.report.ExportToFilter(*filter);
+            list.report.ExportToFilter(*scene.make());
             ::_exit(0);
         }
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
-        EXPECT_EQ(entries(dir), before);
-        for (const QString &target : targets)
-            EXPECT_EQ(readAll(target), "eski dosya: " + target.toUtf8());
+        scene.expectOldFilesOnly(before);
     }
 }
 
-// A target nobody may write is refused with a clear message and kept; so is one that a
-// user may not write.
+// A target nobody may write is refused with a clear message and kept as it was.
 TEST(BRExportSafety, ReadOnlyTargetIsRefusedAndKept)
 {
     for (const Case &c : kCases) {
         SCOPED_TRACE(c.name);
-        HtmlSettingsGuard settings;
-        BRHTMLSettings().MultiPage = c.multiPage;
-        QTemporaryDir dir;
-        const QStringList targets = targetsOf(c, dir);
-        for (const QString &target : targets) {
-            writeAll(target, "korunan");
+        const Scene scene(c);
+        for (const QString &target : scene.targets)
             ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0444), 0);
-        }
+        const QStringList before = entries(scene.dir);
         ListReport list(20);
-        const std::unique_ptr<TBRExportFilter> filter = c.make(dir.filePath(QString::fromLatin1(c.file)));
         try {
-            list.report.ExportToFilter(*filter);
+            list.report.ExportToFilter(*scene.make());
             ADD_FAILURE() << "no error";
         } catch (const EBRError &e) {
             EXPECT_EQ(e.message(),
-                      QStringLiteral("\"%1\" dosyası oluşturulamadı: Dosya salt okunur.").arg(targets.front()));
+                      QStringLiteral("\"%1\" dosyası oluşturulamadı: Dosya salt okunur.").arg(scene.targets.front()));
         }
-        for (const QString &target : targets) {
-            EXPECT_EQ(readAll(target), "korunan");
+        scene.expectOldFilesOnly(before);
+        for (const QString &target : scene.targets)
             EXPECT_EQ(QFile::permissions(target) & QFileDevice::WriteOwner, QFileDevice::Permissions());
-        }
-        EXPECT_EQ(entries(dir).size(), targets.size());
     }
 }
 
