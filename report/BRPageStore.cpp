@@ -502,8 +502,9 @@ void TBRPageList::SaveToFile(const QString &fileName)
         throw EBRError(platform::sys::OutputFiles::cannotCreate(fileName, error));
     try {
         m_stream->SaveToStream(*file);
-    } catch (const EBRError &) {
-        throw EBRError(platform::sys::OutputFiles::cannotWrite(fileName, file->errorString()));
+    } catch (const EBRError &e) {
+        const QString reason = file->errorString();
+        throw EBRError(platform::sys::OutputFiles::cannotWrite(fileName, reason.isEmpty() ? e.message() : reason));
     }
     if (!files.commit(&error))
         throw EBRError(platform::sys::OutputFiles::cannotWrite(fileName, error));
