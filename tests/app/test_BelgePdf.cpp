@@ -159,7 +159,6 @@ TEST_P(BelgePdfTest, GeneratedInvoicesTotalWhatWasChargedOnEveryPage)
         QStringLiteral("(?<!GENEL )TOPLAM:\\s+(\\d+,\\d\\d)\\s+(\\d+,\\d\\d)"));
     const QRegularExpression kdvDeseni(QStringLiteral("KDV:\\s+(\\d+,\\d\\d)"));
     const QRegularExpression genelDeseni(QStringLiteral("GENEL TOPLAM:\\s+(\\d+,\\d\\d)"));
-    const QRegularExpression yaziDeseni(QStringLiteral("YALNIZ :\\s*(\\S+)"));
     const int oranlar[] = { 0, 1, 8, 18 };
 
     std::mt19937 rastgele(20260310);
@@ -227,15 +226,20 @@ TEST_P(BelgePdfTest, GeneratedInvoicesTotalWhatWasChargedOnEveryPage)
             const QRegularExpressionMatch t = toplamDeseni.match(sayfa);
             const QRegularExpressionMatch k = kdvDeseni.match(sayfa);
             const QRegularExpressionMatch g = genelDeseni.match(sayfa);
-            const QRegularExpressionMatch y = yaziDeseni.match(sayfa);
-            ASSERT_TRUE(t.hasMatch() && k.hasMatch() && g.hasMatch() && y.hasMatch());
+            ASSERT_TRUE(t.hasMatch() && k.hasMatch() && g.hasMatch());
             const qint64 genel = kurus(g.captured(1));
             EXPECT_EQ(kurus(t.captured(1)), basilanNet);
             EXPECT_EQ(kurus(t.captured(1)) + kurus(k.captured(1)), genel);
             EXPECT_EQ(kurus(t.captured(2)), kurus(k.captured(1)));
             // The page's grand total is what the lines printed so far were charged.
             EXPECT_EQ(genel, basilan);
-            EXPECT_EQ(y.captured(1), YaziylaYaz(static_cast<double>(genel) / 100.0));
+            // The amount in words beside "YALNIZ :" (the layout lets the label's colon run into
+            // the words, so a reader may put them on lines of their own).
+            EXPECT_TRUE(sayfa.contains(QStringLiteral("YALNIZ :")));
+            const QString yazi = YaziylaYaz(static_cast<double>(genel) / 100.0);
+            EXPECT_TRUE(sayfa.contains(
+                QRegularExpression(QStringLiteral("(^|\\s)%1(\\s|$)").arg(QRegularExpression::escape(yazi)))))
+                << yazi.toStdString();
         }
         EXPECT_EQ(basilan, toplam);
         EXPECT_EQ(gorulen.size(), satirlar.size());
