@@ -2,6 +2,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/sys/OutputFiles.h"
 #include "platform/sys/Process.h"
 
 #include <QDir>
@@ -165,12 +166,18 @@ TBakimSonucu SunucuYedekle(const TYedekAyarlari &ayarlar, const std::atomic<bool
         return sonuc;
     }
 
+    // The dump holds the whole database with the users' password hashes: it is written for
+    // its owner only, beside the old backup, which it replaces only once it is complete.
     const QString hedef = YedekDosyasi(ayarlar);
-    const QString gecici = hedef + QStringLiteral(".yeni");
-    QFile::remove(gecici);
+    platform::sys::OutputFiles files;
+    QString error;
+    QIODevice *dump = files.open(hedef, &error, platform::sys::OutputFiles::Access::OwnerOnly);
+    if (!dump) {
+        sonuc.hata = platform::sys::OutputFiles::cannotCreate(hedef, error);
+        return sonuc;
+    }
 
-    QStringList args{QStringLiteral("--format=custom"), QStringLiteral("--no-password"),
-                     QStringLiteral("--file=") + gecici};
+    QStringList args{QStringLiteral("--format=custom"), QStringLiteral("--no-password")};
     if (!ayarlar.sunucu.isEmpty())
         args << QStringLiteral("--host=") + ayarlar.sunucu;
     if (ayarlar.port > 0)
@@ -179,23 +186,18 @@ TBakimSonucu SunucuYedekle(const TYedekAyarlari &ayarlar, const std::atomic<bool
         args << QStringLiteral("--username=") + ayarlar.kullanici;
     args << QStringLiteral("--dbname=") + ayarlar.veritabani;
 
-    // The dump holds the whole database with the users' password hashes: the client makes
-    // it for its owner only (umask 077), and its mode is made 0600 before it is kept.
+    // The client writes the dump on its standard output, into the file.
     platform::sys::ProcessOptions options;
     options.environment.insert(QStringLiteral("PGPASSWORD"), ayarlar.sifre);
-    options.privateFiles = true;
     options.cancel = iptal;
+    options.standardOutput = dump;
     const platform::sys::ProcessResult run = platform::sys::runProcess(ayarlar.program, args, options);
-    if (run.ok() && !QFile::setPermissions(gecici, QFile::ReadOwner | QFile::WriteOwner)) {
-        QFile::remove(gecici);
-        sonuc.hata = QStringLiteral("%1 dosyasının izinleri verilemedi.").arg(QDir::toNativeSeparators(gecici));
-        return sonuc;
-    }
     if (!run.ok()) {
-        QFile::remove(gecici);
         QString message = QString::fromLocal8Bit(run.standardError).trimmed();
         if (run.cancelled)
             message = QStringLiteral("Yedekleme kullanıcı isteğiyle durduruldu; önceki yedek yerinde duruyor.");
+        else if (!run.outputError.isEmpty())
+            message = platform::sys::OutputFiles::cannotWrite(hedef, run.outputError);
         else if (!run.started)
             message = QStringLiteral("%1 programı çalıştırılamadı.").arg(ayarlar.program);
         else if (message.isEmpty())
@@ -205,8 +207,8 @@ TBakimSonucu SunucuYedekle(const TYedekAyarlari &ayarlar, const std::atomic<bool
         sonuc.hata = message;
         return sonuc;
     }
-    if (!replaceFile(gecici, hedef, &sonuc.hata)) {
-        QFile::remove(gecici);
+    if (!files.commit(&error)) {
+        sonuc.hata = platform::sys::OutputFiles::cannotWrite(hedef, error);
         return sonuc;
     }
     sonuc.basarili = true;

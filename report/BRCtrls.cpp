@@ -304,6 +304,8 @@ bool TBRCustomLabel::lineFits(long double &bottom, long double lineY, long doubl
     if (report && report->NormalEnd() && !Transparent() && p && p->Canvas())
         fillSolid(*p->Canvas(), {p->XPos(x), p->YPos(y + h + old), p->XPos(x + w), p->YPos(y + h + extra)},
                   Color());
+    if (report && report->Exporting() && report->ExportFilter())
+        exportBackground(*report->ExportFilter(), x, y + h + old, w, extra - old);
     return true;
 }
 
@@ -323,6 +325,20 @@ bool TBRCustomLabel::textFitsBox(int maxLines) const
         if (textWidth(line) > PixelWidth())
             return false;
     return m_autoStretch || m_formattedLines.size() <= maxLines;
+}
+
+void TBRCustomLabel::exportBackground(TBRExportFilter &filter, long double x, long double y, long double w,
+                                      long double h)
+{
+    const TBRPrinter *p = BRPrinter();
+    if (Transparent() || !p || (Color() == gdi::kWhite && !Frame().AnyFrame()))
+        return;
+    TBRShape shape;
+    shape.SetBrush({gdi::BrushStyle::Solid, Color()});
+    shape.SetPen({gdi::PenStyle::Clear, 1, Color()});
+    // The shape's bounds are output pixels, as the filters read them.
+    shape.SetBounds(p->XPos(x), p->YPos(y), p->XSize(w), p->YSize(h));
+    filter.AcceptGraphic(shape.PixelLeft(), shape.PixelTop(), &shape);
 }
 
 void TBRCustomLabel::Print(int ofsX, int ofsY)
@@ -378,14 +394,11 @@ void TBRCustomLabel::Print(int ofsX, int ofsY)
     }
     w = Size().Width();
 
-    if (filter && !Transparent() && Color() != gdi::kWhite) {
-        TBRShape shape;
-        shape.SetBrush({gdi::BrushStyle::Solid, Color()});
-        shape.SetPen({gdi::PenStyle::Clear, 1, Color()});
-        // The shape's bounds are output pixels, as the filters read them.
-        shape.SetBounds(p.XPos(x), p.YPos(y), p.XSize(w), p.YSize(Size().Height()));
-        filter->AcceptGraphic(shape.PixelLeft(), shape.PixelTop(), &shape);
-    }
+    // The filter gets the background before the text, as the page has it: a box that came
+    // after the text would cover it in a format that paints in order. A white background is
+    // sent only where a frame marks the control out.
+    if (filter)
+        exportBackground(*filter, x, y, w, Size().Height());
     if (normalEnd && !Transparent())
         fillSolid(canvas, {p.XPos(x), p.YPos(y), p.XPos(x + w), p.YPos(y + h)}, Color());
 
@@ -455,7 +468,7 @@ void TBRCustomLabel::Print(int ofsX, int ofsY)
         TBRPrintable::SetFont(designFont);
     if ((normalEnd || filter) && Frame().AnyFrame())
         PaintFrame(canvas, {p.XPos(x - fw), p.YPos(y - fw), p.XPos(x + w), p.YPos(y + Size().Height() + extra)},
-                   p.XFactor(), p.YFactor());
+                   p.XFactor(), p.YFactor(), false);
 }
 
 void TBRCustomLabel::Paint(Canvas &canvas)

@@ -96,6 +96,9 @@ private:
     bool textFitsBox(int maxLines) const;
     bool lineFits(long double &bottom, long double lineY, long double lineHeight, long double x,
                   long double y, long double w, long double h, long double &extra, bool &expanded);
+    // Gives the filter the opaque background of the box at x, y, w, h (0.1 mm): white only
+    // where a frame marks the control out.
+    void exportBackground(TBRExportFilter &filter, long double x, long double y, long double w, long double h);
 
     QString m_caption;
     QString m_printCaption;

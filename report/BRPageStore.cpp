@@ -1,5 +1,6 @@
 #include "report/BRPageStore.h"
 
+#include "platform/sys/OutputFiles.h"
 #include "platform/sys/TempFile.h"
 #include "report/BRCompress.h"
 #include "report/BRError.h"
@@ -9,7 +10,6 @@
 #include <QDateTime>
 #include <QFile>
 #include <QIODevice>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <algorithm>
@@ -180,13 +180,6 @@ TBRStream::TBRStream(std::int32_t memoryLimit)
 {
 }
 
-TBRStream::TBRStream(std::int32_t memoryLimit, std::unique_ptr<QFile> file)
-    : m_memoryLimit(memoryLimit)
-    , m_inMemory(false)
-    , m_openedFile(std::move(file))
-{
-}
-
 TBRStream::~TBRStream() = default;
 
 std::unique_ptr<TBRStream> TBRStream::CreateFromFile(const QString &fileName)
@@ -197,7 +190,7 @@ std::unique_ptr<TBRStream> TBRStream::CreateFromFile(const QString &fileName)
     const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         throw EBRError(QStringLiteral("Cannot open file \"%1\". %2")
-                           .arg(fileName, QString::fromLocal8Bit(std::strerror(errno))));
+                           .arg(fileName, platform::sys::OutputFiles::reason(errno)));
     struct stat info {
     };
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -205,18 +198,32 @@ std::unique_ptr<TBRStream> TBRStream::CreateFromFile(const QString &fileName)
         throw EBRError(QStringLiteral("Cannot open file \"%1\". It is not a regular file.").arg(fileName));
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    auto file = std::make_unique<QFile>();
-    // Unbuffered: every read sees the file as it is on disk now, not as a buffer kept it.
-    if (!file->open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        throw EBRError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file->errorString()));
+    // The stream holds a copy of the file as it was when loaded: whatever is later done to
+    // the file on disk, the pages shown, printed and saved are the ones that were loaded.
+    auto stream = std::make_unique<TBRStream>();
+    std::vector<char> block(1 << 16);
+    for (;;) {
+        const ssize_t n = ::read(fd, block.data(), block.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            throw EBRError(
+                QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, platform::sys::OutputFiles::reason(error)));
+        }
+        if (n == 0)
+            break;
+        stream->WriteBuffer(block.data(), n);
     }
-    return std::unique_ptr<TBRStream>(new TBRStream(0, std::move(file)));
+    ::close(fd);
+    stream->Seek(0, Origin::Beginning);
+    return stream;
 }
 
 QFile *TBRStream::fileStore()
 {
-    return m_tempFile ? &m_tempFile->file() : m_openedFile.get();
+    return &m_tempFile->file();
 }
 
 qint64 TBRStream::Read(void *buffer, qint64 count)
@@ -486,14 +493,21 @@ void TBRPageList::SaveToFile(const QString &fileName)
     std::lock_guard guard(m_lock);
     if (!m_stream)
         throw EBRError(QStringLiteral("No pages to save"));
-    // Written beside the target and renamed over it at the end: a failed save leaves the old
-    // file, and saving a loaded file onto itself reads the old content to the last byte.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EBRError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
-    m_stream->SaveToStream(file);
-    if (!file.commit())
-        throw EBRError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, file.errorString()));
+    // Written beside the target and put in its place at the end: a failed save leaves the
+    // old file as it was.
+    platform::sys::OutputFiles files;
+    QString error;
+    QIODevice *file = files.open(fileName, &error);
+    if (!file)
+        throw EBRError(platform::sys::OutputFiles::cannotCreate(fileName, error));
+    try {
+        m_stream->SaveToStream(*file);
+    } catch (const EBRError &e) {
+        const QString reason = file->errorString();
+        throw EBRError(platform::sys::OutputFiles::cannotWrite(fileName, reason.isEmpty() ? e.message() : reason));
+    }
+    if (!files.commit(&error))
+        throw EBRError(platform::sys::OutputFiles::cannotWrite(fileName, error));
 }
 
 void TBRPageList::LoadFromFile(const QString &fileName)

@@ -40,8 +40,9 @@ public:
 
     // An empty stream in memory.
     explicit TBRStream(std::int32_t memoryLimit = DefaultMemoryLimit);
-    // Opens an existing file read-only (never deleted by the stream). Raises EBRError when
-    // the file cannot be opened.
+    // A stream holding a copy of an existing file (which it never changes): what is done to
+    // the file afterwards does not reach the stream. Raises EBRError when the file cannot be
+    // read.
     static std::unique_ptr<TBRStream> CreateFromFile(const QString &fileName);
     ~TBRStream();
     TBRStream(const TBRStream &) = delete;
@@ -74,7 +75,6 @@ public:
     QString TempFileName();
 
 private:
-    TBRStream(std::int32_t memoryLimit, std::unique_ptr<QFile> file);
     void moveToFile();
     QFile *fileStore();
 
@@ -84,7 +84,6 @@ private:
     QByteArray m_memory;
     qint64 m_position = 0;
     std::unique_ptr<platform::sys::TempFile> m_tempFile;
-    std::unique_ptr<QFile> m_openedFile;
 };
 
 class TBRPageList

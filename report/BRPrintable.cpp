@@ -265,15 +265,17 @@ void TBRPrintable::GetExpandedHeight(long double &) { }
 
 void TBRPrintable::FormatData(QString &) { }
 
-void TBRPrintable::PaintFrame(Canvas &canvas, const Rect &r, long double xFactor, long double yFactor)
+void TBRPrintable::PaintFrame(Canvas &canvas, const Rect &r, long double xFactor, long double yFactor,
+                              bool withBackground)
 {
     m_frame->Paint(canvas, r, xFactor, yFactor);
     TBRPrintableReport *report = ParentReport();
     if (!report || !report->Exporting() || !report->ExportFilter())
         return;
-    // The filter gets the frame as shapes: the filled background of an opaque control, then
-    // the sides.
-    m_frame->Export(*report->ExportFilter(), r, xFactor, yFactor, Transparent() ? nullptr : &m_color);
+    // The filter gets the frame as shapes: the filled background of an opaque control (unless
+    // the control gave it before its content), then the sides.
+    m_frame->Export(*report->ExportFilter(), r, xFactor, yFactor,
+                    withBackground && !Transparent() ? &m_color : nullptr);
 }
 
 void TBRPrintable::Paint(Canvas &canvas)

@@ -225,9 +225,11 @@ public:
 protected:
     void SetPrintFinished(bool value) { m_printFinished = value; }
     void SetPrintProgressed(bool value) { m_printProgressed = value; }
-    // Paints the frame around r (device pixels) with the printer's scale.
+    // Paints the frame around r (device pixels) with the printer's scale. An export filter
+    // gets the control's background too unless withBackground is false (the control gave it
+    // before its content).
     void PaintFrame(platform::gdi::Canvas &canvas, const platform::gdi::Rect &r, long double xFactor,
-                    long double yFactor);
+                    long double yFactor, bool withBackground = true);
 
 private:
     friend class TBRPrintableSize;

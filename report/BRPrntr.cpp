@@ -514,10 +514,9 @@ void TBRPrinter::cleanup()
 
 void TBRPrinter::Load(const QString &fileName)
 {
-    if (m_status == TBRPrinterStatus::Busy) {
-        Cancel();
+    // A run still generating is left to go on: loading over it would cut it.
+    if (m_status == TBRPrinterStatus::Busy)
         throw EBRError(QStringLiteral("BRPrinter busy: the report is still being generated"));
-    }
     if (m_printing)
         throw EBRError(QStringLiteral("BRPrinter busy: the pages are being printed"));
     // The page list takes the file only once it has checked all of it; a refused file

@@ -31,11 +31,9 @@ void TBRFileExportFilter::CreateFile(const QString &fileName)
     m_output.discard();
     m_file = nullptr;
     QString error;
-    QFile *file = m_output.open(fileName, &error);
-    if (!file) {
-        throw EBRError(QStringLiteral("Cannot create file \"%1\". %2")
-                           .arg(QDir::toNativeSeparators(fileName), error));
-    }
+    QIODevice *file = m_output.open(fileName, &error);
+    if (!file)
+        throw EBRError(platform::sys::OutputFiles::cannotCreate(fileName, error));
     m_file = file;
     m_target = fileName;
 }
@@ -48,11 +46,9 @@ bool TBRFileExportFilter::FileOpen() const
 void TBRFileExportFilter::WriteBytes(const QByteArray &bytes)
 {
     if (!FileOpen())
-        throw EBRError(QStringLiteral("The export file \"%1\" is not open.").arg(FileName()));
-    if (m_file->write(bytes) != bytes.size()) {
-        throw EBRError(QStringLiteral("Cannot write to file \"%1\". %2")
-                           .arg(QDir::toNativeSeparators(m_target), m_file->errorString()));
-    }
+        throw EBRError(QStringLiteral("\"%1\" dosyası açık değil.").arg(FileName()));
+    if (m_file->write(bytes) != bytes.size())
+        throw EBRError(platform::sys::OutputFiles::cannotWrite(m_target, m_file->errorString()));
 }
 
 void TBRFileExportFilter::WriteLine(const QString &text)
@@ -66,10 +62,8 @@ void TBRFileExportFilter::CloseFile()
         return;
     m_file = nullptr;
     QString error;
-    if (!m_output.commit(&error)) {
-        throw EBRError(QStringLiteral("Cannot write to file \"%1\". %2")
-                           .arg(QDir::toNativeSeparators(m_target), error));
-    }
+    if (!m_output.commit(&error))
+        throw EBRError(platform::sys::OutputFiles::cannotWrite(m_target, error));
 }
 
 // ---- TBRPositions

@@ -15,6 +15,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -70,7 +71,7 @@ protected:
 
 private:
     platform::sys::OutputFiles m_output;
-    QFile *m_file = nullptr; // the open file of m_output
+    QIODevice *m_file = nullptr; // the open file of m_output
     QString m_target;
     std::optional<TBRExportReportInfo> m_reportInfo;
 };
@@ -209,6 +210,12 @@ public:
     // The settings numbers are read with (Turkish unless set).
     void SetRegional(const platform::text::Regional &regional) { m_regional = regional; }
 
+    // Collects the text as its base does; raises EBRError as soon as its row would lie past
+    // the worksheet's last, so that a report too long for one sheet stops at once.
+    void TextOut(long double x, long double y, const platform::gdi::Font &font, platform::gdi::ColorRef color,
+                 TAlignment alignment, const QString &text) override;
+    void NewPage() override;
+
 protected:
     void OpenStream(const QString &fileName) override;
     void CloseStream() override;
@@ -216,9 +223,14 @@ protected:
 
 private:
     void writeRecord(quint16 id, const QByteArray &data);
+    // The sheet row the page begins at: the environment's next free row, or the filter's own.
+    int pageRowOffset();
+    [[noreturn]] static void raiseBeyondSheet(int row, int column);
 
     platform::text::Regional m_regional;
     int m_nextRow = 0; // the next free row when the environment cannot tell
+    int m_pageOffset = -1; // pageRowOffset() of the page being collected; -1 until asked
+    QSet<long long> m_pageRows; // the page's rows so far, as the grid numbers them
 };
 
 // A font face of the RTF font table: its name and family code (0 nil, 1 roman, 2 swiss,

@@ -12,6 +12,8 @@
 #include <QWidget>
 #include <QtEndian>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -132,6 +134,8 @@ void TBRXLSFilter::OpenStream(const QString &fileName)
 {
     TBRAbstractExportFilter::OpenStream(fileName);
     m_nextRow = 0;
+    m_pageRows.clear();
+    m_pageOffset = -1;
 
     QByteArray bof;
     appendWord(bof, 0);      // version
@@ -172,12 +176,8 @@ void TBRXLSFilter::WriteCell(int kind, int row, int column, const QString &text)
 {
     if (kind != kBRXLSNumberCell && kind != kBRXLSLabelCell)
         return;
-    if (row < 0 || row > kMaxCellIndex || column < 0 || column > kMaxCellIndex) {
-        throw EBRError(QStringLiteral("The worksheet cannot hold a cell at row %1, column %2 "
-                                      "(at most 65536 rows and columns).")
-                           .arg(row + 1)
-                           .arg(column + 1));
-    }
+    if (row < 0 || row > kMaxCellIndex || column < 0 || column > kMaxCellIndex)
+        raiseBeyondSheet(row, column);
     QByteArray data;
     appendWord(data, row);
     appendWord(data, column);
@@ -197,11 +197,18 @@ void TBRXLSFilter::WriteCell(int kind, int row, int column, const QString &text)
     }
 }
 
-void TBRXLSFilter::WritePage()
+void TBRXLSFilter::raiseBeyondSheet(int row, int column)
+{
+    throw EBRError(QStringLiteral("Çalışma sayfası en çok 65536 satır ve sütun alır: %1. satır, %2. sütun "
+                                  "yazılamaz.")
+                       .arg(row + 1)
+                       .arg(column + 1));
+}
+
+int TBRXLSFilter::pageRowOffset()
 {
     int rowOffset = m_nextRow;
-    TBREvEnvironment *env = ReportInfo().Functions;
-    if (env) {
+    if (TBREvEnvironment *env = ReportInfo().Functions) {
         try {
             const TBREvResult value = env->GetValue(globRowName());
             if (value.kind == TBREvKind::Integer)
@@ -212,6 +219,35 @@ void TBRXLSFilter::WritePage()
             // An environment that cannot answer leaves the page at the filter's own next row.
         }
     }
+    return rowOffset;
+}
+
+void TBRXLSFilter::TextOut(long double x, long double y, const platform::gdi::Font &font,
+                           platform::gdi::ColorRef color, TAlignment alignment, const QString &text)
+{
+    // Rows are the texts' distinct rounded tops, as the grid numbers them at the page's end.
+    m_pageRows.insert(static_cast<long long>(std::nearbyint(y)));
+    if (m_pageOffset < 0)
+        m_pageOffset = pageRowOffset();
+    const qint64 lastRow = qint64(m_pageOffset) + m_pageRows.size() - 1;
+    if (lastRow > kMaxCellIndex)
+        raiseBeyondSheet(int(std::min<qint64>(lastRow, INT_MAX)), 0);
+    TBRAbstractExportFilter::TextOut(x, y, font, color, alignment, text);
+}
+
+void TBRXLSFilter::NewPage()
+{
+    m_pageRows.clear();
+    m_pageOffset = -1;
+    TBRAbstractExportFilter::NewPage();
+}
+
+void TBRXLSFilter::WritePage()
+{
+    int rowOffset = pageRowOffset();
+    m_pageRows.clear();
+    m_pageOffset = -1;
+    TBREvEnvironment *env = ReportInfo().Functions;
     const bool hasGlobalRow = rowOffset > 0;
     TBRPrinter *printer = Printer();
 

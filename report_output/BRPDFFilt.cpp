@@ -53,7 +53,7 @@ void TBRPAbstractExportFilter::OpenOutput()
     QString error;
     m_output = m_files.open(FileName(), &error);
     if (!m_output)
-        throw EBRError(QStringLiteral("\"%1\" dosyası oluşturulamadı (%2)").arg(FileName(), error));
+        throw EBRError(platform::sys::OutputFiles::cannotCreate(FileName(), error));
 }
 
 void TBRPAbstractExportFilter::CloseOutput()
@@ -73,14 +73,14 @@ void TBRPAbstractExportFilter::CloseOutput()
 void TBRPAbstractExportFilter::Write(const QByteArray &bytes)
 {
     if (!m_output)
-        throw EBRError(QStringLiteral("\"%1\" dosyası açık değil").arg(FileName()));
+        throw EBRError(QStringLiteral("\"%1\" dosyası açık değil.").arg(FileName()));
     if (m_output->write(bytes) != bytes.size())
         throw WriteError(m_output->errorString());
 }
 
 EBRError TBRPAbstractExportFilter::WriteError(const QString &reason) const
 {
-    return EBRError(QStringLiteral("\"%1\" dosyasına yazılamadı (%2)").arg(FileName(), reason));
+    return EBRError(platform::sys::OutputFiles::cannotWrite(FileName(), reason));
 }
 
 void TBRPAbstractExportFilter::SetMemoryOutput(std::unique_ptr<QIODevice> output)
@@ -239,7 +239,7 @@ QIODevice &TBRPDFDocumentFilter::pageSpool()
         QString error;
         m_pageSpool = platform::sys::OutputFiles::scratch(FileName(), &error);
         if (!m_pageSpool)
-            throw EBRError(QStringLiteral("\"%1\" dosyası oluşturulamadı (%2)").arg(FileName(), error));
+            throw EBRError(platform::sys::OutputFiles::cannotCreate(FileName(), error));
     }
     return *m_pageSpool;
 }
@@ -349,24 +349,38 @@ void TBRPDFDocumentFilter::TextOut(long double x, long double y, const platform:
         startPage();
     int pixelX = xPos(x);
     const int pixelY = yPos(y);
+    // The text as the stored page plays it: its cell, em and advances at the page's
+    // resolution (Round(dpi / 254 * 254)).
     const int dpi = std::max(1, int(platform::text::roundEven(xFactor() * 254)));
-    const int width = platform::gdi::TextMeasurer(dpi, m_fontLibrary).textWidth(font, text);
+    const platform::gdi::FontMetrics metrics = m_fontLibrary->metrics(font, dpi);
+    const QList<int> advances = m_fontLibrary->advances(font, text, dpi);
+    qint64 width = 0;
+    for (int advance : advances)
+        width += advance;
     if (alignment == taRightJustify)
-        pixelX -= width;
+        pixelX -= int(width);
     else if (alignment == taCenter)
-        pixelX -= width / 2;
+        pixelX -= int(width / 2);
 
     TPDFItemRec item;
     item.ItemType = itText;
     item.X = pixelX * m_pixelToPointX;
-    // The baseline lies the font's ascent below the top of the text: the typographic ascent
-    // that the font descriptor gives readers, so that they box the text where it stands.
-    platform::gdi::OutlineMetrics outline;
-    const long double ascent = m_fontLibrary->outlineMetrics(font, 1000, outline) ? outline.ascent / 1000.0L : 1;
-    item.Y = font.size * ascent + pixelY * m_pixelToPointY;
+    item.Y = (pixelY + metrics.ascent) * m_pixelToPointY; // the baseline
+    item.FontSize = (metrics.height - metrics.internalLeading) * m_pixelToPointY;
+    // The document's widths are the font's own; the page's advances are whole pixels. The
+    // spacing makes up the difference, so that the last character starts where the page
+    // starts it.
+    if (advances.size() > 1) {
+        const QList<int> glyphs = m_fontLibrary->advanceWidths(font, text, 1000);
+        long double played = 0, drawn = 0;
+        for (qsizetype i = 0; i + 1 < advances.size() && i < glyphs.size(); ++i) {
+            played += advances.at(i) * m_pixelToPointX;
+            drawn += glyphs.at(i) * item.FontSize / 1000;
+        }
+        item.CharSpacing = (played - drawn) / (advances.size() - 1);
+    }
     item.FontName = font.name;
     item.Charset = font.charset;
-    item.FontSize = font.size;
     item.Bold = font.bold;
     item.Italic = font.italic;
     item.BrushColor = TPDFRGB::fromColorRef(font.color);

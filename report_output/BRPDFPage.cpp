@@ -31,6 +31,24 @@ void appendNumber(QByteArray &out, long long n)
     out.append(digits, end - digits);
 }
 
+// A number with at most two decimals, as PDF content takes it whatever the locale.
+void appendDecimal(QByteArray &out, long double value)
+{
+    long long hundredths = std::llround(double(value) * 100);
+    if (hundredths < 0) {
+        out += '-';
+        hundredths = -hundredths;
+    }
+    appendNumber(out, hundredths / 100);
+    const int rest = int(hundredths % 100);
+    if (rest == 0)
+        return;
+    out += '.';
+    out += char('0' + rest / 10);
+    if (rest % 10)
+        out += char('0' + rest % 10);
+}
+
 void appendEscaped(QByteArray &out, const QByteArray &text)
 {
     for (char c : text) {
@@ -76,8 +94,10 @@ QByteArray BRPDFColor(const TPDFRGB &color)
 void BRPDFRenderText(const TPDFItemRec &item, const QByteArray &textBytes, int fontIndex,
                      const TBRPDFPageGeometry &page, TBRPDFLines &textLines)
 {
-    // The lines as "%4.2f %4.2f %4.2f rg", "/F%-2.2d %d Tf" and " 1 0 0 1 %ld %ld Tm (...) Tj",
-    // written without a format string: this is the most frequent item.
+    // The lines as "%4.2f %4.2f %4.2f rg", "/F%-2.2d %.2f Tf", "%.2f Tc" and
+    // " 1 0 0 1 %.2f %.2f Tm (...) Tj", written without a format string: this is the most
+    // frequent item. Size, spacing and place to the hundredth of a point: the text stands
+    // where the page has it.
     QByteArray &out = textLines.Content;
     appendColor(out, item.BrushColor);
     out += " rg\r\n/F";
@@ -85,12 +105,13 @@ void BRPDFRenderText(const TPDFItemRec &item, const QByteArray &textBytes, int f
         out += '0';
     appendNumber(out, fontIndex);
     out += ' ';
-    appendNumber(out, item.FontSize);
-    out += " Tf\r\n 1 0 0 1 ";
-    // Rounded, not truncated: the text stands within half a point of its place.
-    appendNumber(out, std::lround(double(item.X)));
+    appendDecimal(out, item.FontSize);
+    out += " Tf\r\n";
+    appendDecimal(out, item.CharSpacing);
+    out += " Tc\r\n 1 0 0 1 ";
+    appendDecimal(out, item.X);
     out += ' ';
-    appendNumber(out, std::lround(double(page.PdfY(item.Y))));
+    appendDecimal(out, page.PdfY(item.Y));
     out += " Tm (";
     appendEscaped(out, textBytes);
     out += ") Tj\r\n";

@@ -719,9 +719,10 @@ void TBRStandardPreview::SaveClick()
             != ui::IdYes)
             return;
     }
-    // Both would silently write nothing: a stored report is saved only once the run is
-    // finished, and loaded pages have no report behind them to generate an export.
-    if (index == 1 && m_printer->Status() != TBRPrinterStatus::Finished) {
+    // Both would silently write nothing, or a part of the report: nothing is saved or
+    // exported before the run is finished, and loaded pages have no report behind them to
+    // generate an export.
+    if (m_printer->Status() != TBRPrinterStatus::Finished) {
         showError(QStringLiteral("Lütfen Dikkat! Rapor hazırlanırken kaydedilemez."));
         return;
     }
@@ -748,6 +749,12 @@ void TBRStandardPreview::SaveClick()
 
 void TBRStandardPreview::LoadClick()
 {
+    // A load would end the run and leave its first pages on show as if they were the report:
+    // the run goes on, and the user is told why nothing is loaded.
+    if (m_printer && m_printer->Status() == TBRPrinterStatus::Busy) {
+        showError(QStringLiteral("Lütfen Dikkat! Rapor hazırlanırken başka bir rapor yüklenemez."));
+        return;
+    }
     const QString brp = BRStoredReportExtension();
     const QString filter = BRStoredReportTypeName() + QLatin1String(" (*.") + brp + QLatin1String(")|*.") + brp;
     const QString fileName =

@@ -167,9 +167,9 @@ void TBRGAbstractExportFilter::OpenStream(const QString &fileName)
 {
     TBRGAbstractExportFilter::CloseStream();
     QString error;
-    QFile *file = m_files.open(fileName, &error);
+    QIODevice *file = m_files.open(fileName, &error);
     if (!file)
-        throw EBRError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, error));
+        throw EBRError(platform::sys::OutputFiles::cannotCreate(fileName, error));
     m_stream = file;
     m_streamName = fileName;
 }
@@ -195,21 +195,21 @@ void TBRGAbstractExportFilter::CloseStream()
     // A file that cannot be completed is an export failure, not a silent loss.
     QString error;
     if (!m_files.close(&error))
-        throw EBRError(QStringLiteral("Cannot write file \"%1\". %2").arg(m_streamName, error));
+        throw EBRError(platform::sys::OutputFiles::cannotWrite(m_streamName, error));
 }
 
 void TBRGAbstractExportFilter::WriteSideFile(const QString &fileName, const QByteArray &bytes)
 {
     QString error;
     if (!m_files.add(fileName, bytes, &error))
-        throw EBRError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, error));
+        throw EBRError(platform::sys::OutputFiles::cannotWrite(fileName, error));
 }
 
 void TBRGAbstractExportFilter::CommitFiles()
 {
     QString error;
     if (!m_files.commit(&error))
-        throw EBRError(QStringLiteral("Cannot write file \"%1\". %2").arg(FileName(), error));
+        throw EBRError(platform::sys::OutputFiles::cannotWrite(FileName(), error));
 }
 
 void TBRGAbstractExportFilter::ProcessPage()
@@ -223,10 +223,10 @@ void TBRGAbstractExportFilter::WritePage() { }
 void TBRGAbstractExportFilter::Write(const QByteArray &bytes)
 {
     if (!m_stream)
-        throw EBRError(QStringLiteral("Export output is not open"));
+        throw EBRError(QStringLiteral("Dışa aktarma dosyası açık değil."));
     if (m_stream->write(bytes) != bytes.size()) {
-        throw EBRError(QStringLiteral("Cannot write file \"%1\". %2")
-                           .arg(m_buffer ? QString() : m_streamName, m_stream->errorString()));
+        throw EBRError(platform::sys::OutputFiles::cannotWrite(m_buffer ? QString() : m_streamName,
+                                                               m_stream->errorString()));
     }
 }
 

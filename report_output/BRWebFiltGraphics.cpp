@@ -162,7 +162,7 @@ void TBRGHTMLDocumentFilter::writePicture(
         QString error;
         const QByteArray jpeg = platform::gdi::encodeJpeg(image, 90, &error);
         if (jpeg.isEmpty())
-            throw EBRError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, error));
+            throw EBRError(platform::sys::OutputFiles::cannotCreate(path, error));
         WriteSideFile(path, jpeg);
     }
 

@@ -66,7 +66,9 @@ struct TPDFItemRec {
     QString FontName;   // the face name as the report gives it
     QString Text;
     quint8 Charset = 0;
-    int FontSize = 0;   // points
+    long double FontSize = 0;    // points: the em the page draws the text with
+    long double CharSpacing = 0; // points added after each character, so that the text ends
+                                 // where the page ends it
     bool Bold = false;
     bool Italic = false;
     // Shapes and images.

@@ -1,45 +1,262 @@
 #include "platform/sys/OutputFiles.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform::sys {
 
 namespace {
 
-// Permissions of a new target: those of the file it replaces, or read-write for the owner
-// and readable for everyone else, as an ordinary new file.
-QFileDevice::Permissions targetPermissions(const QString &target)
+constexpr char kMark[] = ".yazim-"; // hidden names: "." + target name + kMark + pid + "-" + random
+
+QByteArray encoded(const QString &path)
 {
-    if (QFileInfo::exists(target))
-        return QFile::permissions(target);
-    return QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser
-        | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    return QFile::encodeName(path);
 }
 
-// A new hidden file beside target (same folder, so a rename never crosses file systems),
-// mode 0600: its descriptor and its path in pattern, or -1 with the reason.
-int createBeside(const QString &target, const QString &kind, QByteArray &pattern, QString *error)
+// Descriptors one set may hold for completed files that wait for their commit: half of what
+// the process may open, after raising its own limit to what the system allows.
+std::size_t descriptorBudget()
 {
-    if (target.isEmpty()) {
-        if (error)
-            *error = QStringLiteral("No file name given.");
-        return -1;
+    static const std::size_t budget = [] {
+        rlimit limit {};
+        if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
+            return std::size_t(64);
+        const rlim_t wanted = std::min<rlim_t>(limit.rlim_max, 16384);
+        if (limit.rlim_cur < wanted) {
+            limit.rlim_cur = wanted;
+            if (setrlimit(RLIMIT_NOFILE, &limit) != 0)
+                getrlimit(RLIMIT_NOFILE, &limit);
+        }
+        return std::max<std::size_t>(16, std::size_t(limit.rlim_cur) / 2);
+    }();
+    return budget;
+}
+
+// Gives the unnamed file open on fd the name path; false with errno set.
+bool linkUnnamed(int fd, const QByteArray &path)
+{
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, path.constData(), AT_SYMLINK_FOLLOW) == 0)
+        return true;
+    if (errno != ENOENT)
+        return false;
+    return ::linkat(fd, "", AT_FDCWD, path.constData(), AT_EMPTY_PATH) == 0; // no /proc
+}
+
+void syncFolder(const QString &folder)
+{
+    const int fd = ::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
     }
-    const QFileInfo info(target);
-    pattern = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() + kind) + "XXXXXX";
-    const int fd = mkstemp(pattern.data()); // O_EXCL, mode 0600
-    if (fd < 0 && error)
-        *error = QString::fromLocal8Bit(std::strerror(errno));
-    return fd;
+}
+
+// Removes the hidden files that writers which no longer run left in folder.
+void sweep(const QString &folder)
+{
+    const QStringList names = QDir(folder).entryList({QStringLiteral(".*") + QLatin1String(kMark) + u'*'},
+                                                     QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        const QString tail = name.mid(name.lastIndexOf(QLatin1String(kMark)) + int(std::strlen(kMark)));
+        bool numeric = false;
+        const qint64 pid = tail.section(u'-', 0, 0).toLongLong(&numeric);
+        // A writer that still runs keeps its files; a name without a process id comes from
+        // a writer that left every file named.
+        if (numeric && pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno != ESRCH))
+            continue;
+        ::unlink(encoded(QDir(folder).filePath(name)).constData());
+    }
+}
+
+// Why target may not be replaced, or empty when it may.
+QString refusal(const QString &target)
+{
+    struct stat st {};
+    if (::stat(encoded(target).constData(), &st) != 0)
+        return QString(); // a new file: its folder answers when the file is made
+    if (S_ISDIR(st.st_mode))
+        return OutputFiles::reason(EISDIR);
+    // A file nobody may write is kept as it is, even by a user whom the system would let
+    // write it: it was made read-only on purpose.
+    if (::access(encoded(target).constData(), W_OK) != 0)
+        return OutputFiles::reason(errno);
+    if ((st.st_mode & 0222) == 0)
+        return QStringLiteral("Dosya salt okunur");
+    return QString();
 }
 
 }  // namespace
+
+// One file of the set: written through a buffer of its own straight to its descriptor, so
+// that a failure keeps the system's error number.
+class OutputFiles::File : public QIODevice
+{
+public:
+    // A file for target, written in order; or, with random, one read and written anywhere
+    // (a scratch file, straight to its descriptor).
+    File(QString target, int fd, QByteArray hiddenName, bool random = false)
+        : m_target(std::move(target))
+        , m_fd(fd)
+        , m_hidden(std::move(hiddenName))
+        , m_random(random)
+    {
+        QIODevice::open((random ? QIODevice::ReadWrite : QIODevice::WriteOnly) | QIODevice::Unbuffered);
+    }
+    ~File() override
+    {
+        release();
+        if (!m_hidden.isEmpty() && !m_placed)
+            ::unlink(m_hidden.constData());
+    }
+
+    bool isSequential() const override { return !m_random; }
+    qint64 size() const override
+    {
+        struct stat st {};
+        return m_random && ::fstat(m_fd, &st) == 0 ? qint64(st.st_size) : QIODevice::size();
+    }
+    const QString &target() const { return m_target; }
+    bool holdsDescriptor() const { return m_fd >= 0; }
+    bool named() const { return !m_hidden.isEmpty(); }
+
+    // Writes what is buffered and syncs it to the disk; false with the reason.
+    bool complete(QString *error)
+    {
+        if (m_failure == 0 && drain() && m_fd >= 0 && ::fsync(m_fd) != 0)
+            m_failure = errno;
+        if (m_failure == 0)
+            return true;
+        if (error)
+            *error = errorString();
+        return false;
+    }
+    void release()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+        QIODevice::close();
+    }
+    // Gives a completed unnamed file the hidden name beside its target; false with errno.
+    bool nameIt(const QByteArray &hidden)
+    {
+        if (!linkUnnamed(m_fd, hidden))
+            return false;
+        m_hidden = hidden;
+        return true;
+    }
+    // Puts the file in place of its target; false with the reason.
+    bool place(QString *error)
+    {
+        const QByteArray to = encoded(m_target);
+        if (!named() && linkUnnamed(m_fd, to)) {
+            m_placed = true; // no old file: the file takes its name in one step
+            return true;
+        }
+        if (!named() && !nameIt(hiddenNameFor(m_target)))
+            return fail(errno, error);
+        if (std::rename(m_hidden.constData(), to.constData()) != 0)
+            return fail(errno, error);
+        m_placed = true;
+        return true;
+    }
+
+    // A hidden name beside target for this process.
+    static QByteArray hiddenNameFor(const QString &target)
+    {
+        const QFileInfo info(target);
+        return encoded(QStringLiteral("%1/.%2%3%4-%5")
+                           .arg(info.absolutePath(), info.fileName(), QLatin1String(kMark))
+                           .arg(::getpid())
+                           .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+    }
+
+protected:
+    qint64 readData(char *data, qint64 size) override
+    {
+        if (!m_random)
+            return -1;
+        ssize_t n;
+        do
+            n = ::pread(m_fd, data, size_t(size), off_t(pos()));
+        while (n < 0 && errno == EINTR);
+        if (n < 0)
+            setErrorString(reason(errno));
+        return n;
+    }
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        if (m_failure != 0)
+            return -1;
+        if (m_random) {
+            for (qint64 done = 0; done < size;) {
+                const ssize_t n = ::pwrite(m_fd, data + done, size_t(size - done), off_t(pos() + done));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0) {
+                    setErrorString(reason(n < 0 ? errno : ENOSPC));
+                    return -1;
+                }
+                done += n;
+            }
+            return size;
+        }
+        m_buffer.append(data, size);
+        if (m_buffer.size() >= kBuffer && !drain())
+            return -1;
+        return size;
+    }
+
+private:
+    static constexpr qsizetype kBuffer = 1 << 16;
+
+    bool drain()
+    {
+        qsizetype done = 0;
+        while (done < m_buffer.size()) {
+            const ssize_t n = ::write(m_fd, m_buffer.constData() + done, size_t(m_buffer.size() - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                m_failure = n < 0 ? errno : ENOSPC;
+                setErrorString(reason(m_failure));
+                m_buffer.clear();
+                return false;
+            }
+            done += n;
+        }
+        m_buffer.clear();
+        return true;
+    }
+    bool fail(int number, QString *error)
+    {
+        if (error)
+            *error = reason(number);
+        return false;
+    }
+
+    QString m_target;
+    int m_fd;
+    QByteArray m_hidden; // its name while it has one
+    QByteArray m_buffer;
+    bool m_random;
+    int m_failure = 0;
+    bool m_placed = false;
+};
 
 OutputFiles::OutputFiles() = default;
 
@@ -48,79 +265,143 @@ OutputFiles::~OutputFiles()
     discard();
 }
 
-std::unique_ptr<QFile> OutputFiles::scratch(const QString &target, QString *error)
+QString OutputFiles::reason(int error)
 {
-    QByteArray pattern;
-    const int fd = createBeside(target, QStringLiteral(".ara-"), pattern, error);
-    if (fd < 0)
-        return nullptr;
-    ::unlink(pattern.constData());
-    auto file = std::make_unique<QFile>();
-    if (!file->open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        if (error)
-            *error = file->errorString();
-        return nullptr;
+    switch (error) {
+    case ENOSPC: return QStringLiteral("Diskte yer kalmadı");
+    case EDQUOT: return QStringLiteral("Disk kotası doldu");
+    case EACCES:
+    case EPERM: return QStringLiteral("Erişim izni yok");
+    case EROFS: return QStringLiteral("Dosya sistemi salt okunur");
+    case ENOENT: return QStringLiteral("Böyle bir dosya ya da klasör yok");
+    case ENOTDIR: return QStringLiteral("Yoldaki bir ad klasör değil");
+    case EISDIR: return QStringLiteral("Bu bir klasör");
+    case EIO: return QStringLiteral("Giriş/çıkış hatası");
+    case EFBIG: return QStringLiteral("Dosya çok büyük");
+    case ENAMETOOLONG: return QStringLiteral("Dosya adı çok uzun");
+    case EMFILE:
+    case ENFILE: return QStringLiteral("Açık dosya sınırına ulaşıldı");
+    default: return QString::fromLocal8Bit(std::strerror(error));
     }
-    return file;
 }
 
-std::optional<OutputFiles::Pending> OutputFiles::create(const QString &target, QString *error)
+QString OutputFiles::cannotCreate(const QString &target, const QString &reason)
 {
-    QByteArray pattern;
-    const int fd = createBeside(target, QStringLiteral(".yazim-"), pattern, error);
-    if (fd < 0)
-        return std::nullopt;
-    Pending pending{target, QFile::decodeName(pattern), std::make_unique<QFile>()};
-    QFile::setPermissions(pending.temporary, targetPermissions(target));
-    if (!pending.file->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        ::unlink(pattern.constData());
-        if (error)
-            *error = pending.file->errorString();
-        return std::nullopt;
-    }
-    return pending;
+    return QStringLiteral("\"%1\" dosyası oluşturulamadı: %2.").arg(QDir::toNativeSeparators(target), reason);
 }
 
-QFile *OutputFiles::open(const QString &target, QString *error)
+QString OutputFiles::cannotWrite(const QString &target, const QString &reason)
+{
+    return QStringLiteral("\"%1\" dosyasına yazılamadı: %2.").arg(QDir::toNativeSeparators(target), reason);
+}
+
+std::unique_ptr<QIODevice> OutputFiles::scratch(const QString &target, QString *error)
+{
+    if (target.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("Dosya adı verilmedi");
+        return nullptr;
+    }
+    const QByteArray folder = encoded(QFileInfo(target).absolutePath());
+    int fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        QByteArray pattern = File::hiddenNameFor(target) + "XXXXXX";
+        fd = ::mkostemp(pattern.data(), O_CLOEXEC); // mode 0600
+        if (fd >= 0)
+            ::unlink(pattern.constData());
+    }
+    if (fd < 0) {
+        if (error)
+            *error = reason(errno);
+        return nullptr;
+    }
+    return std::make_unique<File>(target, fd, QByteArray(), true);
+}
+
+std::unique_ptr<OutputFiles::File> OutputFiles::create(const QString &target, QString *error, Access access)
+{
+    const auto failed = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return nullptr;
+    };
+    if (target.isEmpty())
+        return failed(QStringLiteral("Dosya adı verilmedi"));
+    if (const QString why = refusal(target); !why.isEmpty())
+        return failed(why);
+    const QString folder = QFileInfo(target).absolutePath();
+    if (m_swept.insert(folder).second)
+        sweep(folder);
+
+    // Mode 0666: the system takes the umask off, as for any new file.
+    const mode_t mode = access == Access::OwnerOnly ? 0600 : 0666;
+    QByteArray hidden;
+    int fd = ::open(encoded(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+            hidden = File::hiddenNameFor(target);
+            fd = ::open(hidden.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+            if (fd < 0 && errno != EEXIST)
+                break;
+        }
+    }
+    if (fd < 0)
+        return failed(reason(errno));
+    struct stat old {};
+    if (access == Access::Usual && ::stat(encoded(target).constData(), &old) == 0)
+        ::fchmod(fd, old.st_mode & 07777); // a replaced file keeps its mode
+    return std::make_unique<File>(target, fd, hidden);
+}
+
+bool OutputFiles::park(File &file, QString *error)
+{
+    const std::size_t held = std::size_t(
+        std::count_if(m_files.begin(), m_files.end(), [](const auto &f) { return f->holdsDescriptor(); }));
+    if (held <= descriptorBudget())
+        return true;
+    if (!file.named() && !file.nameIt(File::hiddenNameFor(file.target()))) {
+        if (error)
+            *error = reason(errno);
+        return false;
+    }
+    file.release();
+    return true;
+}
+
+QIODevice *OutputFiles::open(const QString &target, QString *error, Access access)
 {
     if (!close(error))
         return nullptr;
-    std::optional<Pending> pending = create(target, error);
-    if (!pending)
+    std::unique_ptr<File> file = create(target, error, access);
+    if (!file)
         return nullptr;
-    m_open = pending->file.get();
-    m_files.push_back(std::move(*pending));
+    m_open = file.get();
+    m_files.push_back(std::move(file));
     return m_open;
 }
 
 bool OutputFiles::add(const QString &target, const QByteArray &bytes, QString *error)
 {
-    std::optional<Pending> pending = create(target, error);
-    if (!pending)
+    std::unique_ptr<File> file = create(target, error);
+    if (!file)
         return false;
-    QFile *written = pending->file.get();
-    m_files.push_back(std::move(*pending));
-    const bool ok = written->write(bytes) == bytes.size() && written->flush();
-    if (!ok && error)
-        *error = written->errorString();
-    written->close();
-    return ok;
+    File &written = *file;
+    m_files.push_back(std::move(file));
+    if (written.write(bytes) != bytes.size()) {
+        if (error)
+            *error = written.errorString();
+        return false;
+    }
+    return written.complete(error) && park(written, error);
 }
 
 bool OutputFiles::close(QString *error)
 {
     if (!m_open)
         return true;
-    QFile &file = *m_open;
+    File &file = *m_open;
     m_open = nullptr;
-    const bool written = file.flush() && file.error() == QFileDevice::NoError;
-    const QString reason = file.errorString();
-    file.close();
-    if (!written && error)
-        *error = reason;
-    return written;
+    return file.complete(error) && park(file, error);
 }
 
 bool OutputFiles::commit(QString *error)
@@ -129,17 +410,16 @@ bool OutputFiles::commit(QString *error)
         discard();
         return false;
     }
-    for (Pending &pending : m_files) {
-        const QByteArray from = QFile::encodeName(pending.temporary);
-        const QByteArray to = QFile::encodeName(pending.target);
-        if (std::rename(from.constData(), to.constData()) != 0) {
-            if (error)
-                *error = QString::fromLocal8Bit(std::strerror(errno));
+    std::set<QString> folders;
+    for (const auto &file : m_files) {
+        if (!file->place(error)) {
             discard();
             return false;
         }
-        pending.file.reset(); // renamed: nothing of it is left to remove
+        folders.insert(QFileInfo(file->target()).absolutePath());
     }
+    for (const QString &folder : folders)
+        syncFolder(folder);
     m_files.clear();
     return true;
 }
@@ -147,13 +427,7 @@ bool OutputFiles::commit(QString *error)
 void OutputFiles::discard()
 {
     m_open = nullptr;
-    for (Pending &pending : m_files) {
-        if (!pending.file)
-            continue;
-        pending.file->close();
-        ::unlink(QFile::encodeName(pending.temporary).constData());
-    }
-    m_files.clear();
+    m_files.clear(); // each file not in place goes with its descriptor or its hidden name
 }
 
 }  // namespace platform::sys

@@ -1,14 +1,22 @@
 #pragma once
-// The files one save or export writes. Each file is written beside its target (a temporary
-// file in the target's folder) and renamed over the target only by commit(), so a failure
-// half-way leaves every old file as it was. Destroyed (or discarded) without commit, the set
-// removes its temporary files. At most one file is open at a time: a set of many files (the
-// pages and pictures of an export) holds no more than one descriptor.
-#include <QFile>
+// The files one save or export writes. Each file is written beside its target, in a file
+// without a name where the file system offers one (so that a crash leaves nothing behind),
+// synced, and renamed over the target only by commit(), so a failure half-way leaves every
+// old file as it was. Destroyed (or discarded) without commit, the set leaves nothing.
+//
+// A new file takes the usual mode (0666 less the umask); a file that replaces another keeps
+// the mode of the one it replaces. A target that may not be written (read-only, or in a
+// folder the user may not write) is refused, not replaced. Every reason is the system's
+// own, in Turkish.
+//
+// Where the file system has no unnamed files, each one has a hidden name beside its target
+// that carries the writing process's id; the next set that writes into that folder removes
+// such files of processes that no longer run.
+#include <QIODevice>
 #include <QString>
 
 #include <memory>
-#include <optional>
+#include <set>
 #include <vector>
 
 namespace platform::sys {
@@ -21,40 +29,51 @@ public:
     OutputFiles(const OutputFiles &) = delete;
     OutputFiles &operator=(const OutputFiles &) = delete;
 
+    // Who may read a new file: as any program's (0666 less the umask, or the mode of the
+    // file replaced), or its owner only (0600 whatever it replaces).
+    enum class Access { Usual, OwnerOnly };
+
     // Closes the open file and starts the one that will replace target, open for writing.
-    // Null with the reason in error when its temporary file cannot be created or the open
-    // file cannot be completed.
-    QFile *open(const QString &target, QString *error);
+    // Null with the reason in error when the target is refused, when its file cannot be
+    // created or when the open file cannot be completed.
+    QIODevice *open(const QString &target, QString *error, Access access = Access::Usual);
     // A whole file at once (a picture beside a page), written and closed without touching the
     // open file; false with the reason when it cannot be written.
     bool add(const QString &target, const QByteArray &bytes, QString *error);
-    // Flushes and closes the open file; false with the reason when its bytes are not all
-    // written.
+    // Completes the open file (its bytes written and synced); false with the reason when they
+    // are not all on the disk.
     bool close(QString *error);
-    // Closes the open file, then renames every file over its target in the order they were
-    // opened; false with the reason at the first that fails (the rest stay temporary and go).
+    // Closes the open file, then puts every file in place of its target in the order they
+    // were opened and syncs their folders; false with the reason at the first that fails
+    // (the rest are dropped).
     bool commit(QString *error);
-    // Removes every file not yet renamed; the targets stay as they were.
+    // Drops every file not yet in place; the targets stay as they were.
     void discard();
 
-
     // A scratch file beside target, open for reading and writing, for bytes that wait there
-    // until the target's own file takes them: readable by the owner only, and removed from
-    // the folder at once, so that it goes with its last descriptor whatever happens. Null
-    // with the reason when it cannot be made.
-    static std::unique_ptr<QFile> scratch(const QString &target, QString *error);
+    // until the target's own file takes them: readable by the owner only, and without a name,
+    // so that it goes with its last descriptor whatever happens. Null with the reason when it
+    // cannot be made; its errors carry the system's reason.
+    static std::unique_ptr<QIODevice> scratch(const QString &target, QString *error);
+
+    // The system's reason for an error number, in Turkish.
+    static QString reason(int error);
+    // The messages of a file that cannot be made or written, with their reason.
+    static QString cannotCreate(const QString &target, const QString &reason);
+    static QString cannotWrite(const QString &target, const QString &reason);
+
+    class File;
 
 private:
-    struct Pending {
-        QString target;
-        QString temporary; // its path (a file opened on a descriptor forgets its name)
-        std::unique_ptr<QFile> file;
-    };
-    // A new temporary file beside target, open for writing; nothing on failure.
-    std::optional<Pending> create(const QString &target, QString *error);
+    // A new file for target, open for writing; null with the reason on failure.
+    std::unique_ptr<File> create(const QString &target, QString *error, Access access = Access::Usual);
+    // Gives a completed unnamed file a hidden name when this set holds more descriptors than
+    // the process may keep open.
+    bool park(File &file, QString *error);
 
-    std::vector<Pending> m_files;
-    QFile *m_open = nullptr; // the file open() started, until it is closed
+    std::vector<std::unique_ptr<File>> m_files;
+    File *m_open = nullptr;    // the file open() started, until it is closed
+    std::set<QString> m_swept; // folders already cleared of stale files
 };
 
 }  // namespace platform::sys

@@ -44,11 +44,12 @@ void closeFd(int &fd)
     fd = -1;
 }
 
-// Reads what is there; false at the end of the stream.
-bool drain(int fd, QByteArray &into)
+// Reads what is there (at most until into holds limit bytes, when limit is given); false at
+// the end of the stream.
+bool drain(int fd, QByteArray &into, qsizetype limit = -1)
 {
     char buffer[65536];
-    for (;;) {
+    while (limit < 0 || into.size() < limit) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n > 0) {
             into.append(buffer, n);
@@ -58,6 +59,7 @@ bool drain(int fd, QByteArray &into)
             continue;
         return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
     }
+    return true;
 }
 
 }  // namespace
@@ -135,8 +137,20 @@ ProcessResult runProcess(const QString &program, const QStringList &arguments, c
         reaped = ::waitpid(pid, &wstatus, WNOHANG) == pid;
         // After the exit, what is still in the pipes is read once; a grandchild that keeps
         // them open is not waited for.
-        if (out[0] >= 0 && !drain(out[0], result.standardOutput))
+        if (out[0] >= 0 && options.standardOutput) {
+            QByteArray chunk;
+            const bool open = drain(out[0], chunk, 1 << 20);
+            if (options.standardOutput->write(chunk) != chunk.size()) {
+                result.outputError = options.standardOutput->errorString();
+                stopped = true;
+                ::kill(pid, SIGKILL);
+                break;
+            }
+            if (!open)
+                closeFd(out[0]);
+        } else if (out[0] >= 0 && !drain(out[0], result.standardOutput)) {
             closeFd(out[0]);
+        }
         if (err[0] >= 0 && !drain(err[0], result.standardError))
             closeFd(err[0]);
     }

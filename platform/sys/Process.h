@@ -2,6 +2,7 @@
 // Starting another program with an argument vector (never through a shell) and
 // waiting for it. Secrets go to the child through `environment`, never its arguments.
 #include <QByteArray>
+#include <QIODevice>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -16,10 +17,11 @@ struct ProcessResult
     bool finished = false;   // false when it crashed, timed out or was cancelled
     bool cancelled = false;  // stopped because the caller asked to
     int exitCode = -1;
-    QByteArray standardOutput;
+    QByteArray standardOutput;  // unless it went to ProcessOptions::standardOutput
     QByteArray standardError;
+    QString outputError;        // why ProcessOptions::standardOutput took no more (the child was stopped)
 
-    bool ok() const { return started && finished && exitCode == 0; }
+    bool ok() const { return started && finished && exitCode == 0 && outputError.isEmpty(); }
 };
 
 struct ProcessOptions
@@ -30,6 +32,8 @@ struct ProcessOptions
     bool privateFiles = false;
     // Set from another thread to kill the child; looked at every few tenths of a second.
     const std::atomic<bool> *cancel = nullptr;
+    // When set, the child's output is written there as it comes, not kept in memory.
+    QIODevice *standardOutput = nullptr;
 };
 
 // Runs `program` with `arguments` and waits for it; any thread.

@@ -154,7 +154,8 @@ TEST_F(StoredPages, RunsRoundTripInMemoryAndSpilled)
             loaded.LoadFromFile(file);
             EXPECT_EQ(loaded.Compression(), c.compressed);
             ASSERT_EQ(loaded.PageCount(), 12);
-            EXPECT_FALSE(loaded.Stream()->InMemory());
+            // A copy of the file, in memory up to the memory limit.
+            EXPECT_EQ(loaded.Stream()->InMemory(), loaded.Stream()->Size() <= TBRStream::DefaultMemoryLimit);
             for (int n = 12; n >= 1; --n)
                 EXPECT_EQ(loaded.GetPageBytes(n), pages[std::size_t(n - 1)]) << "page " << n;
             const auto page = loaded.GetPage(5);
@@ -304,8 +305,9 @@ TEST_F(StoredPages, DamagedFilesAreRefusedCleanly)
     }
 }
 
-// A loaded file stays open; a page damaged on disk afterwards fails to read, alone.
-TEST_F(StoredPages, APageDamagedAfterLoadingFailsOnItsOwn)
+// A loaded file is copied: what is done to it on disk afterwards (a page damaged, the file
+// removed) does not reach the pages loaded.
+TEST_F(StoredPages, APageDamagedOnDiskAfterLoadingKeepsTheLoadedPage)
 {
     const auto pages = samplePages(3);
     for (const bool compressed : { false, true }) {
@@ -320,9 +322,9 @@ TEST_F(StoredPages, APageDamagedAfterLoadingFailsOnItsOwn)
         ASSERT_TRUE(onDisk.seek(second + 12));
         ASSERT_EQ(onDisk.write(QByteArray(16, '\x5A')), 16);
         onDisk.close();
-        EXPECT_EQ(list.GetPageBytes(1), pages[0]);
-        EXPECT_THROW(list.GetPageBytes(2), EBRError);
-        EXPECT_EQ(list.GetPageBytes(3), pages[2]);
+        ASSERT_TRUE(QFile::remove(path("later.brp")));
+        for (int n = 1; n <= 3; ++n)
+            EXPECT_EQ(list.GetPageBytes(n), pages[std::size_t(n - 1)]) << n;
     }
 }
 

@@ -147,9 +147,10 @@ TEST_F(PrinterTest, RunStatesAndErrors)
         EXPECT_EQ(e.message(), QStringLiteral("BRPrinter not ready"));
     }
     printer->NewPage();
-    // Loading a file while pages are being generated is refused and cancels the run.
+    // Loading a file while pages are being generated is refused and leaves the run going.
     EXPECT_THROW(printer->Load(path("none.brp")), EBRError);
-    EXPECT_TRUE(printer->Cancelled());
+    EXPECT_FALSE(printer->Cancelled());
+    EXPECT_EQ(printer->Status(), TBRPrinterStatus::Busy);
     printer->AbortDoc();
     EXPECT_EQ(printer->Status(), TBRPrinterStatus::Finished);
     EXPECT_EQ(printer->PageList().PageCount(), 1); // an aborted stored run keeps its page
@@ -688,19 +689,22 @@ TEST_F(PrinterTest, APageThatNoLongerReadsRefusesThePrintBeforeAnyPage)
 {
     auto fakeSystem = std::make_shared<pp::FakePrintSystem>(fakeSetup());
     ScopedPrintSystem system(fakeSystem);
+    // Enough pages that the loaded copy waits in a temporary file.
+    constexpr int kPages = 1500;
     {
         auto run = TBRPrinter::Create(nullptr);
-        runStored(*run, 5);
-        run->Save(path("five.brp"));
+        runStored(*run, kPages);
+        run->Save(path("many.brp"));
     }
     TestOwner owner;
     owner.settings.UseStandardprinter = true;
     auto printer = TBRPrinter::Create(&owner);
-    printer->Load(path("five.brp"));
-    ASSERT_EQ(printer->PageCount(), 5);
-    // The file changes on disk after it was loaded: page 3 no longer reads.
-    const QByteArray file = fileBytes(path("five.brp"));
-    damageInPlace(path("five.brp"), recordStart(file, 3) + 12, QByteArray(32, '\x77'));
+    printer->Load(path("many.brp"));
+    ASSERT_EQ(printer->PageCount(), kPages);
+    // The loaded copy is damaged after the load: a page in the middle no longer reads.
+    const QString copy = printer->PageList().Stream()->TempFileName();
+    ASSERT_FALSE(copy.isEmpty());
+    damageInPlace(copy, recordStart(fileBytes(path("many.brp")), kPages / 2) + 12, QByteArray(32, '\x77'));
 
     EXPECT_THROW(printer->Print(), EBRError);
     const auto fake = fakeSystem->standardFake();

@@ -163,8 +163,8 @@ TEST(BRAbstractExportFilter, UncreatableFileNamesTheFile)
         filter.Start(2100, 2970, fontOf(10));
         FAIL() << "no error";
     } catch (const EBRError &e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Cannot create file"))) << e.what();
-        EXPECT_TRUE(e.message().contains(path)) << e.what();
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("\"%1\" dosyası oluşturulamadı: Böyle bir dosya ya da klasör yok.").arg(path));
     }
     EXPECT_FALSE(filter.Active());
 }

@@ -16,7 +16,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -72,17 +78,38 @@ QStringList targetsOf(const Case &c, const QTemporaryDir &dir)
     return {BRHTMLPageFileName(file, 1), BRHTMLPageFileName(file, 2)};
 }
 
+// One case's export: its folder with the old files it would replace (each holding its own
+// name), and the HTML settings of the case for the scene's life.
+struct Scene {
+    explicit Scene(const Case &c)
+        : targets(targetsOf(c, dir))
+        , make([&c, this] { return c.make(dir.filePath(QString::fromLatin1(c.file))); })
+    {
+        BRHTMLSettings().MultiPage = c.multiPage;
+        for (const QString &target : targets)
+            writeAll(target, oldContent(target));
+    }
+    static QByteArray oldContent(const QString &target) { return "eski dosya: " + target.toUtf8(); }
+    // The folder holds the old files as they were, and nothing else.
+    void expectOldFilesOnly(const QStringList &before) const
+    {
+        EXPECT_EQ(entries(dir), before);
+        for (const QString &target : targets)
+            EXPECT_EQ(readAll(target), oldContent(target));
+    }
+
+    HtmlSettingsGuard settings;
+    QTemporaryDir dir;
+    const QStringList targets;
+    const std::function<std::unique_ptr<TBRExportFilter>()> make;
+};
+
 TEST(BRExportSafety, FailureHalfWayKeepsTheOldFilesAndLeavesNoTemporaryFile)
 {
     for (const Case &c : kCases) {
         SCOPED_TRACE(c.name);
-        HtmlSettingsGuard settings;
-        BRHTMLSettings().MultiPage = c.multiPage;
-        QTemporaryDir dir;
-        const QStringList targets = targetsOf(c, dir);
-        for (const QString &target : targets)
-            writeAll(target, "eski dosya: " + target.toUtf8());
-        const QStringList before = entries(dir);
+        const Scene scene(c);
+        const QStringList before = entries(scene.dir);
 
         // The run breaks off on page two, after pages were handed to the filter.
         ListReport list(120);
@@ -92,12 +119,10 @@ TEST(BRExportSafety, FailureHalfWayKeepsTheOldFilesAndLeavesNoTemporaryFile)
                 throw EBRError(QStringLiteral("Veri okunamadı"));
         };
         {
-            const std::unique_ptr<TBRExportFilter> filter = c.make(dir.filePath(QString::fromLatin1(c.file)));
+            const std::unique_ptr<TBRExportFilter> filter = scene.make();
             EXPECT_THROW(list.report.ExportToFilter(*filter), EBRError);
         }
-        EXPECT_EQ(entries(dir), before);
-        for (const QString &target : targets)
-            EXPECT_EQ(readAll(target), "eski dosya: " + target.toUtf8());
+        scene.expectOldFilesOnly(before);
     }
 }
 
@@ -163,8 +188,9 @@ TEST(BRExportSafety, UnwritablePictureFolderKeepsTheOldDocument)
     EXPECT_EQ(readAll(file), "eski dosya");
 }
 
-// A worksheet holds 65,536 rows: a longer export stops with a message and keeps the old file.
-TEST(BRExportSafety, WorksheetRowLimitKeepsTheOldFile)
+// A worksheet holds 65,536 rows: a longer export stops with a message at the first text past
+// the last row (so it never collects more than a sheet holds) and keeps the old file.
+TEST(BRExportSafety, WorksheetRowLimitStopsAtOnceAndKeepsTheOldFile)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("rapor.xls"));
@@ -175,17 +201,133 @@ TEST(BRExportSafety, WorksheetRowLimitKeepsTheOldFile)
         font.size = 10;
         filter.Start(2100, 2970, font);
         filter.NewPage();
-        for (int row = 0; row <= 65536; ++row)
-            filter.TextOut(100, 100 + row * 10, font, 0, taLeftJustify, QStringLiteral("x"));
-        try {
-            filter.EndPage();
-            FAIL() << "no error";
-        } catch (const EBRError &e) {
-            EXPECT_TRUE(e.message().contains(QStringLiteral("65536"))) << e.message().toStdString();
+        int stoppedAt = -1;
+        for (int row = 0; row <= 70000 && stoppedAt < 0; ++row) {
+            try {
+                // Two texts a row: the second of a row never counts as a new one.
+                filter.TextOut(100, 100 + row * 10, font, 0, taLeftJustify, QStringLiteral("x"));
+                filter.TextOut(900, 100 + row * 10 + 0.3L, font, 0, taLeftJustify, QStringLiteral("y"));
+            } catch (const EBRError &e) {
+                stoppedAt = row;
+                EXPECT_EQ(e.message(), QStringLiteral("Çalışma sayfası en çok 65536 satır ve sütun alır: "
+                                                      "65537. satır, 1. sütun yazılamaz."));
+            }
         }
+        EXPECT_EQ(stoppedAt, 65536);
     }
     EXPECT_EQ(entries(dir), QStringList{QStringLiteral("rapor.xls")});
     EXPECT_EQ(readAll(file), "eski dosya");
+}
+
+// An export killed with SIGKILL half-way leaves every old file as it was and nothing else:
+// the new files had no names yet.
+TEST(BRExportSafety, KilledExportLeavesOnlyTheOldFiles)
+{
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.name);
+        const Scene scene(c);
+        const QStringList before = entries(scene.dir);
+
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Page four of a long run: pages (and page files) already written lie open.
+            ListReport list(400);
+            int printed = 0;
+            list.detail->BeforePrint = [&](TBRCustomBand &, bool &) {
+                if (++printed == 150)
+                    ::kill(::getpid(), SIGKILL);
+            };
+            list.report.ExportToFilter(*scene.make());
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        scene.expectOldFilesOnly(before);
+    }
+}
+
+// A target nobody may write is refused with a clear message and kept as it was.
+TEST(BRExportSafety, ReadOnlyTargetIsRefusedAndKept)
+{
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.name);
+        const Scene scene(c);
+        for (const QString &target : scene.targets)
+            ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0444), 0);
+        const QStringList before = entries(scene.dir);
+        ListReport list(20);
+        try {
+            list.report.ExportToFilter(*scene.make());
+            ADD_FAILURE() << "no error";
+        } catch (const EBRError &e) {
+            EXPECT_EQ(e.message(),
+                      QStringLiteral("\"%1\" dosyası oluşturulamadı: Dosya salt okunur.").arg(scene.targets.front()));
+        }
+        scene.expectOldFilesOnly(before);
+        for (const QString &target : scene.targets)
+            EXPECT_EQ(QFile::permissions(target) & QFileDevice::WriteOwner, QFileDevice::Permissions());
+    }
+}
+
+// New export files are made as any program makes them: 0666 less the umask.
+TEST(BRExportSafety, NewFilesTakeTheUmask)
+{
+    for (const mode_t mask : {mode_t(022), mode_t(077), mode_t(002)}) {
+        for (const Case &c : kCases) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(mask);
+            HtmlSettingsGuard settings;
+            BRHTMLSettings().MultiPage = c.multiPage;
+            QTemporaryDir dir;
+            ListReport list(60);
+            const std::unique_ptr<TBRExportFilter> filter = c.make(dir.filePath(QString::fromLatin1(c.file)));
+            const mode_t kept = ::umask(mask);
+            list.report.ExportToFilter(*filter);
+            ::umask(kept);
+            ASSERT_FALSE(entries(dir).isEmpty());
+            for (const QString &name : entries(dir)) {
+                struct stat st {};
+                ASSERT_EQ(::stat(QFile::encodeName(dir.filePath(name)).constData(), &st), 0);
+                EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask) << name.toStdString();
+            }
+        }
+    }
+}
+
+// A full disk: the export stops with the system's reason in the message's own language and
+// keeps the old file. Needs a small file system of its own (mounted as root).
+TEST(BRExportSafety, FullDiskSaysTheSystemsReasonAndKeepsTheOldFile)
+{
+    QTemporaryDir mountPoint;
+    const QByteArray point = QFile::encodeName(mountPoint.path());
+    if (::geteuid() != 0 || ::mount("tmpfs", point.constData(), "tmpfs", 0, "size=96k") != 0)
+        GTEST_SKIP() << "a small file system cannot be mounted here";
+    struct Unmount {
+        QByteArray point;
+        ~Unmount() { ::umount2(point.constData(), MNT_DETACH); }
+    } unmount {point};
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.name);
+        HtmlSettingsGuard settings;
+        BRHTMLSettings().MultiPage = c.multiPage;
+        const QDir dir(mountPoint.path());
+        const QString file = dir.filePath(QString::fromLatin1(c.file));
+        writeAll(file, "eski dosya");
+        ListReport list(4000);
+        const std::unique_ptr<TBRExportFilter> filter = c.make(file);
+        try {
+            list.report.ExportToFilter(*filter);
+            ADD_FAILURE() << "no error";
+        } catch (const EBRError &e) {
+            EXPECT_TRUE(e.message().endsWith(QStringLiteral("dosyasına yazılamadı: Diskte yer kalmadı.")))
+                << e.message().toStdString();
+        }
+        EXPECT_EQ(readAll(file), "eski dosya");
+        EXPECT_EQ(dir.entryList(QDir::Files | QDir::Hidden), QStringList {QString::fromLatin1(c.file)});
+        QFile::remove(file);
+    }
 }
 
 } // namespace

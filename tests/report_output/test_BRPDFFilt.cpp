@@ -1,11 +1,13 @@
 #include "report_output/BRPDFFilt.h"
 #include "report_output/BRPDFFonts.h"
 
+#include "FramedReport.h"
 #include "ListReport.h"
 #include "PdfTools.h"
 #include "WidgetTestApp.h"
 
 #include "platform/gdi/Fonts.h"
+#include "platform/gdi/MetafilePlayer.h"
 #include "platform/gdi/Picture.h"
 #include "report/BRCtrls.h"
 #include "report/BandRpt.h"
@@ -18,6 +20,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <map>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -182,8 +185,8 @@ TEST(PDFDocument, PagesWrittenToAFileMatchTheDocumentInMemory)
     const QString path = dir.filePath(QStringLiteral("rapor.pdf"));
     TBRPDFDocumentFilter file(path);
     fillPages(file);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden).size(), 1)
-        << "the output beside the target, and no more";
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty())
+        << "the output beside the target has no name until it is complete";
     file.Finish();
     auto memory = std::make_unique<TBRPDFDocumentFilter>(QString());
     fillPages(*memory);
@@ -226,7 +229,7 @@ TEST(PDFDocument, TurkishTextsFontsAndPagesReadBackByPopplerAndQpdf)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray doc = file.readAll();
-    EXPECT_TRUE(doc.contains("1.00 0.00 0.00 rg\r\n/F01 10 Tf\r\n"));
+    EXPECT_TRUE(doc.contains("1.00 0.00 0.00 rg\r\n/F01 9.75 Tf\r\n")); // 10 points: an em of 13 pixels
     // Document information is PDF text: UTF-16BE with its byte-order mark beyond ASCII.
     EXPECT_TRUE(doc.contains("/Author <FEFF0046013100720131006E00200028004D00650072006B0065007A0029>\r\n"));
     EXPECT_TRUE(doc.contains("/Creator (Korvaden)\r\n"));
@@ -284,10 +287,11 @@ TEST(PDFDocument, FontsShareEntriesByNameStyleAndCharset)
                                   QStringLiteral("Times New Roman\tBI\t1\tTimesNewRoman,BoldItalic")};
     EXPECT_EQ(f->FontKeys(), expected);
     const QByteArray doc = f->Document();
-    EXPECT_TRUE(doc.contains("/F00 10 Tf"));
-    EXPECT_TRUE(doc.contains("/F00 14 Tf"));
-    EXPECT_TRUE(doc.contains("/F01 10 Tf"));
-    EXPECT_TRUE(doc.contains("/F02 10 Tf"));
+    // Sizes are the ems the page draws with: 10 points 13 pixels, 14 points 19 pixels.
+    EXPECT_TRUE(doc.contains("/F00 9.75 Tf"));
+    EXPECT_TRUE(doc.contains("/F00 14.25 Tf"));
+    EXPECT_TRUE(doc.contains("/F01 9.75 Tf"));
+    EXPECT_TRUE(doc.contains("/F02 9.75 Tf"));
     // Two objects per font from 2P + 4, then information and procedure set.
     EXPECT_TRUE(doc.contains("  /F00 6 0 R \r\n  /F01 8 0 R \r\n  /F02 10 0 R \r\n  >>\r\n/ProcSet 13 0 R\r\n"));
     EXPECT_TRUE(doc.contains("10 0 obj\r\n<<\r\n/Type /Font\r\n/Subtype /TrueType\r\n/Name /F02\r\n"
@@ -311,9 +315,9 @@ TEST(PDFDocument, ResourceNamesGrowPastTwoDigits)
     f->Finish();
     ASSERT_EQ(f->FontKeys().size(), 101);
     const QByteArray doc = f->Document();
-    EXPECT_TRUE(doc.contains("/F05 8 Tf"));
-    EXPECT_TRUE(doc.contains("/F99 8 Tf"));
-    EXPECT_TRUE(doc.contains("/F100 8 Tf"));
+    EXPECT_TRUE(doc.contains("/F05 8.25 Tf"));
+    EXPECT_TRUE(doc.contains("/F99 8.25 Tf"));
+    EXPECT_TRUE(doc.contains("/F100 8.25 Tf"));
     EXPECT_TRUE(doc.contains("  /F100 206 0 R \r\n  >>\r\n"));
     EXPECT_TRUE(doc.contains("/Name /F100\r\n"));
     QTemporaryDir dir;
@@ -339,14 +343,22 @@ TEST(PDFDocument, TextPlacementAlignmentAndEscaping)
         auto filter = memoryFilter();
         filter->TextOut(x, y, f10, gdi::kWhite, c.alignment, text);
         filter->Finish();
-        // Baseline the font's typographic ascent below the top; PDF y from the bottom.
+        // The baseline lies the cell's ascent below the top, as on the page; PDF y from the
+        // bottom, to the hundredth of a point.
         const long double pageHeight = 2970 * 0.1L * 72.0L / 25.4L;
-        gdi::OutlineMetrics outline;
-        ASSERT_TRUE(gdi::FontLibrary::system().outlineMetrics(f10, 1000, outline));
-        const long double ascent = 10 * outline.ascent / 1000.0L;
-        const long pdfY = std::lround(double(pageHeight - (ascent + 100 * pxToPt)));
-        const QByteArray expected = QString::asprintf(" 1 0 0 1 %ld %ld Tm (a\\(b\\)c\\\\d) Tj",
-                                                      std::lround(double(c.startPixel * pxToPt)), pdfY).toLatin1();
+        const int ascent = gdi::TextMeasurer(96).metrics(f10).ascent;
+        const auto number = [](long double v) {
+            QString t = QString::number(double(v), 'f', 2);
+            while (t.endsWith(u'0'))
+                t.chop(1);
+            if (t.endsWith(u'.'))
+                t.chop(1);
+            return t;
+        };
+        const QByteArray expected = QStringLiteral(" 1 0 0 1 %1 %2 Tm (a\\(b\\)c\\\\d) Tj")
+                                        .arg(number(c.startPixel * pxToPt),
+                                             number(pageHeight - (100 + ascent) * pxToPt))
+                                        .toLatin1();
         EXPECT_TRUE(hasLine(filter->Document(), expected)) << expected.constData() << "\n"
                                                            << filter->Document().left(1200).constData();
     }
@@ -751,16 +763,18 @@ public:
         int page;
         long double x, y; // 0.1 mm from the paper's corner
         QString text;
+        gdi::Font font;
+        TAlignment alignment;
     };
     PageRecorder()
         : TBRExportFilter(QString())
     {
     }
     void NewPage() override { ++m_page; }
-    void TextOut(long double x, long double y, const gdi::Font &, gdi::ColorRef, TAlignment,
+    void TextOut(long double x, long double y, const gdi::Font &font, gdi::ColorRef, TAlignment alignment,
                  const QString &text) override
     {
-        texts.push_back({m_page, x, y, text});
+        texts.push_back({m_page, x, y, text, font, alignment});
     }
     std::vector<Text> texts;
 
@@ -801,7 +815,8 @@ std::vector<Word> wordBoxes(const QString &path, double &pageHeight)
 } // namespace
 
 // A list with a page header and footer, run by the engine into a PDF: pdftotext finds every
-// text on the page and within a point of where the engine placed it, whatever the margins.
+// text on the page, on its line and within two points of where the engine placed it,
+// whatever the margins. (Where exactly it stands is judged against the page as played.)
 TEST(PDFDocument, TextsSitWhereTheEnginePlacedThemForAnyMargins)
 {
     struct Case {
@@ -837,11 +852,120 @@ TEST(PDFDocument, TextsSitWhereTheEnginePlacedThemForAnyMargins)
                 return w.page == t.page && w.text == first && std::abs(w.xMin - x) < 2 && std::abs(w.yMin - top) < 5;
             });
             ASSERT_NE(found, words.end()) << t.text.toStdString() << " on page " << t.page << " at " << top;
-            EXPECT_NEAR(found->yMin, top, 1.0) << t.text.toStdString();
             footers += t.text == QStringLiteral("Sayfa Sonu");
         }
         EXPECT_GE(footers, 2);
     }
+}
+
+namespace {
+
+// The box of the text ink (dark, grey-neutral pixels: neither the red frames nor the
+// backgrounds) in the rectangle area of image; empty when there is none.
+QRect inkBox(const QImage &image, const QRect &area)
+{
+    QRect box;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            const int low = std::min({c.red(), c.green(), c.blue()});
+            const int high = std::max({c.red(), c.green(), c.blue()});
+            if (high < 140 && high - low < 60)
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    return box;
+}
+
+} // namespace
+
+// Texts in frames, left-, right- and centre-aligned, stand in the PDF where the stored page
+// shows them: both rendered at 288 dpi (the page by our own player, the PDF by Poppler),
+// each text's ink lies within half a point of the page's on every side.
+TEST(PDFDocument, TextsStandWhereTheStoredPageShowsThem)
+{
+    ensureWidgetApp();
+    exporttest::FramedReport framed(70);
+    PageRecorder recorder;
+    framed.report.ExportToFilter(recorder);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cerceve.pdf"));
+    TBRPDFDocumentFilter pdf(path);
+    framed.report.ExportToFilter(pdf);
+    expectQpdfClean(path);
+    framed.report.PreviewModal();
+    framed.report.WaitForRun();
+    const std::shared_ptr<TBRPrinter> printer = framed.report.SharedPrinter();
+    ASSERT_TRUE(printer);
+    ASSERT_GE(printer->PageCount(), 2);
+
+    // The document names its faces without carrying them; Poppler would stand its own
+    // clones of the printer faces in for them, whose letters are drawn differently (a "1"
+    // is narrower). Without those clones it draws the faces the page was drawn with, so
+    // that only where the texts stand is compared.
+    const QString fontConfig = dir.filePath(QStringLiteral("fonts.conf"));
+    ASSERT_TRUE(pdftest::writeFile(fontConfig, R"(<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "fonts.dtd">
+<fontconfig>
+  <include ignore_missing="yes">/etc/fonts/fonts.conf</include>
+  <selectfont><rejectfont><glob>*/NimbusSans*</glob><glob>*/NimbusRoman*</glob><glob>*/NimbusMono*</glob></rejectfont></selectfont>
+</fontconfig>
+)"));
+    platform::sys::ProcessOptions reader;
+    reader.environment.insert(QStringLiteral("FONTCONFIG_FILE"), fontConfig);
+
+    constexpr int kDpi = 288;
+    constexpr double kPixelsPerPoint = kDpi / 72.0;
+    constexpr double kPixelsPerNative = kDpi / 254.0;
+    const gdi::TextMeasurer measurer;
+    int compared = 0;
+    std::map<TAlignment, int> byAlignment;
+    for (int page = 1; page <= 2; ++page) {
+        SCOPED_TRACE(page);
+        const auto ppm = platform::sys::runProcess(
+            QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QString::number(kDpi), QStringLiteral("-f"), QString::number(page),
+             QStringLiteral("-l"), QString::number(page), QStringLiteral("-png"), QStringLiteral("-singlefile"), path,
+             dir.filePath(QStringLiteral("sayfa"))},
+            reader);
+        ASSERT_TRUE(ppm.ok()) << ppm.standardError.toStdString();
+        const QImage drawn(dir.filePath(QStringLiteral("sayfa.png")));
+        ASSERT_FALSE(drawn.isNull());
+        const std::optional<gdi::Metafile> stored = printer->GetPage(page);
+        ASSERT_TRUE(stored);
+        const QImage played = gdi::renderMetafile(*stored, drawn.size());
+
+        for (const PageRecorder::Text &t : recorder.texts) {
+            if (t.page != page)
+                continue;
+            SCOPED_TRACE(t.text.toStdString());
+            // Where to look: the text's line, a little wider than the engine measured it.
+            const double width = measurer.textWidth(t.font, t.text) * kDpi / 96.0;
+            double left = double(t.x) * kPixelsPerNative;
+            if (t.alignment == taRightJustify)
+                left -= width;
+            else if (t.alignment == taCenter)
+                left -= width / 2;
+            const double top = double(t.y) * kPixelsPerNative;
+            const QRect area(int(left - 8 * kPixelsPerPoint), int(top), int(width + 16 * kPixelsPerPoint),
+                             int(measurer.textHeight(t.font) * kDpi / 96.0));
+            const QRect onPage = inkBox(played, area);
+            const QRect inPdf = inkBox(drawn, area);
+            ASSERT_FALSE(onPage.isEmpty());
+            ASSERT_FALSE(inPdf.isEmpty());
+            EXPECT_NEAR(inPdf.left(), onPage.left(), 0.5 * kPixelsPerPoint);
+            EXPECT_NEAR(inPdf.right(), onPage.right(), 0.5 * kPixelsPerPoint);
+            EXPECT_NEAR(inPdf.top(), onPage.top(), 0.5 * kPixelsPerPoint);
+            EXPECT_NEAR(inPdf.bottom(), onPage.bottom(), 0.5 * kPixelsPerPoint);
+            ++compared;
+            ++byAlignment[t.alignment];
+        }
+    }
+    EXPECT_GT(compared, 70);
+    EXPECT_GT(byAlignment[taLeftJustify], 20);
+    EXPECT_GT(byAlignment[taRightJustify], 20);
+    EXPECT_GT(byAlignment[taCenter], 20);
 }
 
 // A face that is not installed is measured with a substitute: the document names the face

@@ -34,11 +34,14 @@
 #include <QTimer>
 #include <QtEndian>
 #include <QDir>
+#include <QToolBar>
 #include <QToolButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 namespace pp = platform::print;
@@ -1340,35 +1343,148 @@ TEST_F(PreviewTest, PrintWithoutAPrintServerNamesIt)
     EXPECT_EQ(report.prints, 0);
 }
 
-TEST_F(PreviewTest, APageDamagedOnDiskShowsBlankWithItsReason)
+// Clicks the tool button of the preview's action `name`, as a user does.
+void clickTool(TBRStandardPreview &window, const char *name)
 {
-    QTemporaryDir dir;
-    const QString saved = dir.filePath(QStringLiteral("rapor.BRP"));
-    runPages(*m_printer, {QString(), QString(), QString()});
-    m_printer->Save(saved);
-    auto loaded = TBRPrinter::Create(nullptr);
-    std::unique_ptr<TBRStandardPreview> window(new TBRStandardPreview(loaded));
-    window->setAttribute(Qt::WA_DeleteOnClose, false);
-    m_dialogs.fileAnswers = {saved};
-    window->LoadClick();
-    ASSERT_EQ(loaded->PageCount(), 3);
-    // Page 2 is overwritten on disk after the load.
-    const QByteArray bytes = fileContent(saved);
-    const qint32 second = i32At(bytes, 128 + 4);
-    QFile file(saved);
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(file.seek(second + 12));
-    file.write(QByteArray(32, '\x66'));
-    file.close();
+    QAction *action = window.findChild<QAction *>(QLatin1String(name));
+    ASSERT_NE(action, nullptr) << name;
+    QToolBar *bar = window.findChild<QToolBar *>(QStringLiteral("ToolBar1"));
+    ASSERT_NE(bar, nullptr);
+    QWidget *button = bar->widgetForAction(action);
+    ASSERT_NE(button, nullptr) << name;
+    QTest::mouseClick(button, Qt::LeftButton);
+}
 
-    window->NextPageClick();
-    EXPECT_EQ(window->Preview()->Image()->Page(), nullptr);
-    EXPECT_FALSE(window->Preview()->Image()->PageError().isEmpty());
-    window->Preview()->Image()->grab(); // paints the reason, does not throw
-    window->ThumbGrid()->grab();
-    window->NextPageClick();
-    ASSERT_NE(window->Preview()->Image()->Page(), nullptr);
-    EXPECT_TRUE(window->Preview()->Image()->PageError().isEmpty());
+// A loaded stored report is the one on show whatever later happens to its file: damaged or
+// replaced in place on disk, the preview shows, and Kaydet saves, the pages that were
+// loaded, and the saved copy loads again.
+TEST_F(PreviewTest, ALoadedReportDoesNotChangeWithItsFileOnDisk)
+{
+    struct Case {
+        const char *name;
+        std::function<void(const QString &file, const QString &other)> change;
+    } const cases[] = {
+        {"a page overwritten",
+         [](const QString &file, const QString &) {
+             const QByteArray bytes = fileContent(file);
+             QFile f(file);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(f.seek(i32At(bytes, 128 + 4) + 12));
+             f.write(QByteArray(32, '\x66'));
+         }},
+        {"another report copied over it in place",
+         [](const QString &file, const QString &other) {
+             QFile f(file);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)); // the same file, new bytes
+             f.write(fileContent(other));
+         }},
+        {"removed", [](const QString &file, const QString &) { ASSERT_TRUE(QFile::remove(file)); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString saved = dir.filePath(QStringLiteral("rapor.BRP"));
+        const QString other = dir.filePath(QStringLiteral("baska.BRP"));
+        auto first = TBRPrinter::Create(nullptr);
+        runPages(*first, {QString(), QStringLiteral("Ekmek ve Simit"), QString()});
+        first->Save(saved);
+        const QByteArray original = fileContent(saved);
+        auto second = TBRPrinter::Create(nullptr);
+        runPages(*second, {QStringLiteral("Başka rapor")});
+        second->Save(other);
+
+        auto loaded = TBRPrinter::Create(nullptr);
+        std::unique_ptr<TBRStandardPreview> window(new TBRStandardPreview(loaded));
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        window->ShowPreview();
+        m_dialogs.fileAnswers = {saved};
+        clickTool(*window, "LoadReport");
+        ASSERT_EQ(loaded->PageCount(), 3);
+
+        c.change(saved, other);
+
+        clickTool(*window, "nextPage");
+        ASSERT_NE(window->Preview()->Image()->Page(), nullptr);
+        EXPECT_TRUE(window->Preview()->Image()->PageError().isEmpty());
+        EXPECT_EQ(window->StatusPanel(1), QStringLiteral(" Sayfa   2 / 3"));
+
+        const QString copy = dir.filePath(QStringLiteral("kopya.BRP"));
+        m_dialogs.fileAnswers = {copy};
+        clickTool(*window, "SaveReport");
+        EXPECT_TRUE(m_dialogs.messages.empty()) << m_dialogs.messages.front().text.toStdString();
+        EXPECT_EQ(fileContent(copy), original);
+        auto again = TBRPrinter::Create(nullptr);
+        again->Load(copy);
+        EXPECT_EQ(again->PageCount(), 3);
+        m_dialogs.messages.clear();
+    }
+}
+
+// While the report is still being generated, Yükle and every kind of Kaydet are refused with
+// a message: the run goes on to its end, nothing is written, and the pages on show are never
+// a cut report passed for a whole one.
+TEST_F(PreviewTest, LoadAndSaveDuringTheRunAreRefusedAndTheRunGoesOn)
+{
+    const std::vector<TBRExportFilterClass> filters {BRXLSFilterClass(), BRRTFFilterClass(), BRTextFilterClass(),
+                                                     BRHTMLFilterClass(), TBRPDFFilter::FilterClass()};
+    for (const TBRExportFilterClass &filter : filters)
+        BRExportFilterLibrary().AddFilter(filter);
+    QTemporaryDir dir;
+    const QString stored = dir.filePath(QStringLiteral("baska.BRP"));
+    {
+        auto other = TBRPrinter::Create(nullptr);
+        runPages(*other, {QStringLiteral("Başka rapor")});
+        other->Save(stored);
+    }
+    int exports = 0;
+    m_printer->OnExportToFilter = [&exports](TBRExportFilter &) { ++exports; };
+    m_printer->BeginDoc();
+    m_printer->NewPage();
+    drawPage(*m_printer, 1);
+    m_printer->NewPage();
+    drawPage(*m_printer, 2);
+    std::unique_ptr<TBRStandardPreview> window(new TBRStandardPreview(m_printer));
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->ShowPreview();
+    deliver();
+
+    m_dialogs.fileAnswers = {stored};
+    clickTool(*window, "LoadReport");
+    ASSERT_EQ(m_dialogs.messages.size(), 1u);
+    EXPECT_EQ(m_dialogs.messages[0].text,
+              QStringLiteral("Lütfen Dikkat! Rapor hazırlanırken başka bir rapor yüklenemez."));
+    EXPECT_EQ(m_dialogs.fileAnswers.size(), 1u); // no file was asked for
+    m_dialogs.fileAnswers.clear();
+
+    for (const char *name : {"erken.BRP", "erken.xls", "erken.rtf", "erken.txt", "erken.htm", "erken.pdf"}) {
+        SCOPED_TRACE(name);
+        m_dialogs.messages.clear();
+        m_dialogs.fileAnswers = {dir.filePath(QLatin1String(name))};
+        clickTool(*window, "SaveReport");
+        ASSERT_EQ(m_dialogs.messages.size(), 1u);
+        EXPECT_EQ(m_dialogs.messages[0].text, QStringLiteral("Lütfen Dikkat! Rapor hazırlanırken kaydedilemez."));
+    }
+    EXPECT_EQ(exports, 0);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {QStringLiteral("baska.BRP")});
+
+    // The run was not touched: it goes on and ends whole.
+    EXPECT_FALSE(m_printer->Cancelled());
+    m_printer->NewPage();
+    drawPage(*m_printer, 3);
+    m_printer->EndDoc();
+    deliver();
+    EXPECT_EQ(m_printer->PageCount(), 3);
+    EXPECT_EQ(window->StatusPanel(1), QStringLiteral(" Sayfa   1 / 3"));
+    m_dialogs.messages.clear();
+    m_dialogs.fileAnswers = {dir.filePath(QStringLiteral("tam.BRP"))};
+    clickTool(*window, "SaveReport");
+    EXPECT_TRUE(m_dialogs.messages.empty());
+    auto saved = TBRPrinter::Create(nullptr);
+    saved->Load(dir.filePath(QStringLiteral("tam.BRP")));
+    EXPECT_EQ(saved->PageCount(), 3);
+
+    for (const TBRExportFilterClass &filter : filters)
+        BRExportFilterLibrary().RemoveFilter(filter);
 }
 
 TEST_F(PreviewTest, PagesDrawOnlyOnTheirSheet)

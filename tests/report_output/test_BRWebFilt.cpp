@@ -2,12 +2,15 @@
 // back through tidy's XHTML output with Qt's XML reader, pictures decoded by Qt.
 #include "report_output/BRWebFilt.h"
 
+#include "FramedReport.h"
+
 #include "report/BRCtrls.h"
 #include "report/BRDataSets.h"
 #include "report/BRError.h"
 #include "report/BandRpt.h"
 #include "report/grimgctrl.h"
 
+#include "platform/sys/Process.h"
 #include "platform/text/Cp1254.h"
 
 #include <QDir>
@@ -370,9 +373,8 @@ TEST_F(HtmlTest, UncreatableOutputRaisesClearError)
         filter.Start(2100, 2970, font(QStringLiteral("Arial"), 10));
         FAIL() << "no error";
     } catch (const EBRError &e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Cannot create file")))
-            << e.message().toStdString();
-        EXPECT_TRUE(e.message().contains(QStringLiteral("rapor.htm")));
+        EXPECT_EQ(e.message(), QStringLiteral("\"%1\" dosyası oluşturulamadı: Böyle bir dosya ya da klasör yok.")
+                                   .arg(path(QStringLiteral("yok/klasor/rapor.htm"))));
     }
     EXPECT_FALSE(filter.Active());
 }
@@ -860,4 +862,118 @@ TEST_F(HtmlTest, RecordPictureSizeFollowsTheFitMode)
     filter.AcceptGraphic(0, 0, &empty);
     filter.Finish();
     EXPECT_EQ(QImage(path(QStringLiteral("bos_Bos1.jpg"))).size(), QSize(20, 10));
+}
+
+namespace {
+
+// Every text of an HTML file as a headless Chromium lays it out and paints it: for each text,
+// whether what the browser shows at its left end, middle and right end (the topmost element
+// there, after scrolling it into view) is the text itself. One line per text: "görünür|" or
+// "gizli|", then the text.
+QStringList textsAsChromiumShowsThem(const QString &file, const QTemporaryDir &profile)
+{
+    const QString probe = file + QStringLiteral(".probe.htm");
+    QFile out(probe);
+    if (!out.open(QIODevice::WriteOnly))
+        return {};
+    out.write(readFile(file));
+    out.write(R"(<script>
+var lines = [];
+var walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+for (var node = walker.nextNode(); node; node = walker.nextNode()) {
+  var text = node.textContent.trim();
+  var owner = node.parentElement;
+  if (!text || owner.closest('script, style, title')) continue;
+  var range = document.createRange();
+  range.selectNodeContents(node);
+  var box = range.getBoundingClientRect();
+  window.scrollBy(0, box.top - 100);
+  box = range.getBoundingClientRect();
+  var seen = true;
+  [0.1, 0.5, 0.9].forEach(function (f) {
+    var shown = document.elementFromPoint(box.left + box.width * f, box.top + box.height / 2);
+    if (!shown || !(shown === owner || owner.contains(shown))) seen = false;
+  });
+  lines.push((seen ? '\u0067\u00f6r\u00fcn\u00fcr|' : 'gizli|') + text);
+}
+var result = document.createElement('pre');
+result.id = 'sonuc';
+result.textContent = lines.join('\n');
+document.body.appendChild(result);
+</script>)");
+    out.close();
+    const platform::sys::ProcessResult run = platform::sys::runProcess(
+        QStringLiteral("chromium"),
+        {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
+         QStringLiteral("--disable-quic"), QStringLiteral("--no-first-run"),
+         QStringLiteral("--disable-background-networking"), QStringLiteral("--disable-component-update"),
+         QStringLiteral("--disable-sync"), QStringLiteral("--user-data-dir=") + profile.path(),
+         QStringLiteral("--window-size=1200,900"), QStringLiteral("--dump-dom"),
+         QUrl::fromLocalFile(probe).toString()},
+        {}, 120000);
+    EXPECT_TRUE(run.ok()) << run.standardError.toStdString();
+    const QString dom = QString::fromUtf8(run.standardOutput);
+    const QString open = QStringLiteral("<pre id=\"sonuc\">");
+    const qsizetype from = dom.lastIndexOf(open);
+    const qsizetype to = dom.indexOf(QStringLiteral("</pre>"), from);
+    if (from < 0 || to < 0)
+        return {};
+    QString lines = dom.mid(from + open.size(), to - from - open.size());
+    lines.replace(QStringLiteral("&lt;"), QStringLiteral("<")).replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+    lines.replace(QStringLiteral("&nbsp;"), QStringLiteral(" ")).replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    return lines.split(u'\n', Qt::SkipEmptyParts);
+}
+
+// Counts the texts the engine hands over.
+class CountingFilter : public TBRGHTMLDocumentFilter
+{
+public:
+    using TBRGHTMLDocumentFilter::TBRGHTMLDocumentFilter;
+    void TextOut(long double x, long double y, const Font &font, platform::gdi::ColorRef color, TAlignment alignment,
+                 const QString &text) override
+    {
+        ++texts;
+        TBRGHTMLDocumentFilter::TextOut(x, y, font, color, alignment, text);
+    }
+    int texts = 0;
+};
+
+} // namespace
+
+// A report whose texts all stand in opaque frames, exported to HTML and shown by Chromium:
+// every text the engine gave the filter is there and no frame or background covers it.
+TEST_F(HtmlTest, ChromiumShowsEveryTextOfAFramedReport)
+{
+    for (const bool multiPage : {false, true}) {
+        SCOPED_TRACE(multiPage ? "page files" : "one document");
+        BRHTMLSettings().MultiPage = multiPage;
+        exporttest::FramedReport framed(70);
+        const QString file = path(multiPage ? QStringLiteral("cerceve-sayfa.htm") : QStringLiteral("cerceve.htm"));
+        CountingFilter filter(file);
+        framed.report.ExportToFilter(filter);
+
+        QStringList files {file};
+        if (multiPage) {
+            files.clear();
+            for (int n = 1; QFileInfo::exists(BRHTMLPageFileName(file, n)); ++n)
+                files << BRHTMLPageFileName(file, n);
+            EXPECT_GE(files.size(), 2);
+        }
+        QTemporaryDir profile;
+        int shown = 0;
+        bool sawRow = false;
+        for (const QString &page : files) {
+            SCOPED_TRACE(page.toStdString());
+            const QStringList texts = textsAsChromiumShowsThem(page, profile);
+            ASSERT_FALSE(texts.isEmpty());
+            for (const QString &line : texts) {
+                EXPECT_TRUE(line.startsWith(QStringLiteral("görünür|"))) << line.toStdString();
+                shown += line.startsWith(QStringLiteral("görünür|"));
+                sawRow = sawRow || line.endsWith(QStringLiteral("Çavdar ekmeği 70"));
+            }
+        }
+        EXPECT_GE(filter.texts, 70 * 3 + 4); // each row three fields, and the pages' headers and footers
+        EXPECT_EQ(shown, filter.texts);
+        EXPECT_TRUE(sawRow);
+    }
 }

@@ -105,7 +105,7 @@ TEST(OutputBytes, InvoiceReportStaysTheSame)
     invoicetest::InvoiceReport invoice(12);
     expectHashes(hashesOf(invoice.report()),
                  {13, "b1f9251ba63b9f8bf4bbe2673c4cc5089295a4e743167d50a7ab813f2f83e220",
-                  "4465dab89fd6c48f73b037876e16a9e5a727fbf30b9b3493bc34f6c3d3456bbc",
+                  "4fed9d25290cc89a5721cf21cf44953b452f6d13600a127eb38b59bfdcb344e6",
                   "d479c51b2ee4f1da5c76f36b25ea8628e7166b651e93d4db0737b5f74d693e9c"});
 }
 
@@ -126,6 +126,6 @@ TEST(OutputBytes, ProductListFixtureStaysTheSame)
     });
     expectHashes(hashesOf(static_cast<TBandRep &>(definition->Report())),
                  {3, "a4e11594b31f643f61a977f98108f25f829ce23eb1c985fd29fa5cb4436defd3",
-                  "086036e8bb64b0445007590eb3e1af34d2d9e3ad00e0e4aec1de0da7c684d0eb",
+                  "e67a8f1b26119d88d7bf593a7d2113a331b1d98bc6a276b5f956fc7c2a0fc464",
                   "7f72ebb45071a863a71336a3f5c4839f2e773c46ad5156ae889293a6fd9763e0"});
 }

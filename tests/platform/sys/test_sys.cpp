@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -100,15 +102,16 @@ TEST(OutputFiles, TargetsChangeOnlyWhenCommitted)
         {
             OutputFiles files;
             QString error;
-            QFile *file = files.open(page, &error);
+            QIODevice *file = files.open(page, &error);
             ASSERT_NE(file, nullptr) << error.toStdString();
             file->write("yeni sayfa");
             ASSERT_TRUE(files.add(picture, "resim", &error)) << error.toStdString();
             file->write(" sonu");
-            // Until the commit the targets are as they were; the new bytes lie beside them.
+            // Until the commit the targets are as they were; the new bytes lie beside them in
+            // files without a name, which a crash could not leave behind.
             EXPECT_EQ(contentOf(page), "eski");
             EXPECT_FALSE(QFile::exists(picture));
-            EXPECT_EQ(filesIn(dir).size(), 3);
+            EXPECT_EQ(filesIn(dir), QStringList{QStringLiteral("rapor.htm")});
             if (c.commit) {
                 EXPECT_TRUE(files.commit(&error)) << error.toStdString();
             }
@@ -138,15 +141,103 @@ TEST(OutputFiles, MissingFolderIsAClearError)
     EXPECT_TRUE(files.commit(&error)); // nothing to rename
 }
 
+// A new file takes 0666 less the umask, as any program's; a replaced file keeps its mode.
+TEST(OutputFiles, NewFilesTakeTheUmask)
+{
+    struct Case {
+        mode_t umask;
+        mode_t expected;
+    } const cases[] = {{022, 0644}, {027, 0640}, {077, 0600}, {002, 0664}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.umask);
+        QTemporaryDir dir;
+        const mode_t kept = ::umask(c.umask);
+        OutputFiles files;
+        QString error;
+        ASSERT_NE(files.open(dir.filePath(QStringLiteral("yeni.pdf")), &error), nullptr);
+        ASSERT_TRUE(files.add(dir.filePath(QStringLiteral("resim.jpg")), "x", &error));
+        EXPECT_TRUE(files.commit(&error)) << error.toStdString();
+        ::umask(kept);
+        for (const char *name : {"yeni.pdf", "resim.jpg"}) {
+            struct stat st {};
+            ASSERT_EQ(::stat(QFile::encodeName(dir.filePath(QString::fromLatin1(name))).constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, c.expected) << name;
+        }
+    }
+}
+
+// A file nobody may write, or one in a folder the user may not write, is refused with the
+// reason and kept as it was.
+TEST(OutputFiles, ReadOnlyTargetIsRefusedAndKept)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("korunan.pdf"));
+    {
+        QFile old(target);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("korunan");
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0444), 0);
+    OutputFiles files;
+    QString error;
+    EXPECT_EQ(files.open(target, &error), nullptr);
+    EXPECT_EQ(error, QStringLiteral("Dosya salt okunur"));
+    error.clear();
+    EXPECT_FALSE(files.add(target, "yeni", &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(files.commit(&error));
+    EXPECT_EQ(contentOf(target), "korunan");
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
+    EXPECT_EQ(filesIn(dir), QStringList{QStringLiteral("korunan.pdf")});
+}
+
+// Hidden files of writers that no longer run go at the next write into their folder; those
+// of a writer that still runs stay.
+TEST(OutputFiles, StaleFilesOfEndedWritersAreRemoved)
+{
+    QTemporaryDir dir;
+    // A process id that no process has: a child that has ended and been waited for.
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    ASSERT_GT(ended, 0);
+    ::waitpid(ended, nullptr, 0);
+    const QStringList stale {QStringLiteral(".rapor.htm.yazim-%1-0badf00d").arg(ended),
+                             QStringLiteral(".rapor2.htm.yazim-%1-12345678").arg(ended),
+                             QStringLiteral(".rapor.htm.yazim-Ab12Cd")}; // named without a process id
+    const QString live = QStringLiteral(".rapor.htm.yazim-%1-00000001").arg(::getpid());
+    for (const QString &name : stale + QStringList {live, QStringLiteral("rapor.htm")}) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    OutputFiles files;
+    QString error;
+    ASSERT_NE(files.open(dir.filePath(QStringLiteral("rapor.htm")), &error), nullptr);
+    EXPECT_EQ(filesIn(dir), (QStringList {live, QStringLiteral("rapor.htm")}));
+    files.discard();
+}
+
 TEST(OutputFiles, ScratchFileIsPrivateNamelessAndBesideItsTarget)
 {
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("rapor.pdf"));
     QString error;
-    std::unique_ptr<QFile> scratch = OutputFiles::scratch(target, &error);
+    std::unique_ptr<QIODevice> scratch = OutputFiles::scratch(target, &error);
     ASSERT_NE(scratch, nullptr) << error.toStdString();
+    // Its descriptor: the one open file in the folder.
+    int fd = -1;
+    for (const QString &entry : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        char link[4096] = {};
+        const QByteArray path = "/proc/self/fd/" + entry.toLatin1();
+        if (::readlink(path.constData(), link, sizeof link - 1) > 0
+            && QFile::decodeName(link).startsWith(dir.path() + u'/'))
+            fd = entry.toInt();
+    }
+    ASSERT_GE(fd, 0);
     struct stat file {}, folder {};
-    ASSERT_EQ(fstat(scratch->handle(), &file), 0);
+    ASSERT_EQ(fstat(fd, &file), 0);
     ASSERT_EQ(stat(QFile::encodeName(dir.path()).constData(), &folder), 0);
     EXPECT_EQ(file.st_mode & 0777, 0600u);
     EXPECT_EQ(file.st_nlink, 0u);          // no name: it goes with its descriptor
@@ -216,4 +307,63 @@ TEST(Process, CancelStopsAStalledChild)
     EXPECT_TRUE(r.started);
     EXPECT_TRUE(r.cancelled);
     EXPECT_FALSE(r.ok());
+}
+
+namespace {
+
+// Takes a given number of bytes, then fails as a full disk does.
+class SmallDevice : public QIODevice
+{
+public:
+    explicit SmallDevice(qint64 room)
+        : m_room(room)
+    {
+        open(QIODevice::WriteOnly);
+    }
+    qint64 taken = 0;
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *, qint64 size) override
+    {
+        if (taken + size > m_room) {
+            setErrorString(OutputFiles::reason(ENOSPC));
+            return -1;
+        }
+        taken += size;
+        return size;
+    }
+
+private:
+    qint64 m_room;
+};
+
+} // namespace
+
+// A child's output can go straight into a file as it comes; a file that takes no more stops
+// the child with the reason, however much it would still write.
+TEST(Process, OutputGoesIntoAFileAsItComes)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("yedek.BAK"));
+    OutputFiles files;
+    QString error;
+    ProcessOptions options;
+    options.standardOutput = files.open(target, &error, OutputFiles::Access::OwnerOnly);
+    ASSERT_NE(options.standardOutput, nullptr) << error.toStdString();
+    const ProcessResult r = runProcess(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("head -c 3000000 /dev/zero")}, options);
+    EXPECT_TRUE(r.ok());
+    EXPECT_TRUE(r.standardOutput.isEmpty());
+    ASSERT_TRUE(files.commit(&error)) << error.toStdString();
+    EXPECT_EQ(QFileInfo(target).size(), 3000000);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    SmallDevice full(200000);
+    options.standardOutput = &full;
+    const ProcessResult endless = runProcess(QStringLiteral("/bin/cat"), {QStringLiteral("/dev/zero")}, options);
+    EXPECT_FALSE(endless.ok());
+    EXPECT_EQ(endless.outputError, QStringLiteral("Diskte yer kalmadı"));
+    EXPECT_LE(full.taken, 200000);
 }
