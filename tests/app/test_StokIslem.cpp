@@ -656,7 +656,7 @@ TEST_P(StokTest, ALineThatBookedAnAccountMovementGoesOnlyWithIt)
     EXPECT_EQ(count(QStringLiteral("KISI_HAREKET")), 0);
 }
 
-TEST_P(StokTest, EscapeClearsTheTypedQuantityAndClosingWithOneAsksFirst)
+TEST_P(StokTest, EscapeClearsTheTypedQuantityAndEveryWayOutWithOneAsksFirst)
 {
     open(TfrmStokIslemRapor::KayitModu());
     QApplication::setActiveWindow(m_form.get());
@@ -679,8 +679,17 @@ TEST_P(StokTest, EscapeClearsTheTypedQuantityAndClosingWithOneAsksFirst)
     EXPECT_EQ(m_dialogs.messages[0].title, t(u"Kaydedilmemiş Bilgi"));
     EXPECT_TRUE(m_form->isVisible());
     EXPECT_EQ(miktar->text(), QStringLiteral("07"));
+    // The dialog's other ways out ask the same.
+    m_dialogs.messageAnswers.push_back(pui::IdNo);
+    m_form->reject();
+    m_dialogs.messageAnswers.push_back(pui::IdNo);
+    m_form->done(QDialog::Accepted);
+    EXPECT_EQ(m_dialogs.messages.size(), 3u);
+    EXPECT_TRUE(m_form->isVisible());
+    EXPECT_EQ(miktar->text(), QStringLiteral("07"));
     m_dialogs.messageAnswers.push_back(pui::IdYes);
-    EXPECT_TRUE(m_form->close());
+    m_form->reject();
+    EXPECT_FALSE(m_form->isVisible());
     EXPECT_EQ(count(QStringLiteral("URUN_HAREKET")), 0);
 }
 

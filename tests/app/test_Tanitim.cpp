@@ -256,7 +256,7 @@ TEST_P(TanitimEkranTest, AFailedSaveShowsTheErrorAndKeepsWhatWasTyped)
     EXPECT_TRUE(box(screen, "PLAKA_NO")->isReadOnly());
 }
 
-TEST_P(TanitimEkranTest, EscapeCancelsTheEditAndClosingWithOneAsksFirst)
+TEST_P(TanitimEkranTest, EscapeCancelsTheEditAndEveryWayOutWithOneAsksFirst)
 {
     struct Case
     {
@@ -296,21 +296,40 @@ TEST_P(TanitimEkranTest, EscapeCancelsTheEditAndClosingWithOneAsksFirst)
         EXPECT_TRUE(e->isReadOnly());
         EXPECT_TRUE(m_dialogs.messages.empty());
 
-        // Closing while a row is typed asks; "No" keeps the screen and what was typed.
-        newRow();
-        m_dialogs.messageAnswers.push_back(platform::ui::IdNo);
-        EXPECT_FALSE(screen->close());
-        ASSERT_EQ(m_dialogs.messages.size(), 1u);
-        EXPECT_EQ(m_dialogs.messages[0].title, text(u"Kaydedilmemiş Bilgi"));
-        EXPECT_EQ(m_dialogs.messages[0].flags, 292);
-        EXPECT_TRUE(screen->isVisible());
-        EXPECT_EQ(screen->Tablo().state(), DataSet::State::Insert);
-        EXPECT_EQ(e->text(), QStringLiteral("Yeni"));
+        // Every way out while a row is typed asks; "No" keeps the screen and what was typed,
         // "Yes" closes it and writes nothing.
-        m_dialogs.messageAnswers.push_back(platform::ui::IdYes);
-        EXPECT_TRUE(screen->close());
-        EXPECT_FALSE(screen->isVisible());
-        EXPECT_EQ(count(table), rows);
+        const struct Exit
+        {
+            const char *name;
+            std::function<void(TTanitimEkrani &)> leave;
+        } exits[] = {
+            {"its Çıkış button",
+             [](TTanitimEkrani &s) { QTest::mouseClick(s.Kontrol(QStringLiteral("btnCikis")), Qt::LeftButton); }},
+            {"the window's close", [](TTanitimEkrani &s) { s.close(); }},
+            {"reject", [](TTanitimEkrani &s) { s.reject(); }},
+            {"done", [](TTanitimEkrani &s) { s.done(QDialog::Accepted); }},
+        };
+        for (const Exit &exit : exits) {
+            SCOPED_TRACE(exit.name);
+            screen->show();
+            QApplication::setActiveWindow(screen.get());
+            newRow();
+            m_dialogs.messages.clear();
+            m_dialogs.messageAnswers.push_back(platform::ui::IdNo);
+            exit.leave(*screen);
+            ASSERT_EQ(m_dialogs.messages.size(), 1u);
+            EXPECT_EQ(m_dialogs.messages[0].title, text(u"Kaydedilmemiş Bilgi"));
+            EXPECT_EQ(m_dialogs.messages[0].flags, 292);
+            EXPECT_TRUE(screen->isVisible());
+            EXPECT_EQ(screen->Tablo().state(), DataSet::State::Insert);
+            EXPECT_EQ(e->text(), QStringLiteral("Yeni"));
+            m_dialogs.messageAnswers.push_back(platform::ui::IdYes);
+            exit.leave(*screen);
+            EXPECT_EQ(m_dialogs.messages.size(), 2u);
+            EXPECT_FALSE(screen->isVisible());
+            EXPECT_EQ(screen->Tablo().state(), DataSet::State::Browse);
+            EXPECT_EQ(count(table), rows);
+        }
 
         // Without an edit, closing asks nothing.
         screen->show();

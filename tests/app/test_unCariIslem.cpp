@@ -23,6 +23,7 @@
 #include <QTimer>
 
 #include <deque>
+#include <functional>
 #include <iostream>
 
 using namespace platform::db;
@@ -777,6 +778,50 @@ TEST_P(CariIslemTest, EscapeCancelsTheEntryAndClosingWithOneAsksFirst)
     press(Qt::Key_Escape);
     EXPECT_FALSE(m_form->isVisible());
     EXPECT_TRUE(m_dialogs.messages.empty());
+}
+
+// A payment typed (Ekle, the kind, the account, 20 in Tutarı): every way out of the screen
+// asks first. "No" keeps the screen and the entry; "Yes" closes it and writes nothing.
+TEST_P(CariIslemTest, EveryWayOutAsksWhileAnEntryIsUnsaved)
+{
+    const struct Exit
+    {
+        const char *name;
+        std::function<void(TfrmCariIslem &)> leave;
+    } exits[] = {
+        {"its Çıkış button", [](TfrmCariIslem &f) { click(f.Dugme(QStringLiteral("btnCariCikis"))); }},
+        {"the window's close", [](TfrmCariIslem &f) { f.close(); }},
+        {"reject", [](TfrmCariIslem &f) { f.reject(); }},
+        {"done", [](TfrmCariIslem &f) { f.done(QDialog::Accepted); }},
+    };
+    for (const Exit &exit : exits) {
+        SCOPED_TRACE(exit.name);
+        m_form->show();
+        QApplication::setActiveWindow(m_form.get());
+        click(m_form->Dugme(QStringLiteral("btnCariEkle")));
+        m_picker->picks.push_back(2);
+        clickKind(itMusteriOdemesi);
+        click(box("edCariTutari"));
+        erase();
+        type(QStringLiteral("20"));
+        ASSERT_EQ(box("edCariUnvani")->text(), t(u"Yılmaz Market"));
+
+        m_dialogs.messages.clear();
+        m_dialogs.messageAnswers.push_back(platform::ui::IdNo);
+        exit.leave(*m_form);
+        ASSERT_EQ(m_dialogs.messages.size(), 1u);
+        EXPECT_EQ(m_dialogs.messages[0].title, t(u"Kaydedilmemiş Bilgi"));
+        EXPECT_EQ(m_dialogs.messages[0].flags, 292);
+        EXPECT_TRUE(m_form->isVisible());
+        EXPECT_EQ(m_form->KayitDurumu(), QStringLiteral("Ekle"));
+        EXPECT_EQ(box("edCariTutari")->text().trimmed(), QStringLiteral("20"));
+
+        m_dialogs.messageAnswers.push_back(platform::ui::IdYes);
+        exit.leave(*m_form);
+        EXPECT_EQ(m_dialogs.messages.size(), 2u);
+        EXPECT_FALSE(m_form->isVisible());
+        EXPECT_EQ(rows(QStringLiteral("KISI_HAREKET")), 0);
+    }
 }
 
 TEST_P(CariIslemTest, DeliveryNumberProposals)
