@@ -68,13 +68,14 @@ TfrmUrunTanitim::TfrmUrunTanitim(TfrmAnaForm &anaForm, QWidget *parent)
     connect(sil, &QPushButton::clicked, this, [this] { platform::ui::guarded([&] { btnUrunSilClick(); }, this); });
     cikisDugmesi();
 
-    // Tab runs through the entry boxes to the navigator (save first among its buttons that
-    // work while editing), then "Çıkış"; the delete button comes last.
+    // Tab runs through the entry boxes to the save button, then cancel and the navigator's
+    // other buttons, then "Çıkış"; the delete button comes last.
     QWidget *onceki = sonFiyat;
-    for (int b = 0; b < DBNavigator::ButtonCount; ++b) {
-        QWidget *dugme = m_nav->button(static_cast<DBNavigator::Button>(b));
-        setTabOrder(onceki, dugme);
-        onceki = dugme;
+    for (const DBNavigator::Button b : { DBNavigator::Post, DBNavigator::Cancel, DBNavigator::First,
+             DBNavigator::Prior, DBNavigator::Next, DBNavigator::Last, DBNavigator::Insert, DBNavigator::Edit,
+             DBNavigator::Delete, DBNavigator::Refresh }) {
+        setTabOrder(onceki, m_nav->button(b));
+        onceki = m_nav->button(b);
     }
     QWidget *cikis = Kontrol(QStringLiteral("btnCikis"));
     setTabOrder(onceki, cikis);
