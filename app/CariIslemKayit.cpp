@@ -366,24 +366,13 @@ void CariHareketSil(pdb::Query &sqlTemp, int islemNo)
         calistir(sqlTemp, QStringLiteral("DELETE FROM KISI_HAREKET\rWHERE ISLEM_NO = :ISLEM_NO"), {kasaNo});
     calistir(sqlTemp, QStringLiteral("DELETE FROM KISI_HAREKET\rWHERE ISLEM_NO = :ISLEM_NO"), {islemNo});
     calistir(sqlTemp, QStringLiteral("DELETE FROM URUN_HAREKET\rWHERE KH_ISLEM_NO = :ISLEM_NO"), {islemNo});
-    try {
-        islem.commit();
-    } catch (const pdb::OutcomeUnknown &) {
-        bool duruyor = false;
-        try {
-            ac(sqlTemp, QStringLiteral("SELECT COUNT(*) AS SAYI FROM KISI_HAREKET WHERE ISLEM_NO = :ISLEM_NO"),
-               {islemNo});
-            duruyor = sqlTemp.fieldByName(QStringLiteral("SAYI")).asInteger() > 0;
-            sqlTemp.close();
-        } catch (const pdb::DbError &) {
-            throw pdb::OutcomeUnknown(QStringLiteral(
-                "Lütfen Dikkat! Silme sırasında veritabanı sunucusuyla bağlantı koptu ve henüz kurulamadı; "
-                "hareketin silinip silinmediği bilinmiyor. Sunucu çalışınca listeyi tazeleyip bakınız."));
-        }
-        if (duruyor)
-            throw pdb::DbError(QStringLiteral("Lütfen Dikkat! Silme sırasında veritabanı sunucusuyla bağlantı "
-                                              "koptu; hareket silinmedi. Yeniden silebilirsiniz."));
-    }
+    IslemiOnayla(islem, sqlTemp, QStringLiteral("SELECT COUNT(*) FROM KISI_HAREKET WHERE ISLEM_NO = :ISLEM_NO"),
+                 {islemNo}, 0,
+                 QStringLiteral("Lütfen Dikkat! Silme sırasında veritabanı sunucusuyla bağlantı koptu; hareket "
+                                "silinmedi. Yeniden silebilirsiniz."),
+                 QStringLiteral("Lütfen Dikkat! Silme sırasında veritabanı sunucusuyla bağlantı koptu ve henüz "
+                                "kurulamadı; hareketin silinip silinmediği bilinmiyor. Sunucu çalışınca listeyi "
+                                "tazeleyip bakınız."));
 }
 
 QString SilmeSorusuBasligi() { return QStringLiteral("Silme Öncesi Sorgu"); }

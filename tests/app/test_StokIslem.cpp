@@ -15,6 +15,7 @@
 #include "report/BRPrntr.h"
 #include "tests/app/SeciciFixture.h"
 #include "tests/app/TanitimFixture.h"
+#include "tests/platform/db/DroppingProxy.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -865,3 +866,56 @@ TEST_P(StokTest, MenuCommandsOpenTheScreenInTheirMode)
 }
 
 KORVADEN_BOTH_DATABASES(StokTest);
+
+// A stock line saved or deleted while the server connection drops during the COMMIT: what
+// the program says is what the table holds, and nothing is sent a second time by itself.
+TEST_P(StokTest, ASaveOrDeleteWhoseCommitLosesTheServerTellsTheTruth)
+{
+    if (!isPostgres())
+        GTEST_SKIP() << "a server connection";
+    using Drop = testdb::DroppingProxy::Drop;
+    testdb::DroppingProxy proxy(m_db->params().port);
+    platform::db::ConnectionParams viaProxy = m_db->params();
+    viaProxy.host = QStringLiteral("127.0.0.1");
+    viaProxy.port = proxy.port();
+    m_ana->ConnKorvadenMdb().open(viaProxy);
+    TStokGirdisi girdi;
+    girdi.tarih = QDate(yil(), 3, 1);
+    girdi.urunKodu = 1;
+    girdi.miktar = 5;
+    const auto lines = [&] { return count(QStringLiteral("URUN_HAREKET")); };
+
+    proxy.arm("COMMIT", Drop::BeforeServer);
+    try {
+        StokHareketiKaydet(m_ana->SqlTemp(), girdi);
+        FAIL() << "a save that never reached the server was taken as done";
+    } catch (const platform::db::DbError &e) {
+        EXPECT_TRUE(e.message().contains(u"kaydedilmedi")) << e.what();
+    }
+    EXPECT_EQ(lines(), 0);
+
+    proxy.arm("COMMIT", Drop::AfterAnswer);
+    const int islemNo = StokHareketiKaydet(m_ana->SqlTemp(), girdi);
+    EXPECT_EQ(lines(), 1);
+    EXPECT_EQ(proxy.sent("INSERT INTO URUN_HAREKET"), 2);   // one per save, none again
+
+    proxy.arm("COMMIT", Drop::BeforeServer);
+    try {
+        StokSatiriSil(m_ana->SqlTemp(), islemNo);
+        FAIL() << "a delete that never reached the server was taken as done";
+    } catch (const platform::db::DbError &e) {
+        EXPECT_TRUE(e.message().contains(u"silinmedi")) << e.what();
+    }
+    EXPECT_EQ(lines(), 1);
+
+    proxy.arm("COMMIT", Drop::AfterAnswer);
+    EXPECT_EQ(StokSatiriSil(m_ana->SqlTemp(), islemNo), TStokSilmeSonucu::Silindi);
+    EXPECT_EQ(lines(), 0);
+
+    // The server unreachable after the loss: the outcome is said to be unknown.
+    proxy.arm("COMMIT", Drop::AfterAnswer);
+    proxy.setRefusing(true);
+    EXPECT_THROW(StokHareketiKaydet(m_ana->SqlTemp(), girdi), platform::db::OutcomeUnknown);
+    proxy.setRefusing(false);
+    EXPECT_EQ(lines(), 1);
+}

@@ -69,6 +69,9 @@ public:
     // While refusing, every new connection is closed at once.
     void setRefusing(bool refusing) { m_refusing = refusing; }
 
+    // How many connections have ended (by either side or by a drop).
+    int ended() const { return m_ended; }
+
     // How often the client sent `text` to the relay (dropped messages included).
     int sent(const QByteArray &text) const
     {
@@ -170,6 +173,7 @@ private:
                 } else {
                     ::close(p.client);
                     ::close(p.server);
+                    ++m_ended;
                 }
             }
             // Connections accepted in this round come after the polled ones.
@@ -184,6 +188,7 @@ private:
     int m_port = 0;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_refusing{false};
+    std::atomic<int> m_ended{0};
     mutable std::mutex m_mutex;
     QByteArray m_trigger;
     Drop m_drop = Drop::BeforeServer;

@@ -251,14 +251,10 @@ TEST_F(LostDuringWrite, AConnectionEndedWhileIdleIsReopenedBeforeTheStatement)
     ASSERT_TRUE(m_db.connection()
                     .scalar(QStringLiteral("SELECT pg_terminate_backend(:PID)"), {pid})
                     .toBool());
-    for (int waited = 0; waited < 50 && m_db.connection()
-                                            .scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity "
-                                                                   "WHERE pid = :PID"),
-                                                    {pid})
-                                            .toInt()
-                                            > 0;
-         ++waited)
+    // Once the server's farewell has reached the program's end of the link.
+    for (int waited = 0; waited < 250 && m_proxy->ended() == 0; ++waited)
         ::usleep(20000);
+    ASSERT_EQ(m_proxy->ended(), 1);
     EXPECT_EQ(m_conn.execute(QStringLiteral("INSERT INTO ARABA (ARAC_NO, PLAKA_NO) VALUES (7, '34 ID 7')")), 1);
     EXPECT_EQ(vehicles(QStringLiteral("34 ID 7")), 1);
     EXPECT_EQ(m_proxy->sent("34 ID 7"), 1);
