@@ -173,8 +173,9 @@ namespace {
 // ran; any other statement may have been applied before the link went.
 bool resendable(const QString &sql)
 {
+    static const QRegularExpression wordEnd(QStringLiteral("[\\s(]"));
     const QString text = sql.trimmed();
-    const qsizetype end = text.indexOf(QRegularExpression(QStringLiteral("[\\s(]")));
+    const qsizetype end = text.indexOf(wordEnd);
     const QString word = (end < 0 ? text : text.left(end)).toUpper();
     return word == u"SELECT" || word == u"BEGIN" || word == u"SHOW" || word == u"PRAGMA";
 }
@@ -196,6 +197,19 @@ void Connection::reconnect()
                                      "tekrar deneyin. (%1)")
                           .arg(error.message()));
     }
+}
+
+void Connection::lostDuringWrite(const DbError &error)
+{
+    m_driver.reset();
+    try {
+        reconnect();
+    } catch (const DbError &) {
+        // Reopened at the next statement; the outcome stays unknown either way.
+    }
+    throw OutcomeUnknown(QStringLiteral("Veritabanı sunucusuyla bağlantı, kayıt sırasında koptu; kaydın yapılıp "
+                                        "yapılmadığı bilinmiyor. (%1)")
+                             .arg(error.message()));
 }
 
 Driver &Connection::liveDriver()
@@ -234,17 +248,8 @@ auto Connection::withReconnect(Statement statement, bool resend)
             throw;
         if (m_inTransaction)
             throw DbError(lostNothingSaved);
-        if (!resend) {
-            m_driver.reset();
-            try {
-                reconnect();
-            } catch (const DbError &) {
-                // Reopened at the next statement; the outcome stays unknown either way.
-            }
-            throw OutcomeUnknown(QStringLiteral("Veritabanı sunucusuyla bağlantı, kayıt sırasında koptu; "
-                                                "kaydın yapılıp yapılmadığı bilinmiyor. (%1)")
-                                     .arg(error.message()));
-        }
+        if (!resend)
+            lostDuringWrite(error);
         reconnect();
     }
     return statement(*m_driver);
@@ -306,17 +311,9 @@ void Connection::commit()
         driver.run(QStringLiteral("COMMIT"), {});
     } catch (const DbError &error) {
         m_inTransaction = false;
-        if (driver.connectionLost()) {
-            // The server may have stored the transaction before the link went.
-            m_driver.reset();
-            try {
-                reconnect();
-            } catch (const DbError &) {
-            }
-            throw OutcomeUnknown(QStringLiteral("Veritabanı sunucusuyla bağlantı, kayıt onaylanırken koptu; "
-                                                "kaydın yapılıp yapılmadığı bilinmiyor. (%1)")
-                                     .arg(error.message()));
-        }
+        // The server may have stored the transaction before the link went.
+        if (driver.connectionLost())
+            lostDuringWrite(error);
         // A failed commit ends the transaction on both databases' terms only after a
         // rollback; make sure nothing stays half-open.
         try {

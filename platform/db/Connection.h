@@ -19,6 +19,7 @@
 
 namespace platform::db {
 
+class DbError;
 class Driver;
 struct ResultSet;
 
@@ -101,6 +102,9 @@ private:
     // The driver, on a new connection when the server ended the old one while it was idle.
     Driver &liveDriver();
     void reconnect();
+    // After the connection was lost while a write was under way: reopens it when it can
+    // (for the caller's look at what it wrote) and throws OutcomeUnknown.
+    [[noreturn]] void lostDuringWrite(const DbError &error);
     // Runs `statement` on the driver; on a lost server connection outside a transaction,
     // reconnects once and, when `resend`, runs it again (see above).
     template <class Statement>
