@@ -32,6 +32,38 @@ QByteArray fileBytes(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// Sets an environment variable for one test and restores it afterwards.
+class ScopedVariable
+{
+public:
+    ScopedVariable(const char *name, const QByteArray &value) : m_name(name), m_old(qgetenv(name))
+    {
+        qputenv(name, value);
+    }
+    ~ScopedVariable()
+    {
+        if (m_old.isNull())
+            qunsetenv(m_name);
+        else
+            qputenv(m_name, m_old);
+    }
+
+private:
+    const char *m_name;
+    QByteArray m_old;
+};
+
+// A shell script named pg_dump in `bin` that stands in for the dump client.
+bool standInClient(const QTemporaryDir &bin, const QByteArray &script)
+{
+    QFile client(bin.filePath(QStringLiteral("pg_dump")));
+    if (!bin.isValid() || !client.open(QIODevice::WriteOnly))
+        return false;
+    client.write("#!/bin/sh\n" + script);
+    client.close();
+    return client.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
 mode_t fileMode(const QString &path)
 {
     struct stat st {};
@@ -438,18 +470,8 @@ TEST_F(ShellTest, ServerBackupFromTheMenu)
 TEST_F(ShellTest, StalledServerBackupCanBeStoppedFromItsProgressBox)
 {
     QTemporaryDir bin;
-    ASSERT_TRUE(bin.isValid());
-    QFile client(bin.filePath(QStringLiteral("pg_dump")));
-    ASSERT_TRUE(client.open(QIODevice::WriteOnly));
-    client.write("#!/bin/sh\nexec sleep 60\n");
-    client.close();
-    client.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    struct PathSetting
-    {
-        QByteArray old = qgetenv("PATH");
-        ~PathSetting() { qputenv("PATH", old); }
-    } restore;
-    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + restore.old);
+    ASSERT_TRUE(standInClient(bin, "exec sleep 60\n"));
+    const ScopedVariable path("PATH", QFile::encodeName(bin.path()) + ':' + qgetenv("PATH"));
 
     QDir().mkpath(platform::sys::backupFolder());
     const QString previous = QDir(platform::sys::backupFolder()).filePath(QStringLiteral("KORVADEN.BAK"));
@@ -507,37 +529,14 @@ TEST_F(ShellTest, StalledServerBackupCanBeStoppedFromItsProgressBox)
 // environment, and none of the installation's secrets the program itself was given.
 TEST_F(ShellTest, TheDumpClientGetsItsPasswordAndNoOtherSecret)
 {
-    QTemporaryDir bin;
-    ASSERT_TRUE(bin.isValid());
     // A stand-in client that writes its environment where the dump should go.
-    QFile client(bin.filePath(QStringLiteral("pg_dump")));
-    ASSERT_TRUE(client.open(QIODevice::WriteOnly));
-    client.write("#!/bin/sh\nfor a; do case \"$a\" in --file=*) out=\"${a#--file=}\";; esac; done\nenv > \"$out\"\n");
-    client.close();
-    client.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    struct Settings
-    {
-        QList<QByteArray> names{"PATH", "KORVADEN_DB_PASSWORD", "KORVADEN_SERVER_PASSWORD", "KORVADEN_ADMIN_PASSWORD"};
-        QList<QByteArray> old;
-        Settings()
-        {
-            for (const QByteArray &n : names)
-                old.append(qgetenv(n.constData()));
-        }
-        ~Settings()
-        {
-            for (qsizetype i = 0; i < names.size(); ++i) {
-                if (old[i].isNull())
-                    qunsetenv(names[i].constData());
-                else
-                    qputenv(names[i].constData(), old[i]);
-            }
-        }
-    } restore;
-    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + restore.old[0]);
-    qputenv("KORVADEN_DB_PASSWORD", "dosya-anahtari-1");
-    qputenv("KORVADEN_SERVER_PASSWORD", "sunucu-sifresi-2");
-    qputenv("KORVADEN_ADMIN_PASSWORD", "yonetici-sifresi-3");
+    QTemporaryDir bin;
+    ASSERT_TRUE(standInClient(bin, "for a; do case \"$a\" in --file=*) out=\"${a#--file=}\";; esac; done\n"
+                                   "env > \"$out\"\n"));
+    const ScopedVariable path("PATH", QFile::encodeName(bin.path()) + ':' + qgetenv("PATH"));
+    const ScopedVariable key("KORVADEN_DB_PASSWORD", "dosya-anahtari-1");
+    const ScopedVariable server("KORVADEN_SERVER_PASSWORD", "sunucu-sifresi-2");
+    const ScopedVariable admin("KORVADEN_ADMIN_PASSWORD", "yonetici-sifresi-3");
 
     TfrmAnaForm ana(QStringLiteral("SUNUCU"));
     ana.BilgisayarAdiniBul();

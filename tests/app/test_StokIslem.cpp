@@ -875,10 +875,7 @@ TEST_P(StokTest, ASaveOrDeleteWhoseCommitLosesTheServerTellsTheTruth)
         GTEST_SKIP() << "a server connection";
     using Drop = testdb::DroppingProxy::Drop;
     testdb::DroppingProxy proxy(m_db->params().port);
-    platform::db::ConnectionParams viaProxy = m_db->params();
-    viaProxy.host = QStringLiteral("127.0.0.1");
-    viaProxy.port = proxy.port();
-    m_ana->ConnKorvadenMdb().open(viaProxy);
+    m_ana->ConnKorvadenMdb().open(proxy.through(m_db->params()));
     TStokGirdisi girdi;
     girdi.tarih = QDate(yil(), 3, 1);
     girdi.urunKodu = 1;

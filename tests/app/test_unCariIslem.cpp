@@ -835,10 +835,7 @@ TEST_P(CariIslemTest, ASaveWhoseCommitLosesTheServerTellsTheTruthAndIsNeverSentT
         GTEST_SKIP() << "a server connection";
     using Drop = testdb::DroppingProxy::Drop;
     testdb::DroppingProxy proxy(m_db->params().port);
-    platform::db::ConnectionParams viaProxy = m_db->params();
-    viaProxy.host = QStringLiteral("127.0.0.1");
-    viaProxy.port = proxy.port();
-    m_ana->ConnKorvadenMdb().open(viaProxy);
+    m_ana->ConnKorvadenMdb().open(proxy.through(m_db->params()));
     const QByteArray insert = "INSERT INTO KISI_HAREKET";
     const Entry payment{itMusteriOdemesi, 2, 0, "", "20"};
 

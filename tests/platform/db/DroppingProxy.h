@@ -6,6 +6,8 @@
 // client never hears so). It can also refuse every new connection (the server unreachable)
 // and counts what the client sent, so that a test sees whether a statement went twice.
 // Statements travel in clear: the test servers do not use SSL.
+#include "platform/db/Connection.h"
+
 #include <QByteArray>
 
 #include <arpa/inet.h>
@@ -53,6 +55,13 @@ public:
     DroppingProxy &operator=(const DroppingProxy &) = delete;
 
     int port() const { return m_port; }
+    // `server`'s parameters, reaching it through the relay.
+    platform::db::ConnectionParams through(platform::db::ConnectionParams server) const
+    {
+        server.host = QStringLiteral("127.0.0.1");
+        server.port = m_port;
+        return server;
+    }
 
     // The next client message containing `trigger` loses its connection as `drop` says.
     void arm(const QByteArray &trigger, Drop drop)

@@ -132,10 +132,7 @@ protected:
             GTEST_SKIP() << m_db.skipReason().toStdString();
         }
         m_proxy = std::make_unique<testdb::DroppingProxy>(m_db.params().port);
-        ConnectionParams viaProxy = m_db.params();
-        viaProxy.host = QStringLiteral("127.0.0.1");
-        viaProxy.port = m_proxy->port();
-        m_conn.open(viaProxy);
+        m_conn.open(m_proxy->through(m_db.params()));
     }
 
     int vehicles(const QString &plate)
