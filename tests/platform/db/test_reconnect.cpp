@@ -9,6 +9,7 @@
 #include "platform/db/Table.h"
 
 #include <memory>
+#include <thread>
 
 using namespace platform::db;
 
@@ -255,6 +256,31 @@ TEST_F(LostDuringWrite, AConnectionEndedWhileIdleIsReopenedBeforeTheStatement)
     EXPECT_EQ(m_conn.execute(QStringLiteral("INSERT INTO ARABA (ARAC_NO, PLAKA_NO) VALUES (7, '34 ID 7')")), 1);
     EXPECT_EQ(vehicles(QStringLiteral("34 ID 7")), 1);
     EXPECT_EQ(m_proxy->sent("34 ID 7"), 1);
+}
+
+TEST_F(LostDuringWrite, AReadingStatementWhoseServerProcessIsEndedRunsAgain)
+{
+    // The server ends the process running the statement (an administrator, a restart): a
+    // reading statement is sent again on a new connection and gives its result.
+    const int pid = m_conn.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+    std::thread administrator([&] {
+        Connection admin;
+        admin.open(m_db.params());
+        for (int waited = 0; waited < 250; ++waited) {
+            const QString state = admin.scalar(QStringLiteral("SELECT state FROM pg_stat_activity WHERE pid = :PID"),
+                                               {pid})
+                                      .toString();
+            if (state == u"active") {
+                admin.scalar(QStringLiteral("SELECT pg_terminate_backend(:PID)"), {pid});
+                return;
+            }
+            ::usleep(20000);
+        }
+    });
+    EXPECT_EQ(m_conn.scalar(QStringLiteral("SELECT 42 FROM pg_sleep(0.5)")).toInt(), 42);
+    administrator.join();
+    EXPECT_EQ(m_proxy->sent("pg_sleep"), 2);
+    EXPECT_NE(m_conn.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt(), pid);
 }
 
 }  // namespace
