@@ -561,7 +561,7 @@ bool DataSet::post()
     if (!runHandler(m_events.beforePost))
         return false;
     // A write whose outcome was unknown is looked for before anything is sent again.
-    if (!(m_writeUnknown && storedAsBuffered()))
+    if (!(m_writeUnknown && foundAfterLoss()))
         writeBackOnce();
     m_writeUnknown = false;
     m_rows[m_current] = m_buffer;
@@ -652,18 +652,23 @@ void DataSet::writeBackOnce()
     } catch (const OutcomeUnknown &) {
         m_writeUnknown = true;
     }
-    bool stored = false;
+    if (!foundAfterLoss())
+        throw DbError(QStringLiteral("Veritabanı sunucusuyla bağlantı kayıt sırasında koptu; kayıt "
+                                     "kaydedilmedi. Yazdıklarınız duruyor: yeniden kaydedin."));
+}
+
+// Whether the write whose outcome is unknown is stored; OutcomeUnknown while the database
+// cannot be asked.
+bool DataSet::foundAfterLoss()
+{
     try {
-        stored = storedAsBuffered();
+        return storedAsBuffered();
     } catch (const DbError &) {
         throw OutcomeUnknown(QStringLiteral("Veritabanı sunucusuyla bağlantı kayıt sırasında koptu ve henüz "
                                             "kurulamadı; kaydın yapılıp yapılmadığı bilinmiyor. Bağlantı "
                                             "kurulunca yeniden kaydedin: kayıt yapılmışsa ikinci kez "
                                             "yazılmaz."));
     }
-    if (!stored)
-        throw DbError(QStringLiteral("Veritabanı sunucusuyla bağlantı kayıt sırasında koptu; kayıt "
-                                     "kaydedilmedi. Yazdıklarınız duruyor: yeniden kaydedin."));
 }
 
 // Whether the table holds the record as the buffer has it: its key (the new one) and every

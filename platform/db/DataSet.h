@@ -142,6 +142,7 @@ private:
     bool checkBrowseMode();
     void writeBack();
     void writeBackOnce();
+    bool foundAfterLoss();
     bool storedAsBuffered();
     void rereadRow(int row);
     void setState(State state);

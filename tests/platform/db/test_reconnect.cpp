@@ -235,6 +235,7 @@ TEST_F(LostDuringWrite, SavingARecordLooksForItInsteadOfSendingItAgain)
     m_proxy->setRefusing(true);
     EXPECT_THROW(table.post(), OutcomeUnknown);
     EXPECT_EQ(table.state(), DataSet::State::Insert);
+    EXPECT_THROW(table.post(), OutcomeUnknown);   // still unknown, never "not saved"
     m_proxy->setRefusing(false);
     EXPECT_TRUE(table.post());
     EXPECT_EQ(vehicles(QStringLiteral("34 AA 3")), 1);
