@@ -283,8 +283,10 @@ TCariKayitSonucu CariIslemKaydet(pdb::Query &sqlTemp, const TCariIslemGirdisi &g
 bool CariIslemKayitli(pdb::Query &sqlTemp, const TCariIslemGirdisi &girdi, const TCariKayitSonucu &kayit)
 {
     ac(sqlTemp,
+       // The amount as stored may be rounded to kuruş.
        QStringLiteral("SELECT COUNT(*) AS SAYI FROM KISI_HAREKET\r"
-                      "WHERE ISLEM_NO = :ISLEM_NO AND KISI_NO = :KISI_NO AND TARIH = :TARIH AND TUTAR = :TUTAR"),
+                      "WHERE ISLEM_NO = :ISLEM_NO AND KISI_NO = :KISI_NO AND TARIH = :TARIH\r"
+                      "AND ABS(TUTAR - :TUTAR) < 0.01"),
        {kayit.islemNo, girdi.hesap.kisiNo, girdi.tarih, girdi.tutar});
     const bool var = sqlTemp.fieldByName(QStringLiteral("SAYI")).asInteger() > 0;
     sqlTemp.close();
