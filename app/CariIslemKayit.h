@@ -137,8 +137,8 @@ public:
 TCariKayitSonucu CariIslemKaydet(platform::db::Query &sqlTemp, const TCariIslemGirdisi &girdi);
 
 // Whether the save `kayit` of `girdi` is stored: its account movement under its key, on its
-// account, day and amount to the kuruş (the transaction stored all its rows or none). Throws DbError
-// while the database cannot be asked.
+// account, day and amount to the kuruş (the transaction stored all its rows or none).
+// Throws DbError while the database cannot be asked.
 bool CariIslemKayitli(platform::db::Query &sqlTemp, const TCariIslemGirdisi &girdi, const TCariKayitSonucu &kayit);
 // What the clerk is told after a save whose outcome was unknown: stored, not stored, or
 // still unknown (the server cannot be asked yet).
