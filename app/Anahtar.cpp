@@ -1,5 +1,6 @@
 #include "app/Anahtar.h"
 
+#include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 
@@ -50,4 +51,29 @@ void KolonKapatAc(platform::db::DataSet &dataSet, const QString &mod)
         return;
     for (int i = 0; i < dataSet.fieldCount(); ++i)
         dataSet.field(i)->setReadOnly(salt);
+}
+
+void IslemiOnayla(platform::db::Transaction &islem, platform::db::Query &sqlTemp, const QString &sayim,
+                  const QVariantList &degerler, int beklenen, const QString &olmadi, const QString &bilinmiyor)
+{
+    namespace pdb = platform::db;
+    try {
+        islem.commit();
+        return;
+    } catch (const pdb::OutcomeUnknown &) {
+    }
+    int sayi = -1;
+    try {
+        sqlTemp.close();
+        sqlTemp.setSql(sayim);
+        for (int i = 0; i < degerler.size(); ++i)
+            sqlTemp.parameters()[i].setValue(degerler.at(i));
+        sqlTemp.open();
+        sayi = sqlTemp.field(0)->asInteger();
+        sqlTemp.close();
+    } catch (const pdb::DbError &) {
+        throw pdb::OutcomeUnknown(bilinmiyor);
+    }
+    if (sayi != beklenen)
+        throw pdb::DbError(olmadi);
 }

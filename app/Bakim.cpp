@@ -58,14 +58,9 @@ void takeModeOf(const QString &dosya, const QString &kopya)
             QStringLiteral("%1 dosyasının izinleri verilemedi.").arg(QDir::toNativeSeparators(kopya)).toStdString());
 }
 
-void compactInto(const QString &dosya, const QString &kopya, const QString &anahtar)
+// Compacts the file open on `source` into `kopya`.
+void compactInto(platform::db::Connection &source, const QString &kopya, const QString &anahtar)
 {
-    platform::db::ConnectionParams params;
-    params.provider = platform::db::Provider::SQLite;
-    params.filePath = dosya;
-    params.password = anahtar;
-    platform::db::Connection source;
-    source.open(params);
     // The copy starts as an empty file of our own (an empty file is an empty database),
     // readable by the owner only.
     const int fd = ::open(QFile::encodeName(kopya).constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
@@ -78,7 +73,6 @@ void compactInto(const QString &dosya, const QString &kopya, const QString &anah
                    {kopya, anahtar});
     source.scalar(QStringLiteral("SELECT sqlcipher_export('sikistirilmis')"));
     source.execute(QStringLiteral("DETACH DATABASE sikistirilmis"));
-    source.close();
 }
 
 QString checkCopy(const QString &kopya, const QString &anahtar)
@@ -112,8 +106,19 @@ TBakimSonucu funcVTBakimi(const QString &dosya, const QString &anahtar)
     }
     EskiKopyayiSil(dosya);
     try {
-        compactInto(dosya, kopya, anahtar);
+        // The file is replaced under every connection to it: compaction runs only while no
+        // other connection, of this or another instance, has it open, and keeps others out
+        // until the compacted file is in place.
+        platform::db::ConnectionParams params;
+        params.provider = platform::db::Provider::SQLite;
+        params.filePath = dosya;
+        params.password = anahtar;
+        params.exclusive = true;
+        platform::db::Connection source;
+        source.open(params);
+        compactInto(source, kopya, anahtar);
         const QString check = checkCopy(kopya, anahtar);
+        QFile::remove(kopya + QStringLiteral("-lock"));
         if (check != u"ok")
             throw std::runtime_error(
                 QStringLiteral("Sıkıştırılan kopya denetimden geçemedi: %1").arg(check).toStdString());
@@ -124,7 +129,7 @@ TBakimSonucu funcVTBakimi(const QString &dosya, const QString &anahtar)
         }
         sonuc.basarili = true;
     } catch (const std::exception &e) {
-        QFile::remove(kopya);
+        EskiKopyayiSil(dosya);
         sonuc.hata = QString::fromUtf8(e.what());
     }
     return sonuc;
@@ -133,7 +138,13 @@ TBakimSonucu funcVTBakimi(const QString &dosya, const QString &anahtar)
 bool EskiKopyayiSil(const QString &dosya)
 {
     const QString kopya = kopyaYolu(dosya);
-    return QFileInfo::exists(kopya) && QFile::remove(kopya);
+    bool vardi = false;
+    // The copy, the journal and lock file the database made beside it.
+    for (const QString &ek : {QString(), QStringLiteral("-journal"), QStringLiteral("-lock")}) {
+        if (QFileInfo::exists(kopya + ek) && QFile::remove(kopya + ek))
+            vardi = vardi || ek.isEmpty() || ek == u"-journal";
+    }
+    return vardi;
 }
 
 bool SunucuAdiGecerli(const QString &ad)

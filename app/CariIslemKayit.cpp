@@ -275,8 +275,46 @@ TCariKayitSonucu CariIslemKaydet(pdb::Query &sqlTemp, const TCariIslemGirdisi &g
                   satis ? metinVeyaNull(girdi.irsaliyeNo.trimmed()) : QVariant(),
                   satis ? metinVeyaNull(girdi.plakaNo) : QVariant()});
     }
-    islem.commit();
+    try {
+        islem.commit();
+    } catch (const pdb::OutcomeUnknown &e) {
+        throw TBelirsizKayit(e.message(), sonuc);
+    }
     return sonuc;
+}
+
+bool CariIslemKayitli(pdb::Query &sqlTemp, const TCariIslemGirdisi &girdi, const TCariKayitSonucu &kayit)
+{
+    ac(sqlTemp,
+       // The amount as stored may be rounded to kuruş.
+       QStringLiteral("SELECT COUNT(*) AS SAYI FROM KISI_HAREKET\r"
+                      "WHERE ISLEM_NO = :ISLEM_NO AND KISI_NO = :KISI_NO AND TARIH = :TARIH\r"
+                      "AND ABS(TUTAR - :TUTAR) < 0.01"),
+       {kayit.islemNo, girdi.hesap.kisiNo, girdi.tarih, girdi.tutar});
+    const bool var = sqlTemp.fieldByName(QStringLiteral("SAYI")).asInteger() > 0;
+    sqlTemp.close();
+    return var;
+}
+
+QString BelirsizKayitBasligi() { return QStringLiteral("Bağlantı Koptu"); }
+
+QString BelirsizKayitMetni(TKayitSonu sonu)
+{
+    switch (sonu) {
+    case TKayitSonu::Kaydedildi:
+        return QStringLiteral("Lütfen Dikkat! Kayıt sırasında veritabanı sunucusuyla bağlantı koptu. Bağlantı "
+                              "yeniden kuruldu ve kaydın yapıldığı görüldü: işlem kaydedilmiştir, tekrar "
+                              "girmeyiniz.");
+    case TKayitSonu::Kaydedilmedi:
+        return QStringLiteral("Lütfen Dikkat! Kayıt sırasında veritabanı sunucusuyla bağlantı koptu. Bağlantı "
+                              "yeniden kuruldu ve kaydın yapılmadığı görüldü: işlem kaydedilmedi. Bilgiler "
+                              "ekranda duruyor; Kaydet ile yeniden kaydedebilirsiniz.");
+    case TKayitSonu::Bilinmiyor:
+        break;
+    }
+    return QStringLiteral("Lütfen Dikkat! Kayıt sırasında veritabanı sunucusuyla bağlantı koptu ve henüz "
+                          "kurulamadı; kaydın yapılıp yapılmadığı bilinmiyor. Sunucu çalışınca Kaydet'e yeniden "
+                          "basın: önce kaydın yapılıp yapılmadığına bakılır, yapılmışsa ikinci kez yazılmaz.");
 }
 
 namespace {
@@ -333,7 +371,13 @@ void CariHareketSil(pdb::Query &sqlTemp, int islemNo)
         calistir(sqlTemp, QStringLiteral("DELETE FROM KISI_HAREKET\rWHERE ISLEM_NO = :ISLEM_NO"), {kasaNo});
     calistir(sqlTemp, QStringLiteral("DELETE FROM KISI_HAREKET\rWHERE ISLEM_NO = :ISLEM_NO"), {islemNo});
     calistir(sqlTemp, QStringLiteral("DELETE FROM URUN_HAREKET\rWHERE KH_ISLEM_NO = :ISLEM_NO"), {islemNo});
-    islem.commit();
+    IslemiOnayla(islem, sqlTemp, QStringLiteral("SELECT COUNT(*) FROM KISI_HAREKET WHERE ISLEM_NO = :ISLEM_NO"),
+                 {islemNo}, 0,
+                 QStringLiteral("Lütfen Dikkat! Silme sırasında veritabanı sunucusuyla bağlantı koptu; hareket "
+                                "silinmedi. Yeniden silebilirsiniz."),
+                 QStringLiteral("Lütfen Dikkat! Silme sırasında veritabanı sunucusuyla bağlantı koptu ve henüz "
+                                "kurulamadı; hareketin silinip silinmediği bilinmiyor. Sunucu çalışınca listeyi "
+                                "tazeleyip bakınız."));
 }
 
 QString SilmeSorusuBasligi() { return QStringLiteral("Silme Öncesi Sorgu"); }

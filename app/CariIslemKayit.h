@@ -4,6 +4,8 @@
 // movement, its cash-till mirror row and its product line, in one transaction), deleting a
 // movement with its product line, and the balances of one account. Every statement runs on
 // the caller's scratch query with bound parameters; dates are bound as dates; amounts are Ytl.
+#include "platform/db/DbError.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -114,17 +116,43 @@ bool CariGirdiTamam(const TCariIslemGirdisi &girdi);
 QString EksikBilgiBasligi();
 QString EksikBilgiMetni();
 
+// A save whose COMMIT lost the server connection: it may or may not be stored. Carries the
+// keys the save wrote, so that CariIslemKayitli can look for them.
+class TBelirsizKayit : public platform::db::OutcomeUnknown
+{
+public:
+    TBelirsizKayit(const QString &mesaj, const TCariKayitSonucu &kayit)
+        : OutcomeUnknown(mesaj)
+        , sonuc(kayit)
+    {
+    }
+    TCariKayitSonucu sonuc;
+};
+
 // Writes the movement, its till mirror row (kinds 1, 2, 4) and its product line (kinds 0, 5,
 // 6) in one transaction on `sqlTemp`'s connection: all of them or none. A quantity that is
 // no whole number throws ConvertError and a failed statement DbError, in both cases before
-// anything stays written. The entry must be complete (CariGirdiTamam).
+// anything stays written. A COMMIT that loses the server connection throws TBelirsizKayit:
+// nothing is sent again. The entry must be complete (CariGirdiTamam).
 TCariKayitSonucu CariIslemKaydet(platform::db::Query &sqlTemp, const TCariIslemGirdisi &girdi);
+
+// Whether the save `kayit` of `girdi` is stored: its account movement under its key, on its
+// account, day and amount to the kuruş (the transaction stored all its rows or none).
+// Throws DbError while the database cannot be asked.
+bool CariIslemKayitli(platform::db::Query &sqlTemp, const TCariIslemGirdisi &girdi, const TCariKayitSonucu &kayit);
+// What the clerk is told after a save whose outcome was unknown: stored, not stored, or
+// still unknown (the server cannot be asked yet).
+enum class TKayitSonu { Kaydedildi, Kaydedilmedi, Bilinmiyor };
+QString BelirsizKayitBasligi();
+QString BelirsizKayitMetni(TKayitSonu sonu);
 
 // The till's mirror-row description for kinds 1, 2 and 4, cut to 50 characters.
 QString KasaAciklamasi(int islemTipi, double tutar, const TCariHesapBilgisi &hesap);
 
 // Deletes account movement `islemNo`, the product lines that belong to it and, for a
-// payment, its mirror row on the till, in one transaction.
+// payment, its mirror row on the till, in one transaction. When the COMMIT loses the server
+// connection, the movement is looked for: gone, the delete stands; still there, DbError says
+// it was not deleted; the server unreachable, OutcomeUnknown.
 void CariHareketSil(platform::db::Query &sqlTemp, int islemNo);
 QString SilmeSorusuBasligi();
 QString SilmeSorusuMetni();

@@ -208,7 +208,16 @@ int StokHareketiKaydet(pdb::Query &sqlTemp, const TStokGirdisi &girdi, const std
                             ":TUTARI,:TURU,:KH_ISLEM_NO,'Yok','Yok',null,null)"),
              {k, girdi.kisiNo, girdi.tarih, girdi.urunKodu, girdi.birimFiyat, girdi.miktar, girdi.tutar,
               StokTuruKodu(girdi.stokTuru), l});
-    islem.commit();
+    IslemiOnayla(islem, sqlTemp,
+                 QStringLiteral("SELECT COUNT(*) FROM URUN_HAREKET\r"
+                                "WHERE ISLEM_NO = :ISLEM_NO AND URUN_KODU = :URUN_KODU AND MIKTARI = :MIKTARI\r"
+                                "AND TARIH = :TARIH"),
+                 {k, girdi.urunKodu, girdi.miktar, girdi.tarih}, 1,
+                 QStringLiteral("Lütfen Dikkat! Kayıt sırasında veritabanı sunucusuyla bağlantı koptu; stok "
+                                "hareketi kaydedilmedi. Bilgiler ekranda duruyor; yeniden kaydedebilirsiniz."),
+                 QStringLiteral("Lütfen Dikkat! Kayıt sırasında veritabanı sunucusuyla bağlantı koptu ve henüz "
+                                "kurulamadı; stok hareketinin kaydedilip kaydedilmediği bilinmiyor. Sunucu "
+                                "çalışınca listeye bakınız; listede yoksa yeniden kaydediniz."));
     return k;
 }
 
@@ -258,7 +267,13 @@ TStokSilmeSonucu StokSatiriSil(pdb::Query &sqlTemp, int islemNo)
     if (cariHareketi)
         return TStokSilmeSonucu::CariHareketiVar;
     calistir(sqlTemp, QStringLiteral("DELETE FROM URUN_HAREKET\rWHERE ISLEM_NO = :ISLEM_NO"), {islemNo});
-    islem.commit();
+    IslemiOnayla(islem, sqlTemp, QStringLiteral("SELECT COUNT(*) FROM URUN_HAREKET WHERE ISLEM_NO = :ISLEM_NO"),
+                 {islemNo}, 0,
+                 QStringLiteral("Lütfen Dikkat! Silme sırasında veritabanı sunucusuyla bağlantı koptu; stok "
+                                "hareketi silinmedi. Yeniden silebilirsiniz."),
+                 QStringLiteral("Lütfen Dikkat! Silme sırasında veritabanı sunucusuyla bağlantı koptu ve henüz "
+                                "kurulamadı; stok hareketinin silinip silinmediği bilinmiyor. Sunucu çalışınca "
+                                "listeye bakınız."));
     return TStokSilmeSonucu::Silindi;
 }
 

@@ -98,7 +98,9 @@ struct TStokCariHareketi
 // Writes the product line (delivery note and invoice "Yok") and, when `cari` is given, the
 // account movement it books, in one transaction: the line's KH_ISLEM_NO holds that
 // movement's key (0 without one). Returns the line's key. Throws DbError; nothing stays
-// written then.
+// written then. A COMMIT that loses the server connection is looked for, never sent again:
+// found, the save stands; not found, DbError says it was not saved; the server unreachable,
+// OutcomeUnknown says the outcome is not known. Deleting a line does the same.
 int StokHareketiKaydet(platform::db::Query &sqlTemp, const TStokGirdisi &girdi,
                        const std::optional<TStokCariHareketi> &cari = std::nullopt);
 

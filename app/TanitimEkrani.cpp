@@ -18,7 +18,7 @@ using platform::ui::DBNavigator;
 
 TTanitimEkrani::TTanitimEkrani(
     TfrmAnaForm &anaForm, const QString &tablo, const QString &anahtar, QWidget *parent)
-    : QDialog(parent)
+    : GuardedDialog(parent)
     , m_ana(anaForm)
     , m_tabloAdi(tablo)
     , m_anahtar(anahtar)
@@ -78,6 +78,7 @@ platform::ui::DBEdit *TTanitimEkrani::metinKutusu(int sutun, const QString &alan
     auto *e = new platform::ui::DBEdit(this);
     e->setObjectName(QStringLiteral("DBEd") + alan);
     e->setDataField(m_tbl.get(), alan);
+    m_etiketler.append({ alan, baslik });
     platform::ui::enterMovesFocus(e);
     m_sutunlar[sutun]->addRow(baslik, e);
     return e;
@@ -88,6 +89,7 @@ TDegerKutusu *TTanitimEkrani::degerKutusu(int sutun, const QString &alan, const 
     auto *e = new TDegerKutusu(this);
     e->setObjectName(QStringLiteral("DBEd") + alan);
     e->setDataField(m_tbl.get(), alan);
+    m_etiketler.append({ alan, baslik });
     platform::ui::enterMovesFocus(e);
     m_sutunlar[sutun]->addRow(baslik, e);
     return e;
@@ -100,6 +102,7 @@ platform::ui::DBComboBox *TTanitimEkrani::listeKutusu(
     c->setObjectName(QStringLiteral("DBCBox") + alan);
     c->addItems(liste);
     c->setDataField(m_tbl.get(), alan);
+    m_etiketler.append({ alan, baslik });
     platform::ui::enterMovesFocus(c);
     m_sutunlar[sutun]->addRow(baslik, c);
     return c;
@@ -110,6 +113,7 @@ platform::ui::DBMemo *TTanitimEkrani::notKutusu(int sutun, const QString &alan, 
     auto *m = new platform::ui::DBMemo(this);
     m->setObjectName(QStringLiteral("DBMemo") + alan);
     m->setDataField(m_tbl.get(), alan);
+    m_etiketler.append({ alan, baslik });
     m->setMaximumHeight(70);
     m->setTabChangesFocus(true);
     m_sutunlar[sutun]->addRow(baslik, m);
@@ -139,6 +143,11 @@ void TTanitimEkrani::cikisDugmesi()
 void TTanitimEkrani::tabloyuAc()
 {
     m_tbl->open();
+    // Messages about a field name it as its box's caption.
+    for (const auto &[alan, baslik] : m_etiketler) {
+        if (platform::db::Field *f = m_tbl->findField(alan))
+            f->setDisplayLabel(baslik.simplified());
+    }
     AlanlariKapatAc(*m_tbl, QStringLiteral("Kapat"));
 }
 

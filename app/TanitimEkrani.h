@@ -8,6 +8,8 @@
 #include "app/Tanitim.h"
 #include "platform/ui/DBNavigator.h"
 
+#include "platform/ui/EnterAsTab.h"
+
 #include <QDialog>
 #include <QList>
 
@@ -32,7 +34,7 @@ class DBMemo;
 class DBRadioGroup;
 } // namespace platform::ui
 
-class TTanitimEkrani : public QDialog
+class TTanitimEkrani : public platform::ui::GuardedDialog
 {
     Q_OBJECT
 public:
@@ -78,6 +80,8 @@ protected:
     platform::ui::DBGrid *m_grid = nullptr;
     platform::ui::DBNavigator *m_nav = nullptr;
     QFormLayout *m_sutunlar[2] = { nullptr, nullptr };
+    // Field and caption of every box, for the fields' display labels.
+    QList<std::pair<QString, QString>> m_etiketler;
     QHBoxLayout *m_dugmeler = nullptr;
     QWidget *m_panel = nullptr;  // the whole client area
 };

@@ -4,6 +4,7 @@
 #include "app/unBandReps.h"
 #include "app/unGirdiKutusu.h"
 #include "platform/print/QtPrinter.h"
+#include "platform/sys/Settings.h"
 #include "platform/ui/ErrorBox.h"
 #include "report_output/BRPrevReport.h"
 #include "report_output/BRPrnSu.h"
@@ -13,6 +14,8 @@
 
 int main(int argc, char **argv)
 {
+    platform::sys::disableCoreDumps();
+    platform::sys::takeSecretsFromEnvironment();
     platform::ui::Application app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("korvaden"));
     // The program's title, which reports read as AppName.

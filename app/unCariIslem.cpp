@@ -57,7 +57,7 @@ pdb::DataSet &TKisiAraBulSecici::VeriKumesi() { return m_pencere.QryKisiTemp(); 
 // ---- the screen
 
 TfrmCariIslem::TfrmCariIslem(TfrmAnaForm &anaForm, TCariHesapSecici &secici, QWidget *parent)
-    : QDialog(parent)
+    : GuardedDialog(parent)
     , m_ana(anaForm)
     , m_secici(secici)
     , m_liste(std::make_unique<TCariHareketListesi>(anaForm.ConnKorvadenMdb(), anaForm.SqlTemp()))
@@ -539,8 +539,22 @@ void TfrmCariIslem::btnCariKaydetClick()
     }
     if (KayitDurumu() != modEkle)
         return;
-    // A failure throws to the default error box; nothing is written and the entry stays.
-    CariIslemKaydet(m_ana.SqlTemp(), girdi);
+    // A failure throws to the default error box; nothing is written and the entry stays. A
+    // save that lost the server connection during its COMMIT is never sent again: the
+    // database is asked whether it holds it, now and at every Kaydet until it answers.
+    if (!m_bekleyenKayit) {
+        try {
+            CariIslemKaydet(m_ana.SqlTemp(), girdi);
+        } catch (const TBelirsizKayit &belirsiz) {
+            m_bekleyenKayit = std::make_unique<TBekleyenKayit>(TBekleyenKayit{girdi, belirsiz.sonuc});
+        }
+    }
+    if (m_bekleyenKayit) {
+        if (bekleyenKaydaBak() != TKayitSonu::Kaydedildi)
+            return;
+        girdi = m_bekleyenKayit->girdi;
+        m_bekleyenKayit.reset();
+    }
 
     CariHareketListesi();
     ToplamCariBakiyeHesapla();
@@ -560,6 +574,25 @@ void TfrmCariIslem::btnCariKaydetClick()
         if (kisiler.isActive() && kisiler.recNo() < kisiler.recordCount())
             btnCariEkleClick();
     }
+}
+
+TKayitSonu TfrmCariIslem::bekleyenKaydaBak()
+{
+    TKayitSonu sonu = TKayitSonu::Bilinmiyor;
+    try {
+        sonu = CariIslemKayitli(m_ana.SqlTemp(), m_bekleyenKayit->girdi, m_bekleyenKayit->kayit)
+                   ? TKayitSonu::Kaydedildi
+                   : TKayitSonu::Kaydedilmedi;
+    } catch (const pdb::DbError &) {
+        // The server cannot be asked yet: the outcome stays unknown.
+    }
+    pui::messageBox(BelirsizKayitMetni(sonu), BelirsizKayitBasligi(),
+                    sonu == TKayitSonu::Kaydedildi ? pui::MbIconInformation : pui::MbIconWarning, this);
+    if (sonu == TKayitSonu::Kaydedilmedi) {
+        m_bekleyenKayit.reset();
+        CariHareketListesi();
+    }
+    return sonu;
 }
 
 void TfrmCariIslem::btnCariVazgecClick()
@@ -682,6 +715,7 @@ void TfrmCariIslem::edIrsaliyeNoExit()
 
 void TfrmCariIslem::CariKutulariBosalt()
 {
+    m_bekleyenKayit.reset();
     m_labCariKisiNo->setText(QStringLiteral("0"));
     for (QLineEdit *e : {m_edCariUnvani, m_edCariAdi, m_edCariSoyadi, m_edCariBabaAdi, m_edCariDogTar,
                          m_edCariTCKimlikNo, m_edCariVergiDairesi, m_edCariVergiNo, m_edUcretBirimi})

@@ -5,6 +5,9 @@
 // action to the plain functions of CariIslemKayit, FiyatIslemleri and CariHareketListesi.
 // Created by the main window's command for one modal use, with the account picker; both the
 // main window (connection and scratch queries) and the picker outlive it.
+#include "app/CariIslemKayit.h"
+#include "platform/ui/EnterAsTab.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -56,7 +59,7 @@ private:
     TfrmKisiAraBul &m_pencere;
 };
 
-class TfrmCariIslem : public QDialog
+class TfrmCariIslem : public platform::ui::GuardedDialog
 {
     Q_OBJECT
 public:
@@ -127,6 +130,8 @@ private:
     void dugmeleriAyarla(bool ekleniyor);
     void setKayitDurumu(const QString &durum);
     int kisiNo() const;
+    // Asks the database about the save whose outcome is unknown and tells the clerk.
+    TKayitSonu bekleyenKaydaBak();
 
     TfrmAnaForm &m_ana;
     TCariHesapSecici &m_secici;
@@ -134,6 +139,13 @@ private:
 
     QString m_cariHareketTuru;
     QString m_siraylaDevam;
+    // The save whose COMMIT lost the server connection, until the database tells its outcome.
+    struct TBekleyenKayit
+    {
+        TCariIslemGirdisi girdi;
+        TCariKayitSonucu kayit;
+    };
+    std::unique_ptr<TBekleyenKayit> m_bekleyenKayit;
     int m_sonIslemTipi = -1;
     double m_birimFiyat = 0;
     double m_miktar = 0;

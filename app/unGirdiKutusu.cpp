@@ -3,6 +3,7 @@
 #include "app/Anahtar.h"
 #include "app/Giris.h"
 #include "app/Sifre.h"
+#include "app/TanitimKontrolleri.h"
 #include "app/Yetkiler.h"
 #include "app/unAnaForm.h"
 #include "platform/db/Connection.h"
@@ -192,6 +193,16 @@ void TfrmGirdiKutusu::buildAdminPanel()
     // clicks, the navigator), so Post never saves another user's ticks.
     ev.afterScroll = [this](DataSet &) { KullaniciDBGridCellClick(); };
 
+    // A user being added or changed is not lost by "Çıkış", Escape or the window's close.
+    GirisiKoru(
+        this,
+        [this] {
+            const DataSet::State durum = m_tblKullanici->state();
+            return m_panYetkiler->isVisible()
+                   && (durum == DataSet::State::Insert || durum == DataSet::State::Edit);
+        },
+        [this] { m_nav->click(DBNavigator::Cancel); });
+
     m_panYetkiler->hide();
     alanlariAc(false);
 }
@@ -374,6 +385,7 @@ void TfrmGirdiKutusu::KullaniciYonetimi()
     m_panYetkiler->show();
     m_tblKullanici->close();
     m_tblKullanici->open();
+    m_edYetkiSifre->clear();
     m_duzenlenenYetki = m_tblKullanici->isEmpty()
                             ? QString()
                             : m_tblKullanici->fieldByName(alan("YETKI")).asString();
@@ -483,4 +495,8 @@ void TfrmGirdiKutusu::tblKullaniciBeforeDelete()
         platform::db::abortOperation();
 }
 
-void TfrmGirdiKutusu::btnYetkiCikisClick() { hide(); }
+void TfrmGirdiKutusu::btnYetkiCikisClick()
+{
+    if (platform::ui::mayLeaveEdit(this))
+        hide();
+}

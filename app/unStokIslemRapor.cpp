@@ -44,7 +44,7 @@ QColor renk(unsigned bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >>
 
 TfrmStokIslemRapor::TfrmStokIslemRapor(TfrmAnaForm &anaForm, TfrmYeniRaporlar &raporlar, TCariHesapSecici &secici,
                                        const QString &mod, QWidget *parent)
-    : QDialog(parent), m_ana(anaForm), m_raporlar(raporlar), m_secici(secici), m_mod(mod)
+    : GuardedDialog(parent), m_ana(anaForm), m_raporlar(raporlar), m_secici(secici), m_mod(mod)
 {
     setObjectName(QStringLiteral("frmStokIslemRapor"));
     setWindowTitle(QStringLiteral("Stok İşlemleri ve Stok Raporları"));

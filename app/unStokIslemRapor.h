@@ -8,6 +8,8 @@
 // and the account picker outlive it.
 #include "app/StokIslem.h"
 
+#include "platform/ui/EnterAsTab.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -32,7 +34,7 @@ namespace platform::ui {
 class DBGrid;
 }
 
-class TfrmStokIslemRapor : public QDialog
+class TfrmStokIslemRapor : public platform::ui::GuardedDialog
 {
     Q_OBJECT
 public:

@@ -41,26 +41,45 @@ TfrmUrunTanitim::TfrmUrunTanitim(TfrmAnaForm &anaForm, QWidget *parent)
     metinKutusu(0, QStringLiteral("URUN_ADI"), QStringLiteral("Ürün Adı"));
     auto *birimler = listeKutusu(0, QStringLiteral("BIRIMI"), QStringLiteral("Birimi"), UrunBirimleri());
     birimler->setObjectName(QStringLiteral("DBCBoxBIRIMLER"));
+    // The rate box takes only digits, as many as the column holds; the price boxes digits and
+    // the decimal comma, as the movement screen's amount boxes.
     TDegerKutusu *kdv = degerKutusu(0, QStringLiteral("KDV_ORANI"), QStringLiteral("Kdv Oranı %"));
     kdv->setMaxLength(4);
+    SadeceRakam(kdv);
     auto *tur = new platform::ui::DBRadioGroup(QStringLiteral("Ürün Türü"), this);
     tur->setObjectName(QStringLiteral("DBRGKuruCaymi"));
     tur->setItems(UrunTuruBasliklari(), UrunTuruDegerleri());
     tur->setDataField(m_tbl.get(), QStringLiteral("TURU"));
     satirEkle(0, tur);
 
-    degerKutusu(1, QStringLiteral("BIRIM_FIYATI"), QStringLiteral("Liste Fiyatı ") + kFiyatBasligi);
-    degerKutusu(1, QStringLiteral("TEZGAH_FIYATI"), QStringLiteral("Tezgah Fiyatı ") + kFiyatBasligi);
-    degerKutusu(1, QStringLiteral("BAYI_FIYATI"), QStringLiteral("Bayi Fiyatı ") + kFiyatBasligi);
-    degerKutusu(1, QStringLiteral("OZEL_FIYAT"), QStringLiteral("Özel Fiyat ") + kFiyatBasligi);
+    TDegerKutusu *sonFiyat = nullptr;
+    for (const auto &[alan, baslik] : { std::pair { u"BIRIM_FIYATI", u"Liste Fiyatı " },
+             std::pair { u"TEZGAH_FIYATI", u"Tezgah Fiyatı " }, std::pair { u"BAYI_FIYATI", u"Bayi Fiyatı " },
+             std::pair { u"OZEL_FIYAT", u"Özel Fiyat " } }) {
+        sonFiyat = degerKutusu(1, QString::fromUtf16(alan), QString::fromUtf16(baslik) + kFiyatBasligi);
+        SadeceRakam(sonFiyat, QStringLiteral(","));
+    }
 
     m_labUrunKaySay = new QLabel(this);
     m_labUrunKaySay->setObjectName(QStringLiteral("LabUrunKaySay"));
     satirEkle(1, m_labUrunKaySay);
 
-    connect(dugme(QStringLiteral("btnUrunSil"), QStringLiteral("Ürün Sil")), &QPushButton::clicked, this,
-        [this] { platform::ui::guarded([&] { btnUrunSilClick(); }, this); });
+    QPushButton *sil = dugme(QStringLiteral("btnUrunSil"), QStringLiteral("Ürün Sil"));
+    connect(sil, &QPushButton::clicked, this, [this] { platform::ui::guarded([&] { btnUrunSilClick(); }, this); });
     cikisDugmesi();
+
+    // Tab runs through the entry boxes to the save button, then cancel and the navigator's
+    // other buttons, then "Çıkış"; the delete button comes last.
+    QWidget *onceki = sonFiyat;
+    for (const DBNavigator::Button b : { DBNavigator::Post, DBNavigator::Cancel, DBNavigator::First,
+             DBNavigator::Prior, DBNavigator::Next, DBNavigator::Last, DBNavigator::Insert, DBNavigator::Edit,
+             DBNavigator::Delete, DBNavigator::Refresh }) {
+        setTabOrder(onceki, m_nav->button(b));
+        onceki = m_nav->button(b);
+    }
+    QWidget *cikis = Kontrol(QStringLiteral("btnCikis"));
+    setTabOrder(onceki, cikis);
+    setTabOrder(cikis, sil);
 
     m_nav->beforeAction = [this](DBNavigator::Button b) { DBNaviURUNBeforeAction(b); };
     m_nav->onClick = [this](DBNavigator::Button b) { DBNaviURUNClick(b); };

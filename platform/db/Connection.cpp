@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QHash>
+#include <QRegularExpression>
 
 namespace platform::db {
 
@@ -155,7 +156,8 @@ void Connection::close()
 
 bool Connection::isConnected() const
 {
-    return m_driver != nullptr;
+    // A server connection that was lost stays open: it is reopened by the next statement.
+    return m_params.provider != Provider::None;
 }
 
 Driver &Connection::requireDriver() const
@@ -165,44 +167,102 @@ Driver &Connection::requireDriver() const
     return *m_driver;
 }
 
-// A statement that finds the server connection lost ran nowhere: the server process that
-// would have run it is gone. Outside a transaction it runs once more on a new connection;
-// inside one, the server has already rolled the transaction back, so the statement fails
-// and so does every further statement until the caller rolls back.
-template <class Statement>
-auto Connection::withReconnect(Statement statement)
+namespace {
+
+// Statements that change nothing may be sent again when the connection was lost while they
+// ran; any other statement may have been applied before the link went.
+bool resendable(const QString &sql)
 {
+    static const QRegularExpression wordEnd(QStringLiteral("[\\s(]"));
+    const QString text = sql.trimmed();
+    const qsizetype end = text.indexOf(wordEnd);
+    const QString word = (end < 0 ? text : text.left(end)).toUpper();
+    return word == u"SELECT" || word == u"BEGIN" || word == u"SHOW" || word == u"PRAGMA";
+}
+
+const QString lostNothingSaved = QStringLiteral(
+    "Veritabanı sunucusuyla bağlantı koptu. Yapılan işlem geri alındı, hiçbir değişiklik kaydedilmedi; "
+    "bağlantı yeniden kurulunca tekrar deneyin.");
+
+}  // namespace
+
+void Connection::reconnect()
+{
+    try {
+        m_driver = openDriver(m_params);
+    } catch (const DbError &error) {
+        m_driver.reset();
+        throw DbError(QStringLiteral("Veritabanı sunucusuyla bağlantı koptu ve yeniden kurulamadı; "
+                                     "hiçbir değişiklik kaydedilmedi. Sunucunun çalıştığını denetleyip "
+                                     "tekrar deneyin. (%1)")
+                          .arg(error.message()));
+    }
+}
+
+void Connection::lostDuringWrite(const DbError &error)
+{
+    m_driver.reset();
+    try {
+        reconnect();
+    } catch (const DbError &) {
+        // Reopened at the next statement; the outcome stays unknown either way.
+    }
+    throw OutcomeUnknown(QStringLiteral("Veritabanı sunucusuyla bağlantı, kayıt sırasında koptu; kaydın yapılıp "
+                                        "yapılmadığı bilinmiyor. (%1)")
+                             .arg(error.message()));
+}
+
+Driver &Connection::liveDriver()
+{
+    if (!m_driver && m_params.provider != Provider::None) {
+        // Lost earlier and not yet reopened.
+        if (m_inTransaction)
+            throw DbError(lostNothingSaved);
+        reconnect();
+    }
     Driver &driver = requireDriver();
+    if (driver.lostWhileIdle()) {
+        // Nothing was sent: inside a transaction the server has rolled it back; outside one
+        // the statement goes to a new connection.
+        if (m_inTransaction)
+            throw DbError(lostNothingSaved);
+        reconnect();
+    }
+    return *m_driver;
+}
+
+// A statement that finds the connection ended before it was sent goes to a new connection
+// (liveDriver). One that loses it while under way may have run: a reading statement runs
+// again on a new connection; a writing one is never sent again. Outside a transaction its
+// outcome is unknown (OutcomeUnknown, the connection reopened when it can be, so that the
+// caller can look for what it wrote); inside one, the server rolled the transaction back, so
+// the statement fails and so does every further statement until the caller rolls back.
+template <class Statement>
+auto Connection::withReconnect(Statement statement, bool resend)
+{
+    Driver &driver = liveDriver();
     try {
         return statement(driver);
     } catch (const DbError &error) {
         if (!driver.connectionLost())
             throw;
         if (m_inTransaction)
-            throw DbError(QStringLiteral("Veritabanı sunucusuyla bağlantı koptu. Yapılan işlem geri alındı, "
-                                         "hiçbir değişiklik kaydedilmedi; bağlantı yeniden kurulunca tekrar "
-                                         "deneyin. (%1)")
-                              .arg(error.message()));
-        try {
-            m_driver = openDriver(m_params);
-        } catch (const DbError &reconnect) {
-            throw DbError(QStringLiteral("Veritabanı sunucusuyla bağlantı koptu ve yeniden kurulamadı; "
-                                         "hiçbir değişiklik kaydedilmedi. Sunucunun çalıştığını denetleyip "
-                                         "tekrar deneyin. (%1)")
-                              .arg(reconnect.message()));
-        }
+            throw DbError(lostNothingSaved);
+        if (!resend)
+            lostDuringWrite(error);
+        reconnect();
     }
     return statement(*m_driver);
 }
 
 ResultSet Connection::run(const QString &sql, const QVariantList &params)
 {
-    return withReconnect([&](Driver &driver) { return driver.runNamed(sql, params); });
+    return withReconnect([&](Driver &driver) { return driver.runNamed(sql, params); }, resendable(sql));
 }
 
 QStringList Connection::primaryKey(const QString &table)
 {
-    return withReconnect([&](Driver &driver) { return driver.primaryKey(table); });
+    return withReconnect([&](Driver &driver) { return driver.primaryKey(table); }, true);
 }
 
 int Connection::execute(const QString &sql, const QVariantList &params)
@@ -220,32 +280,46 @@ QVariant Connection::scalar(const QString &sql, const QVariantList &params)
 
 void Connection::executeScript(const QString &script)
 {
-    withReconnect([&](Driver &driver) { driver.runScript(script); });
+    withReconnect([&](Driver &driver) { driver.runScript(script); }, false);
 }
 
 void Connection::beginTransaction()
 {
     if (m_inTransaction)
         throw DbError(QStringLiteral("Bir işlem (transaction) zaten açık."));
-    run(QStringLiteral("BEGIN"));
+    // On the file a write transaction takes the write lock at once: a second instance
+    // saving at the same time waits for it (up to the busy timeout) instead of failing
+    // when a transaction that began by reading must turn into a writing one.
+    run(provider() == Provider::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
     m_inTransaction = true;
 }
 
 void Connection::commit()
 {
-    Driver &driver = requireDriver();
     if (!m_inTransaction)
         throw DbError(QStringLiteral("Açık bir işlem (transaction) yok."));
+    Driver *live = nullptr;
+    try {
+        live = &liveDriver();
+    } catch (const DbError &) {
+        // The connection was lost before the COMMIT went: the transaction is gone.
+        m_inTransaction = false;
+        throw;
+    }
+    Driver &driver = *live;
     try {
         driver.run(QStringLiteral("COMMIT"), {});
-    } catch (...) {
+    } catch (const DbError &error) {
+        m_inTransaction = false;
+        // The server may have stored the transaction before the link went.
+        if (driver.connectionLost())
+            lostDuringWrite(error);
         // A failed commit ends the transaction on both databases' terms only after a
         // rollback; make sure nothing stays half-open.
         try {
             driver.run(QStringLiteral("ROLLBACK"), {});
         } catch (const DbError &) {
         }
-        m_inTransaction = false;
         throw;
     }
     m_inTransaction = false;
@@ -253,10 +327,12 @@ void Connection::commit()
 
 void Connection::rollback()
 {
-    Driver &driver = requireDriver();
     if (!m_inTransaction)
         return;
     m_inTransaction = false;
+    if (!m_driver)
+        return;
+    Driver &driver = *m_driver;
     try {
         driver.run(QStringLiteral("ROLLBACK"), {});
     } catch (const DbError &) {

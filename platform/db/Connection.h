@@ -5,9 +5,11 @@
 // data sets keep a reference to it and must not outlive it.
 //
 // A server connection that was lost (the server restarted, the network dropped it) is
-// opened again once for the statement that found it lost, and the statement runs again,
-// unless a transaction had begun: then the statement fails and the transaction is gone
-// (the server rolled it back); nothing of it is applied.
+// opened again once for the statement that found it lost. A statement that never reached
+// the server, or a reading one, then runs on the new connection. A writing statement, or a
+// COMMIT, that lost the connection while under way is never sent again: it throws
+// OutcomeUnknown and the caller looks for what it wrote. Inside a transaction every other
+// loss fails the statement: the server rolled the transaction back, nothing is applied.
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -17,6 +19,7 @@
 
 namespace platform::db {
 
+class DbError;
 class Driver;
 struct ResultSet;
 
@@ -38,6 +41,10 @@ struct ConnectionParams
     QString password;
     // SQLite: create the file when it is missing (set-up tools and tests only).
     bool create = false;
+    // SQLite: the connection is the only one to the file (maintenance that replaces it):
+    // opening fails while any other connection, of any process, has the file open, and no
+    // other can open it until this one is closed.
+    bool exclusive = false;
 };
 
 // Parses "Key=Value;..." (keys case-insensitive, values optionally in double or single
@@ -82,7 +89,9 @@ public:
     // The primary-key columns of `table`, in key order.
     QStringList primaryKey(const QString &table);
 
-    // Transactions; prefer the Transaction guard below. Nesting is an error.
+    // Transactions; prefer the Transaction guard below. Nesting is an error. On the file a
+    // transaction begins IMMEDIATE (it takes the write lock, waiting for another writer). A
+    // COMMIT that loses the server connection throws OutcomeUnknown.
     void beginTransaction();
     void commit();
     void rollback();
@@ -90,10 +99,16 @@ public:
 
 private:
     Driver &requireDriver() const;
+    // The driver, on a new connection when the server ended the old one while it was idle.
+    Driver &liveDriver();
+    void reconnect();
+    // After the connection was lost while a write was under way: reopens it when it can
+    // (for the caller's look at what it wrote) and throws OutcomeUnknown.
+    [[noreturn]] void lostDuringWrite(const DbError &error);
     // Runs `statement` on the driver; on a lost server connection outside a transaction,
-    // reconnects once and runs it again.
+    // reconnects once and, when `resend`, runs it again (see above).
     template <class Statement>
-    auto withReconnect(Statement statement);
+    auto withReconnect(Statement statement, bool resend);
 
     QString m_connectionString;
     ConnectionParams m_params;  // of the open connection, for reconnecting

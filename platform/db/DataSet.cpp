@@ -560,7 +560,10 @@ bool DataSet::post()
         return true;
     if (!runHandler(m_events.beforePost))
         return false;
-    writeBack();
+    // A write whose outcome was unknown is looked for before anything is sent again.
+    if (!(m_writeUnknown && foundAfterLoss()))
+        writeBackOnce();
+    m_writeUnknown = false;
     m_rows[m_current] = m_buffer;
     m_buffer.clear();
     m_changed.clear();
@@ -580,6 +583,7 @@ void DataSet::cancel()
     if (!runHandler(m_events.beforeCancel))
         return;
     const bool inserting = m_state == State::Insert;
+    m_writeUnknown = false;
     m_buffer.clear();
     m_changed.clear();
     m_modified = false;
@@ -634,6 +638,68 @@ bool DataSet::remove()
     runHandler(m_events.afterDelete);
     runHandler(m_events.afterScroll);
     return true;
+}
+
+// Writes the buffer back. When the connection was lost during the write, what the table
+// holds now decides: the record as buffered means it was stored; anything else means it
+// was not, and the record stays in edit to be saved again. When the database cannot be
+// asked yet, the outcome stays unknown until the next post looks again.
+void DataSet::writeBackOnce()
+{
+    try {
+        writeBack();
+        return;
+    } catch (const OutcomeUnknown &) {
+        m_writeUnknown = true;
+    }
+    if (!foundAfterLoss())
+        throw DbError(QStringLiteral("Veritabanı sunucusuyla bağlantı kayıt sırasında koptu; kayıt "
+                                     "kaydedilmedi. Yazdıklarınız duruyor: yeniden kaydedin."));
+}
+
+// Whether the write whose outcome is unknown is stored; OutcomeUnknown while the database
+// cannot be asked.
+bool DataSet::foundAfterLoss()
+{
+    try {
+        return storedAsBuffered();
+    } catch (const DbError &) {
+        throw OutcomeUnknown(QStringLiteral("Veritabanı sunucusuyla bağlantı kayıt sırasında koptu ve henüz "
+                                            "kurulamadı; kaydın yapılıp yapılmadığı bilinmiyor. Bağlantı "
+                                            "kurulunca yeniden kaydedin: kayıt yapılmışsa ikinci kez "
+                                            "yazılmaz."));
+    }
+}
+
+// Whether the table holds the record as the buffer has it: its key (the new one) and every
+// value the write would set. Nulls compare as nulls.
+bool DataSet::storedAsBuffered()
+{
+    QStringList where;
+    QVariantList params;
+    const auto match = [&](int i) {
+        const QString name = m_fields[i]->fieldName();
+        if (!isPlainIdentifier(name))
+            throw DbError(QStringLiteral("'%1' alanı tabloya yazılamaz.").arg(name));
+        if (m_buffer[i].isNull()) {
+            where.append(name + QStringLiteral(" IS NULL"));
+            return;
+        }
+        where.append(name + QStringLiteral(" = :P") + QString::number(params.size()));
+        params.append(m_buffer[i]);
+    };
+    for (int i = 0; i < m_dataFieldCount; ++i) {
+        const bool key = m_keyFields.contains(m_fields[i]->fieldName(), Qt::CaseInsensitive);
+        if (key || (m_state == State::Insert ? !m_buffer[i].isNull() : bool(m_changed[i])))
+            match(i);
+    }
+    if (where.isEmpty() || m_updateTable.isEmpty())
+        return false;
+    return m_connection.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + m_updateTable + QStringLiteral(" WHERE ")
+                                   + where.join(QStringLiteral(" AND ")),
+                               params)
+               .toInt()
+           > 0;
 }
 
 void DataSet::writeBack()

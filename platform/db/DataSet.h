@@ -95,7 +95,10 @@ public:
 
     // Editing. insert() adds a record before the current one, append() at the end.
     // post() writes it back (Table) and returns false when a handler aborted it; the record
-    // then stays in edit. A DbError from the database also leaves the record in edit.
+    // then stays in edit. A DbError from the database also leaves the record in edit. A
+    // write that lost the server connection is looked for, never sent again blindly: found,
+    // the post succeeds; not found, DbError says so; when the server cannot be asked yet,
+    // OutcomeUnknown, and the next post looks for it first.
     bool insert();
     bool append();
     bool edit();
@@ -138,6 +141,9 @@ private:
     bool beginInsert(bool atEnd);
     bool checkBrowseMode();
     void writeBack();
+    void writeBackOnce();
+    bool foundAfterLoss();
+    bool storedAsBuffered();
     void rereadRow(int row);
     void setState(State state);
     void scrollTo(int row);
@@ -162,6 +168,7 @@ private:
     bool m_bof = true;
     bool m_eof = true;
     bool m_modified = false;
+    bool m_writeUnknown = false;       // the last write back of this edit may have been stored
     State m_state = State::Inactive;
     int m_disableCount = 0;
     QString m_updateTable;

@@ -1,7 +1,8 @@
 #pragma once
 // Errors of the database layer. DbError carries the database's own message (or ours, in
-// Turkish, for misuse of a data set); Aborted is the silent cancel a Before... handler
-// raises to stop the operation it guards (see DataSet).
+// Turkish, for misuse of a data set or a lost connection); OutcomeUnknown marks a write that
+// may or may not have been stored; Aborted is the silent cancel a Before... handler raises
+// to stop the operation it guards (see DataSet).
 #include <QString>
 
 #include <exception>
@@ -19,6 +20,16 @@ public:
 private:
     QString m_message;
     std::string m_utf8;
+};
+
+// A write whose outcome is unknown: the server connection was lost while the statement or
+// its COMMIT was under way, so the change may or may not be stored. It is never sent again
+// by itself; the caller looks for what it wrote (its keys are known) once the connection is
+// back, and tells the user the truth.
+class OutcomeUnknown : public DbError
+{
+public:
+    using DbError::DbError;
 };
 
 // Thrown by an event handler to cancel the operation silently (a refused delete, a

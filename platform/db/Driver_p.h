@@ -37,8 +37,13 @@ public:
     virtual ResultSet run(const QString &sql, const QVariantList &values) = 0;
     virtual void runScript(const QString &script) = 0;
     virtual QStringList primaryKey(const QString &table) = 0;
-    // True when the link to a server is gone (a failed statement tells it); a file never is.
+    // True when the link to a server is gone: the connection's status or the error of the
+    // last failed statement tells it. A file never is.
     virtual bool connectionLost() const { return false; }
+    // Looked at before a statement is sent: true when the server has already ended the idle
+    // connection (a restart, a shutdown, an idle timeout), so that a statement sent now would
+    // reach nobody and may safely go to a new connection instead.
+    virtual bool lostWhileIdle() { return false; }
 
     // Runs text with ":NAME" parameters, given their values in order of first appearance.
     ResultSet runNamed(const QString &sql, const QVariantList &values);

@@ -73,10 +73,12 @@ QString defaultText(const QVariant &value, FieldType type)
     }
 }
 
+// Names the field as the user knows it (its display label) and the kind of value it takes
+// (UTF-8 text: "tamsayı", "sayı", "tarih").
 DbError conversionError(const QString &text, const Field &field, const char *kind)
 {
     return DbError(QStringLiteral("'%1' %2 alanı için geçerli bir %3 değil.")
-                       .arg(text, field.fieldName(), QString::fromLatin1(kind)));
+                       .arg(text, field.displayLabel(), QString::fromUtf8(kind)));
 }
 
 }  // namespace

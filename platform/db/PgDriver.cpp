@@ -8,6 +8,8 @@
 
 #include <limits>
 
+#include <poll.h>
+
 namespace platform::db {
 
 namespace {
@@ -250,7 +252,23 @@ public:
         return out;
     }
 
-    bool connectionLost() const override { return PQstatus(m_conn) == CONNECTION_BAD; }
+    bool connectionLost() const override { return m_lost || PQstatus(m_conn) == CONNECTION_BAD; }
+
+    bool lostWhileIdle() override
+    {
+        if (connectionLost())
+            return true;
+        // An idle connection receives nothing unasked: anything to read is the server's
+        // farewell (a termination notice, or the end of the stream).
+        pollfd fd{PQsocket(m_conn), POLLIN, 0};
+        if (fd.fd < 0)
+            return true;
+        if (::poll(&fd, 1, 0) > 0 && (fd.revents & (POLLIN | POLLHUP | POLLERR))) {
+            m_lost = true;
+            return true;
+        }
+        return false;
+    }
 
 private:
     struct Result
@@ -269,6 +287,11 @@ private:
                 message = QString::fromUtf8(PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY));
             else
                 message = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+            const char *state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
+            if (linkEnded(res, state ? QByteArray(state) : QByteArray())) {
+                m_lost = true;
+                throw DbError(QStringLiteral("Veritabanı sunucusuyla bağlantı koptu (%1).").arg(message));
+            }
             throw DbError(QStringLiteral("Veritabanı hatası: %1").arg(message));
         }
         ResultSet result;
@@ -292,7 +315,29 @@ private:
         return result;
     }
 
+    // Whether a failed statement ended the connection. The status alone does not always
+    // tell: a server that is shutting down answers with its termination error first, and
+    // the status turns bad only when the stream's end is read.
+    bool linkEnded(const PGresult *res, const QByteArray &state) const
+    {
+        if (!res || PQstatus(m_conn) == CONNECTION_BAD)
+            return true;
+        // Class 08: connection exceptions; 57P01-57P03: administrator, crash or start-up
+        // shutdown of the server.
+        if (state.startsWith("08") || state == "57P01" || state == "57P02" || state == "57P03")
+            return true;
+        // Errors libpq makes itself carry no state; those that mean the stream is gone.
+        if (state.isEmpty()) {
+            const QByteArray text(PQerrorMessage(m_conn));
+            return text.contains("server closed the connection") || text.contains("no connection to the server")
+                   || text.contains("could not receive data") || text.contains("could not send data")
+                   || text.contains("connection not open") || text.contains("SSL SYSCALL error");
+        }
+        return false;
+    }
+
     PGconn *m_conn;
+    bool m_lost = false;
 };
 
 void ignoreNotice(void *, const char *) {}

@@ -13,6 +13,7 @@
 #include <limits>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <sqlite3.h>
@@ -140,10 +141,69 @@ QVariant convertStored(const QVariant &raw, FieldType type)
     return raw;
 }
 
+// How long a statement waits for another connection's write lock on the file.
+constexpr int busyTimeoutMs = 5000;
+
+QString busyMessage()
+{
+    return QStringLiteral("Lütfen Dikkat! Veritabanı dosyasına şu anda başka bir bilgisayardan veya pencereden "
+                          "kayıt yapılıyor ve %1 saniye beklendiği halde bitmedi. Bu işlem kaydedilmedi; "
+                          "birkaç saniye sonra tekrar deneyin. Sürerse diğer bilgisayardaki programı kapatın.")
+        .arg(busyTimeoutMs / 1000);
+}
+
+// Every connection to a database file holds a lock on the file's lock file beside it
+// (`<file>-lock`): shared for ordinary use, exclusive for maintenance that replaces the
+// file. The lock file, not the database file, carries it, so that the database's own
+// byte-range locks are never disturbed. The lock goes with the connection.
+class UseLock
+{
+public:
+    UseLock() = default;
+    ~UseLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    UseLock(const UseLock &) = delete;
+    UseLock &operator=(const UseLock &) = delete;
+
+    void take(const QString &databaseFile, bool exclusive)
+    {
+        const QString path = databaseFile + QStringLiteral("-lock");
+        m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (m_fd < 0) {
+            // A folder where no lock file can be made: ordinary use goes on without it, but
+            // nothing may replace the file then.
+            if (exclusive)
+                throw DbError(QStringLiteral("Veritabanı dosyasının kilit dosyası açılamadı (%1): %2")
+                                  .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+            return;
+        }
+        if (exclusive) {
+            if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0)
+                throw DbError(QStringLiteral("Lütfen Dikkat! Veritabanı dosyası şu anda başka bir bilgisayarda veya "
+                                             "pencerede açık. Bakım için programın başka her yerde kapatılması "
+                                             "gerekir; kapattıktan sonra tekrar deneyin."));
+            return;
+        }
+        // Maintenance holds the file for a short while: wait for it as for a write lock.
+        for (int waited = 0; ::flock(m_fd, LOCK_SH | LOCK_NB) != 0; waited += 100) {
+            if (waited >= busyTimeoutMs)
+                throw DbError(QStringLiteral("Lütfen Dikkat! Veritabanı dosyasının bakımı yapılıyor. Bakım bitince "
+                                             "tekrar deneyin."));
+            ::usleep(100 * 1000);
+        }
+    }
+
+private:
+    int m_fd = -1;
+};
+
 class SqliteDriver final : public Driver
 {
 public:
-    explicit SqliteDriver(sqlite3 *db) : m_db(db) {}
+    SqliteDriver(sqlite3 *db, std::unique_ptr<UseLock> useLock) : m_db(db), m_useLock(std::move(useLock)) {}
     ~SqliteDriver() override { sqlite3_close_v2(m_db); }
 
     Provider provider() const override { return Provider::SQLite; }
@@ -239,6 +299,9 @@ private:
 
     DbError error() const
     {
+        const int code = sqlite3_errcode(m_db) & 0xff;
+        if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+            return DbError(busyMessage());
         return DbError(QStringLiteral("Veritabanı hatası: %1").arg(QString::fromUtf8(sqlite3_errmsg(m_db))));
     }
 
@@ -317,6 +380,7 @@ private:
     }
 
     sqlite3 *m_db;
+    std::unique_ptr<UseLock> m_useLock;  // released after the database is closed
 };
 
 // A new database file is readable by its owner only from the start (SQLite would create it
@@ -337,8 +401,9 @@ void createPrivateFile(const QString &path)
 std::unique_ptr<Driver> openSqlite(const ConnectionParams &params)
 {
     const QString path = params.filePath;
-    // Without a key SQLCipher reads and writes a plain file: the data would lie open.
-    if (params.password.isEmpty())
+    // Without a key SQLCipher reads and writes a plain file: the data would lie open. A key
+    // of blanks is as good as none.
+    if (params.password.trimmed().isEmpty())
         throw DbError(QStringLiteral("Veritabanı şifresi boş: şifresiz veritabanı dosyası açılmaz ve "
                                      "oluşturulmaz (%1).")
                           .arg(path));
@@ -346,6 +411,8 @@ std::unique_ptr<Driver> openSqlite(const ConnectionParams &params)
         throw DbError(QStringLiteral("Veritabanı dosyası bulunamadı: %1").arg(path));
     if (params.create)
         createPrivateFile(path);
+    auto useLock = std::make_unique<UseLock>();
+    useLock->take(path, params.exclusive);
     sqlite3 *db = nullptr;
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
     if (params.create)
@@ -356,13 +423,13 @@ std::unique_ptr<Driver> openSqlite(const ConnectionParams &params)
         sqlite3_close_v2(db);
         throw DbError(QStringLiteral("Veritabanı dosyası açılamadı (%1): %2").arg(path, message));
     }
-    auto driver = std::make_unique<SqliteDriver>(db);
+    auto driver = std::make_unique<SqliteDriver>(db, std::move(useLock));
     // The key is the password's UTF-8 bytes, as "PRAGMA key = '...'" gives them.
     const QByteArray key = params.password.toUtf8();
     if (sqlite3_key(db, key.constData(), static_cast<int>(key.size())) != SQLITE_OK)
         throw DbError(QStringLiteral("Veritabanı dosyası açılamadı (%1): %2")
                           .arg(path, QString::fromUtf8(sqlite3_errmsg(db))));
-    sqlite3_busy_timeout(db, 5000);
+    sqlite3_busy_timeout(db, busyTimeoutMs);
     try {
         // Reading the schema proves the key: a wrong one reads as "file is not a database".
         driver->run(QStringLiteral("SELECT count(*) FROM sqlite_master"), {});

@@ -1,5 +1,7 @@
 #include "platform/sys/Process.h"
 
+#include "platform/sys/Settings.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 
@@ -66,7 +68,10 @@ bool drain(int fd, QByteArray &into, qsizetype limit = -1)
 
 ProcessResult runProcess(const QString &program, const QStringList &arguments, const ProcessOptions &options)
 {
+    // A child inherits no secret of the installation; it gets those it is handed.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString &secret : secretVariables())
+        env.remove(secret);
     for (const QString &key : options.environment.keys())
         env.insert(key, options.environment.value(key));
     const CStrings argv(QStringList{program} + arguments);

@@ -1,6 +1,7 @@
 #pragma once
 // Starting another program with an argument vector (never through a shell) and
-// waiting for it. Secrets go to the child through `environment`, never its arguments.
+// waiting for it. Secrets go to the child through `environment`, never its arguments; the
+// installation's secret variables of this process's environment never reach it.
 #include <QByteArray>
 #include <QIODevice>
 #include <QProcessEnvironment>
@@ -26,7 +27,7 @@ struct ProcessResult
 
 struct ProcessOptions
 {
-    QProcessEnvironment environment;  // added to this process's own
+    QProcessEnvironment environment;  // added to this process's own (less its secrets)
     int timeoutMs = 600000;
     // The child creates its files readable by their owner only (umask 077).
     bool privateFiles = false;

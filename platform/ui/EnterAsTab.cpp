@@ -31,6 +31,8 @@ public:
     }
 };
 
+const char *const editGuardName = "platform_ui_EditGuard";
+
 class EditGuard : public QObject
 {
 public:
@@ -38,6 +40,17 @@ public:
         : QObject(parent)
         , m_edit(std::move(edit))
     {
+        setObjectName(QString::fromLatin1(editGuardName));
+    }
+
+    bool mayLeave()
+    {
+        if (!m_edit.active())
+            return true;
+        if (!m_edit.mayClose())
+            return false;
+        m_edit.cancel();
+        return true;
     }
 
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -49,12 +62,9 @@ public:
                 m_edit.cancel();
                 return true;
             }
-        } else if (event->type() == QEvent::Close && m_edit.active()) {
-            if (!m_edit.mayClose()) {
-                event->ignore();
-                return true;
-            }
-            m_edit.cancel();
+        } else if (event->type() == QEvent::Close && !mayLeave()) {
+            event->ignore();
+            return true;
         }
         return QObject::eventFilter(watched, event);
     }
@@ -86,6 +96,24 @@ void enterMovesFocus(QWidget *widget)
 void guardEditInProgress(QWidget *window, EditInProgress edit)
 {
     window->installEventFilter(new EditGuard(std::move(edit), window));
+}
+
+bool mayLeaveEdit(QWidget *window)
+{
+    for (QObject *child : window->children()) {
+        if (child->objectName() == QLatin1String(editGuardName)) {
+            if (auto *guard = dynamic_cast<EditGuard *>(child); guard && !guard->mayLeave())
+                return false;
+        }
+    }
+    return true;
+}
+
+void GuardedDialog::done(int result)
+{
+    // A dialog's done() hides it without a close event the guard could see.
+    if (mayLeaveEdit(this))
+        QDialog::done(result);
 }
 
 bool isFocusExit(const QEvent *event)

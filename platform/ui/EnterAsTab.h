@@ -1,6 +1,8 @@
 #pragma once
 // Enter in a data-entry box moves the focus to the next control, as Tab does. The filter
 // is owned by the widget it is installed on.
+#include <QDialog>
+
 #include <functional>
 
 class QChar;
@@ -41,7 +43,23 @@ struct EditInProgress
 // Escape cancels the edit in progress and the window stays open (a dialog would close and
 // lose it); closing the window while an edit is in progress asks `mayClose` first: false
 // keeps the window and the edit, true cancels the edit and closes. Without an edit, Escape
-// and closing behave as usual. The filter is owned by `window`.
+// and closing behave as usual. The filter is owned by `window`. A dialog that ends without
+// a close event (reject, accept, done: its own buttons) is guarded by GuardedDialog; a
+// window's own "exit" that only hides it asks mayLeaveEdit first.
 void guardEditInProgress(QWidget *window, EditInProgress edit);
+
+// True when `window` may be left: no guarded edit is in progress, or the user agreed to
+// leave it (`mayClose`), in which case the edit has been cancelled.
+bool mayLeaveEdit(QWidget *window);
+
+// A dialog whose every way out (reject, accept, done, so its own buttons, Escape and the
+// window's close) passes the edit guard of guardEditInProgress first.
+class GuardedDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    using QDialog::QDialog;
+    void done(int result) override;
+};
 
 }  // namespace platform::ui

@@ -23,10 +23,45 @@ QStringList dataFiles()
     return QDir(platform::sys::dataFolder()).entryList(QDir::Files, QDir::Name);
 }
 
+// The database file and the lock file every connection to it holds.
+const QStringList veritabaniDosyalari{u"KORVADEN.MDB"_qs, u"KORVADEN.MDB-lock"_qs};
+
 QByteArray fileBytes(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Sets an environment variable for one test and restores it afterwards.
+class ScopedVariable
+{
+public:
+    ScopedVariable(const char *name, const QByteArray &value) : m_name(name), m_old(qgetenv(name))
+    {
+        qputenv(name, value);
+    }
+    ~ScopedVariable()
+    {
+        if (m_old.isNull())
+            qunsetenv(m_name);
+        else
+            qputenv(m_name, m_old);
+    }
+
+private:
+    const char *m_name;
+    QByteArray m_old;
+};
+
+// A shell script named pg_dump in `bin` that stands in for the dump client.
+bool standInClient(const QTemporaryDir &bin, const QByteArray &script)
+{
+    QFile client(bin.filePath(QStringLiteral("pg_dump")));
+    if (!bin.isValid() || !client.open(QIODevice::WriteOnly))
+        return false;
+    client.write("#!/bin/sh\n" + script);
+    client.close();
+    return client.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 mode_t fileMode(const QString &path)
@@ -62,17 +97,54 @@ TEST_F(ShellTest, CompactionKeepsTheFilesModeAndGroup)
     }
 }
 
-// A keyed copy that an interrupted compaction left goes when the program starts.
+// A keyed copy that an interrupted (killed) compaction left goes when the program starts,
+// with the journal and lock file the database made beside it.
 TEST_F(ShellTest, StaleCompactedCopyIsRemovedAtStart)
 {
     const QString stale = platform::sys::databaseFile() + QStringLiteral("x");
-    QFile file(stale);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(fileBytes(platform::sys::databaseFile()));
-    file.close();
+    for (const QString &ek : {QString(), QStringLiteral("-journal"), QStringLiteral("-lock")}) {
+        QFile file(stale + ek);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(fileBytes(platform::sys::databaseFile()).left(ek.isEmpty() ? -1 : 512));
+        file.close();
+    }
     TfrmAnaForm ana;
     EXPECT_FALSE(QFileInfo::exists(stale));
-    EXPECT_EQ(dataFiles(), QStringList{u"KORVADEN.MDB"_qs});
+    EXPECT_EQ(dataFiles(), veritabaniDosyalari);
+}
+
+// Another instance (a second workstation) has the file open: compacting would replace the
+// file under it, so the compaction is refused with a message, and the other instance goes
+// on saving into the same file. Once it has closed the file, the compaction runs.
+TEST_F(ShellTest, CompactionIsRefusedWhileAnotherInstanceHasTheFileOpen)
+{
+    m_db.close();
+    login(QStringLiteral("yonetici"), platform::sys::defaultAdminPassword());
+    platform::db::Connection other;
+    other.open(dbParams());
+    const QByteArray original = fileBytes(platform::sys::databaseFile());
+
+    m_dialogs.messages.clear();
+    EXPECT_TRUE(platform::ui::guarded([&] { m_ana->VeritabaniBakimiYap1Click(); }));
+    ASSERT_EQ(m_dialogs.messages.size(), 1u);
+    EXPECT_EQ(m_dialogs.messages[0].title, u"Hata"_qs);
+    EXPECT_TRUE(m_dialogs.messages[0].text.contains(u"başka bir bilgisayarda veya pencerede açık"))
+        << m_dialogs.messages[0].text.toStdString();
+    EXPECT_EQ(fileBytes(platform::sys::databaseFile()), original);
+    EXPECT_EQ(dataFiles(), veritabaniDosyalari);
+    EXPECT_TRUE(m_ana->ConnKorvadenMdb().isConnected());
+
+    // Both instances save into the one file as before.
+    other.execute(QStringLiteral("INSERT INTO ARABA (ARAC_NO, PLAKA_NO) VALUES (1, '34 DG 1')"));
+    m_ana->ConnKorvadenMdb().execute(QStringLiteral("INSERT INTO ARABA (ARAC_NO, PLAKA_NO) VALUES (2, '34 DG 2')"));
+    EXPECT_EQ(other.scalar(QStringLiteral("SELECT COUNT(*) FROM ARABA")).toInt(), 2);
+
+    other.close();
+    m_dialogs.messages.clear();
+    m_ana->VeritabaniBakimiYap1Click();
+    ASSERT_EQ(m_dialogs.messages.size(), 1u);
+    EXPECT_EQ(m_dialogs.lastMessage().title, u"Bakım"_qs) << m_dialogs.lastMessage().text.toStdString();
+    EXPECT_EQ(m_ana->ConnKorvadenMdb().scalar(QStringLiteral("SELECT COUNT(*) FROM ARABA")).toInt(), 2);
 }
 
 TEST_F(ShellTest, CompactionLeavesOneValidKeyedFile)
@@ -93,7 +165,7 @@ TEST_F(ShellTest, CompactionLeavesOneValidKeyedFile)
     EXPECT_EQ(m_dialogs.lastMessage().text, u" Veri Tabanı Bakım İşlemi Başarılı Olarak Tamamlanmıştır. "_qs);
     EXPECT_TRUE(m_ana->ConnKorvadenMdb().isConnected());   // opened again
 
-    EXPECT_EQ(dataFiles(), QStringList{u"KORVADEN.MDB"_qs});
+    EXPECT_EQ(dataFiles(), veritabaniDosyalari);
     EXPECT_LT(QFileInfo(platform::sys::databaseFile()).size(), before);
     m_db.open(dbParams());
     EXPECT_EQ(m_db.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), u"ok"_qs);
@@ -117,6 +189,8 @@ TEST_F(ShellTest, FailedCompactionKeepsTheOriginalAndReportsIt)
         QString key;
     };
     // A wrong key (the file cannot be read) and a stale copy from an earlier interrupted run.
+    // The file is compacted with no connection open, as the menu command does.
+    m_ana->ConnKorvadenMdb().close();
     const Case cases[] = {{"wrong key", QStringLiteral("yanlis")}, {"stale copy", QString()}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -133,7 +207,7 @@ TEST_F(ShellTest, FailedCompactionKeepsTheOriginalAndReportsIt)
             EXPECT_FALSE(sonuc.hata.isEmpty());
             EXPECT_EQ(fileBytes(platform::sys::databaseFile()), original);
         }
-        EXPECT_EQ(dataFiles(), QStringList{u"KORVADEN.MDB"_qs});
+        EXPECT_EQ(dataFiles(), veritabaniDosyalari);
     }
 
     // Through the menu: a file that is not a database gives the error box, never "Bakım".
@@ -151,7 +225,7 @@ TEST_F(ShellTest, FailedCompactionKeepsTheOriginalAndReportsIt)
     EXPECT_TRUE(m_dialogs.messages[0].text.startsWith(u"Lütfen Dikkat! Hata. Veri Tabanı Bakımı Yapılamadı."));
     EXPECT_EQ(m_dialogs.messages[1].title, platform::ui::errorBoxTitle());
     EXPECT_EQ(fileBytes(platform::sys::databaseFile()), QByteArray(4096, 'z'));
-    EXPECT_EQ(dataFiles(), QStringList{u"KORVADEN.MDB"_qs});
+    EXPECT_EQ(dataFiles(), veritabaniDosyalari);
 }
 
 TEST_F(ShellTest, FailedCompactionLeavesAWorkingConnection)
@@ -396,18 +470,8 @@ TEST_F(ShellTest, ServerBackupFromTheMenu)
 TEST_F(ShellTest, StalledServerBackupCanBeStoppedFromItsProgressBox)
 {
     QTemporaryDir bin;
-    ASSERT_TRUE(bin.isValid());
-    QFile client(bin.filePath(QStringLiteral("pg_dump")));
-    ASSERT_TRUE(client.open(QIODevice::WriteOnly));
-    client.write("#!/bin/sh\nexec sleep 60\n");
-    client.close();
-    client.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    struct PathSetting
-    {
-        QByteArray old = qgetenv("PATH");
-        ~PathSetting() { qputenv("PATH", old); }
-    } restore;
-    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + restore.old);
+    ASSERT_TRUE(standInClient(bin, "exec sleep 60\n"));
+    const ScopedVariable path("PATH", QFile::encodeName(bin.path()) + ':' + qgetenv("PATH"));
 
     QDir().mkpath(platform::sys::backupFolder());
     const QString previous = QDir(platform::sys::backupFolder()).filePath(QStringLiteral("KORVADEN.BAK"));
@@ -459,4 +523,32 @@ TEST_F(ShellTest, StalledServerBackupCanBeStoppedFromItsProgressBox)
     EXPECT_TRUE(m_dialogs.lastMessage().text.contains(u"durduruldu")) << m_dialogs.lastMessage().text.toStdString();
     EXPECT_EQ(fileBytes(previous), QByteArray("dunku yedek"));
     EXPECT_EQ(QDir(platform::sys::backupFolder()).entryList(QDir::Files), QStringList{u"KORVADEN.BAK"_qs});
+}
+
+// The dump client is a child process: it gets the server password it needs, through its
+// environment, and none of the installation's secrets the program itself was given.
+TEST_F(ShellTest, TheDumpClientGetsItsPasswordAndNoOtherSecret)
+{
+    // A stand-in client that writes its environment where the dump should go.
+    QTemporaryDir bin;
+    ASSERT_TRUE(standInClient(bin, "for a; do case \"$a\" in --file=*) out=\"${a#--file=}\";; esac; done\n"
+                                   "env > \"$out\"\n"));
+    const ScopedVariable path("PATH", QFile::encodeName(bin.path()) + ':' + qgetenv("PATH"));
+    const ScopedVariable key("KORVADEN_DB_PASSWORD", "dosya-anahtari-1");
+    const ScopedVariable server("KORVADEN_SERVER_PASSWORD", "sunucu-sifresi-2");
+    const ScopedVariable admin("KORVADEN_ADMIN_PASSWORD", "yonetici-sifresi-3");
+
+    TfrmAnaForm ana(QStringLiteral("SUNUCU"));
+    ana.BilgisayarAdiniBul();
+    ana.YedeklemeYap1Click();
+    ASSERT_EQ(m_dialogs.messages.size(), 1u);
+    EXPECT_EQ(m_dialogs.lastMessage().title, u"CD Yazıcı ile Yedek Alınız."_qs) << m_dialogs.lastMessage().text.toStdString();
+    const QByteArray environment =
+        fileBytes(QDir(platform::sys::backupFolder()).filePath(QStringLiteral("KORVADEN.BAK")));
+    EXPECT_TRUE(environment.contains("\nPGPASSWORD=sunucu-sifresi-2\n")) << environment.constData();
+    for (const char *secret : {"dosya-anahtari-1", "yonetici-sifresi-3", "KORVADEN_DB_PASSWORD",
+                               "KORVADEN_SERVER_PASSWORD", "KORVADEN_ADMIN_PASSWORD"}) {
+        SCOPED_TRACE(secret);
+        EXPECT_FALSE(environment.contains(secret));
+    }
 }

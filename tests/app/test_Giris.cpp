@@ -13,7 +13,10 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
+
+#include <functional>
 
 using platform::ui::DBNavigator;
 
@@ -539,3 +542,67 @@ TEST_P(GirisTest, UserNamesCompareWithoutCaseByTheTurkishRules)
 }
 
 KORVADEN_BOTH_DATABASES(GirisTest);
+
+// A new user being typed in user administration: "Çıkış", Escape and the box's close ask
+// first; "No" keeps what was typed, "Yes" drops it, and the password typed for it is gone
+// when the box opens again (no dots on the administrator's row).
+TEST_F(ShellTest, LeavingUserAdministrationWithANewUserAsksAndForgetsItsPassword)
+{
+    login(QStringLiteral("yonetici"), platform::sys::defaultAdminPassword());
+    const struct Exit
+    {
+        const char *name;
+        std::function<void(TfrmGirdiKutusu &)> leave;
+    } exits[] = {
+        {"its Çıkış button",
+         [](TfrmGirdiKutusu &k) {
+             QTest::mouseClick(k.findChild<QPushButton *>(QStringLiteral("btnYetkiCikis")), Qt::LeftButton);
+         }},
+        {"the box's close", [](TfrmGirdiKutusu &k) { k.close(); }},
+    };
+    auto &tbl = m_kutu->tblKullanici();
+    for (const Exit &exit : exits) {
+        SCOPED_TRACE(exit.name);
+        // Opened (again, after "Çıkış"): the administrator's row, the password box empty.
+        m_ana->KullaniciYetkilendirme1Click();
+        ASSERT_TRUE(m_kutu->YonetimPaneliAcik());
+        EXPECT_EQ(tbl.fieldByName(QStringLiteral("KUL_ADI")).asString(), u"yonetici"_qs);
+        EXPECT_TRUE(m_kutu->edYetkiSifre()->text().isEmpty());
+        QTest::mouseClick(m_kutu->DBNavKullanici()->button(DBNavigator::Insert), Qt::LeftButton);
+        ASSERT_EQ(tbl.state(), platform::db::DataSet::State::Insert);
+        QTest::keyClicks(m_kutu->edYetkiKulAdi(), QStringLiteral("kasiyer"));
+        QTest::keyClicks(m_kutu->edYetkiSifre(), QStringLiteral("gizli-42"));
+
+        m_dialogs.messages.clear();
+        m_dialogs.messageAnswers.push_back(platform::ui::IdNo);
+        exit.leave(*m_kutu);
+        ASSERT_EQ(m_dialogs.messages.size(), 1u);
+        EXPECT_EQ(m_dialogs.messages[0].title, u"Kaydedilmemiş Bilgi"_qs);
+        EXPECT_TRUE(m_kutu->isVisible());
+        EXPECT_FALSE(m_kutu->ProgramBitti());
+        EXPECT_EQ(tbl.state(), platform::db::DataSet::State::Insert);
+        EXPECT_EQ(m_kutu->edYetkiSifre()->text(), u"gizli-42"_qs);
+
+        // Escape drops the new user and keeps the box.
+        QTest::keyClick(m_kutu->edYetkiSifre(), Qt::Key_Escape);
+        EXPECT_TRUE(m_kutu->isVisible());
+        EXPECT_EQ(tbl.state(), platform::db::DataSet::State::Browse);
+        EXPECT_TRUE(m_kutu->edYetkiSifre()->text().isEmpty());
+
+        QTest::mouseClick(m_kutu->DBNavKullanici()->button(DBNavigator::Insert), Qt::LeftButton);
+        QTest::keyClicks(m_kutu->edYetkiSifre(), QStringLiteral("gizli-43"));
+        m_dialogs.messageAnswers.push_back(platform::ui::IdYes);
+        const bool closing = QString::fromLatin1(exit.name).contains(u"close");
+        if (closing) {
+            // Closing the box in administration ends the program, after the question.
+            exit.leave(*m_kutu);
+            EXPECT_TRUE(m_kutu->ProgramBitti());
+        } else {
+            exit.leave(*m_kutu);
+            EXPECT_FALSE(m_kutu->isVisible());
+        }
+        EXPECT_EQ(m_dialogs.messages.size(), 2u);
+        EXPECT_EQ(m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM YETKI")).toInt(), 1);
+        EXPECT_TRUE(m_kutu->edYetkiSifre()->text().isEmpty());
+    }
+}

@@ -15,6 +15,7 @@
 #include "report/BRPrntr.h"
 #include "tests/app/SeciciFixture.h"
 #include "tests/app/TanitimFixture.h"
+#include "tests/platform/db/DroppingProxy.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -656,7 +657,7 @@ TEST_P(StokTest, ALineThatBookedAnAccountMovementGoesOnlyWithIt)
     EXPECT_EQ(count(QStringLiteral("KISI_HAREKET")), 0);
 }
 
-TEST_P(StokTest, EscapeClearsTheTypedQuantityAndClosingWithOneAsksFirst)
+TEST_P(StokTest, EscapeClearsTheTypedQuantityAndEveryWayOutWithOneAsksFirst)
 {
     open(TfrmStokIslemRapor::KayitModu());
     QApplication::setActiveWindow(m_form.get());
@@ -679,8 +680,17 @@ TEST_P(StokTest, EscapeClearsTheTypedQuantityAndClosingWithOneAsksFirst)
     EXPECT_EQ(m_dialogs.messages[0].title, t(u"Kaydedilmemiş Bilgi"));
     EXPECT_TRUE(m_form->isVisible());
     EXPECT_EQ(miktar->text(), QStringLiteral("07"));
+    // The dialog's other ways out ask the same.
+    m_dialogs.messageAnswers.push_back(pui::IdNo);
+    m_form->reject();
+    m_dialogs.messageAnswers.push_back(pui::IdNo);
+    m_form->done(QDialog::Accepted);
+    EXPECT_EQ(m_dialogs.messages.size(), 3u);
+    EXPECT_TRUE(m_form->isVisible());
+    EXPECT_EQ(miktar->text(), QStringLiteral("07"));
     m_dialogs.messageAnswers.push_back(pui::IdYes);
-    EXPECT_TRUE(m_form->close());
+    m_form->reject();
+    EXPECT_FALSE(m_form->isVisible());
     EXPECT_EQ(count(QStringLiteral("URUN_HAREKET")), 0);
 }
 
@@ -856,3 +866,53 @@ TEST_P(StokTest, MenuCommandsOpenTheScreenInTheirMode)
 }
 
 KORVADEN_BOTH_DATABASES(StokTest);
+
+// A stock line saved or deleted while the server connection drops during the COMMIT: what
+// the program says is what the table holds, and nothing is sent a second time by itself.
+TEST_P(StokTest, ASaveOrDeleteWhoseCommitLosesTheServerTellsTheTruth)
+{
+    if (!isPostgres())
+        GTEST_SKIP() << "a server connection";
+    using Drop = testdb::DroppingProxy::Drop;
+    testdb::DroppingProxy proxy(m_db->params().port);
+    m_ana->ConnKorvadenMdb().open(proxy.through(m_db->params()));
+    TStokGirdisi girdi;
+    girdi.tarih = QDate(yil(), 3, 1);
+    girdi.urunKodu = 1;
+    girdi.miktar = 5;
+    const auto lines = [&] { return count(QStringLiteral("URUN_HAREKET")); };
+
+    proxy.arm("COMMIT", Drop::BeforeServer);
+    try {
+        StokHareketiKaydet(m_ana->SqlTemp(), girdi);
+        FAIL() << "a save that never reached the server was taken as done";
+    } catch (const platform::db::DbError &e) {
+        EXPECT_TRUE(e.message().contains(u"kaydedilmedi")) << e.what();
+    }
+    EXPECT_EQ(lines(), 0);
+
+    proxy.arm("COMMIT", Drop::AfterAnswer);
+    const int islemNo = StokHareketiKaydet(m_ana->SqlTemp(), girdi);
+    EXPECT_EQ(lines(), 1);
+    EXPECT_EQ(proxy.sent("INSERT INTO URUN_HAREKET"), 2);   // one per save, none again
+
+    proxy.arm("COMMIT", Drop::BeforeServer);
+    try {
+        StokSatiriSil(m_ana->SqlTemp(), islemNo);
+        FAIL() << "a delete that never reached the server was taken as done";
+    } catch (const platform::db::DbError &e) {
+        EXPECT_TRUE(e.message().contains(u"silinmedi")) << e.what();
+    }
+    EXPECT_EQ(lines(), 1);
+
+    proxy.arm("COMMIT", Drop::AfterAnswer);
+    EXPECT_EQ(StokSatiriSil(m_ana->SqlTemp(), islemNo), TStokSilmeSonucu::Silindi);
+    EXPECT_EQ(lines(), 0);
+
+    // The server unreachable after the loss: the outcome is said to be unknown.
+    proxy.arm("COMMIT", Drop::AfterAnswer);
+    proxy.setRefusing(true);
+    EXPECT_THROW(StokHareketiKaydet(m_ana->SqlTemp(), girdi), platform::db::OutcomeUnknown);
+    proxy.setRefusing(false);
+    EXPECT_EQ(lines(), 1);
+}

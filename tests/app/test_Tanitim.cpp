@@ -10,6 +10,7 @@
 #include "app/unUrunTanitim.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
+#include "platform/ui/DBGrid.h"
 #include "platform/ui/DataControls.h"
 #include "tests/app/TanitimFixture.h"
 
@@ -256,7 +257,7 @@ TEST_P(TanitimEkranTest, AFailedSaveShowsTheErrorAndKeepsWhatWasTyped)
     EXPECT_TRUE(box(screen, "PLAKA_NO")->isReadOnly());
 }
 
-TEST_P(TanitimEkranTest, EscapeCancelsTheEditAndClosingWithOneAsksFirst)
+TEST_P(TanitimEkranTest, EscapeCancelsTheEditAndEveryWayOutWithOneAsksFirst)
 {
     struct Case
     {
@@ -296,21 +297,40 @@ TEST_P(TanitimEkranTest, EscapeCancelsTheEditAndClosingWithOneAsksFirst)
         EXPECT_TRUE(e->isReadOnly());
         EXPECT_TRUE(m_dialogs.messages.empty());
 
-        // Closing while a row is typed asks; "No" keeps the screen and what was typed.
-        newRow();
-        m_dialogs.messageAnswers.push_back(platform::ui::IdNo);
-        EXPECT_FALSE(screen->close());
-        ASSERT_EQ(m_dialogs.messages.size(), 1u);
-        EXPECT_EQ(m_dialogs.messages[0].title, text(u"Kaydedilmemiş Bilgi"));
-        EXPECT_EQ(m_dialogs.messages[0].flags, 292);
-        EXPECT_TRUE(screen->isVisible());
-        EXPECT_EQ(screen->Tablo().state(), DataSet::State::Insert);
-        EXPECT_EQ(e->text(), QStringLiteral("Yeni"));
+        // Every way out while a row is typed asks; "No" keeps the screen and what was typed,
         // "Yes" closes it and writes nothing.
-        m_dialogs.messageAnswers.push_back(platform::ui::IdYes);
-        EXPECT_TRUE(screen->close());
-        EXPECT_FALSE(screen->isVisible());
-        EXPECT_EQ(count(table), rows);
+        const struct Exit
+        {
+            const char *name;
+            std::function<void(TTanitimEkrani &)> leave;
+        } exits[] = {
+            {"its Çıkış button",
+             [](TTanitimEkrani &s) { QTest::mouseClick(s.Kontrol(QStringLiteral("btnCikis")), Qt::LeftButton); }},
+            {"the window's close", [](TTanitimEkrani &s) { s.close(); }},
+            {"reject", [](TTanitimEkrani &s) { s.reject(); }},
+            {"done", [](TTanitimEkrani &s) { s.done(QDialog::Accepted); }},
+        };
+        for (const Exit &exit : exits) {
+            SCOPED_TRACE(exit.name);
+            screen->show();
+            QApplication::setActiveWindow(screen.get());
+            newRow();
+            m_dialogs.messages.clear();
+            m_dialogs.messageAnswers.push_back(platform::ui::IdNo);
+            exit.leave(*screen);
+            ASSERT_EQ(m_dialogs.messages.size(), 1u);
+            EXPECT_EQ(m_dialogs.messages[0].title, text(u"Kaydedilmemiş Bilgi"));
+            EXPECT_EQ(m_dialogs.messages[0].flags, 292);
+            EXPECT_TRUE(screen->isVisible());
+            EXPECT_EQ(screen->Tablo().state(), DataSet::State::Insert);
+            EXPECT_EQ(e->text(), QStringLiteral("Yeni"));
+            m_dialogs.messageAnswers.push_back(platform::ui::IdYes);
+            exit.leave(*screen);
+            EXPECT_EQ(m_dialogs.messages.size(), 2u);
+            EXPECT_FALSE(screen->isVisible());
+            EXPECT_EQ(screen->Tablo().state(), DataSet::State::Browse);
+            EXPECT_EQ(count(table), rows);
+        }
 
         // Without an edit, closing asks nothing.
         screen->show();
@@ -467,3 +487,67 @@ TEST_P(TanitimEkranTest, MenuCommandsOpenTheScreensAndSaveThroughTheNavigator)
 }
 
 KORVADEN_BOTH_DATABASES(TanitimEkranTest);
+
+// The product screen's number boxes take only what their columns hold (the rate digits, the
+// prices digits and the decimal comma); a pasted text that is no number is named in correct
+// Turkish by the caption the clerk sees. Tab runs from the boxes to the save button and
+// reaches "Ürün Sil" last.
+TEST_P(TanitimEkranTest, ProductBoxesTakeWhatTheirColumnsHoldAndDeleteComesLastInTabOrder)
+{
+    TfrmUrunTanitim screen(*m_ana);
+    screen.show();
+    QApplication::setActiveWindow(&screen);
+    QTest::mouseClick(screen.Navigator()->button(DBNavigator::Insert), Qt::LeftButton);
+    ASSERT_EQ(screen.Tablo().state(), DataSet::State::Insert);
+
+    const struct Case
+    {
+        const char *field;
+        const char16_t *typed;
+        const char16_t *shown;
+    } cases[] = {
+        {"KDV_ORANI", u"8a%,1", u"81"},
+        {"KDV_ORANI", u"12345", u"1234"},   // four digits: the box's length
+        {"BIRIM_FIYATI", u"12,5a", u"12,5"},
+        {"TEZGAH_FIYATI", u"x1,25", u"1,25"},
+        {"BAYI_FIYATI", u"9.5", u"95"},
+        {"OZEL_FIYAT", u"-3", u"3"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.field);
+        QLineEdit *e = box(screen, c.field);
+        QTest::mouseClick(e, Qt::LeftButton);
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Delete);
+        QTest::keyClicks(e, text(c.typed));
+        EXPECT_EQ(e->text(), text(c.shown));
+    }
+
+    // Pasted: the box keeps it until it is left, and then names itself by its caption.
+    QLineEdit *kdv = box(screen, "KDV_ORANI");
+    QTest::mouseClick(kdv, Qt::LeftButton);
+    kdv->selectAll();
+    kdv->insert(QStringLiteral("8a"));   // what a paste inserts, past the key filter
+    ASSERT_EQ(kdv->text(), QStringLiteral("8a"));
+    m_dialogs.messages.clear();
+    QTest::keyClick(kdv, Qt::Key_Tab);
+    ASSERT_EQ(m_dialogs.messages.size(), 1u);
+    EXPECT_EQ(m_dialogs.messages[0].text, text(u"'8a' Kdv Oranı % alanı için geçerli bir tamsayı değil."));
+
+    // From the last price: the save button, ... "Çıkış", and "Ürün Sil" last.
+    QWidget *ozel = box(screen, "OZEL_FIYAT");
+    QTest::mouseClick(ozel, Qt::LeftButton);
+    QTest::keyClick(ozel, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), screen.Navigator()->button(DBNavigator::Post));
+    QWidget *cikis = screen.Kontrol(QStringLiteral("btnCikis"));
+    QWidget *sil = screen.Kontrol(QStringLiteral("btnUrunSil"));
+    for (int i = 0; i < 20 && QApplication::focusWidget() != cikis; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), cikis);
+    QTest::keyClick(cikis, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), sil);
+    QTest::keyClick(sil, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(screen.Grid()));   // round to the top again
+
+    screen.Navigator()->click(DBNavigator::Cancel);
+}

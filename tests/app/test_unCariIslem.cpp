@@ -10,6 +10,7 @@
 #include "platform/ui/ErrorBox.h"
 #include "tests/app/SeciciFixture.h"
 #include "tests/app/TanitimFixture.h"
+#include "tests/platform/db/DroppingProxy.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -23,6 +24,7 @@
 #include <QTimer>
 
 #include <deque>
+#include <functional>
 #include <iostream>
 
 using namespace platform::db;
@@ -826,6 +828,125 @@ TEST_P(CariIslemTest, EscapeCancelsTheEntryAndClosingWithOneAsksFirst)
     press(Qt::Key_Escape);
     EXPECT_FALSE(m_form->isVisible());
     EXPECT_TRUE(m_dialogs.messages.empty());
+}
+
+// A payment typed (Ekle, the kind, the account, 20 in Tutarı): every way out of the screen
+// asks first. "No" keeps the screen and the entry; "Yes" closes it and writes nothing.
+TEST_P(CariIslemTest, EveryWayOutAsksWhileAnEntryIsUnsaved)
+{
+    const struct Exit
+    {
+        const char *name;
+        std::function<void(TfrmCariIslem &)> leave;
+    } exits[] = {
+        {"its Çıkış button", [](TfrmCariIslem &f) { click(f.Dugme(QStringLiteral("btnCariCikis"))); }},
+        {"the window's close", [](TfrmCariIslem &f) { f.close(); }},
+        {"reject", [](TfrmCariIslem &f) { f.reject(); }},
+        {"done", [](TfrmCariIslem &f) { f.done(QDialog::Accepted); }},
+    };
+    for (const Exit &exit : exits) {
+        SCOPED_TRACE(exit.name);
+        m_form->show();
+        QApplication::setActiveWindow(m_form.get());
+        click(m_form->Dugme(QStringLiteral("btnCariEkle")));
+        m_picker->picks.push_back(2);
+        clickKind(itMusteriOdemesi);
+        click(box("edCariTutari"));
+        erase();
+        type(QStringLiteral("20"));
+        ASSERT_EQ(box("edCariUnvani")->text(), t(u"Yılmaz Market"));
+
+        m_dialogs.messages.clear();
+        m_dialogs.messageAnswers.push_back(platform::ui::IdNo);
+        exit.leave(*m_form);
+        ASSERT_EQ(m_dialogs.messages.size(), 1u);
+        EXPECT_EQ(m_dialogs.messages[0].title, t(u"Kaydedilmemiş Bilgi"));
+        EXPECT_EQ(m_dialogs.messages[0].flags, 292);
+        EXPECT_TRUE(m_form->isVisible());
+        EXPECT_EQ(m_form->KayitDurumu(), QStringLiteral("Ekle"));
+        EXPECT_EQ(box("edCariTutari")->text().trimmed(), QStringLiteral("20"));
+
+        m_dialogs.messageAnswers.push_back(platform::ui::IdYes);
+        exit.leave(*m_form);
+        EXPECT_EQ(m_dialogs.messages.size(), 2u);
+        EXPECT_FALSE(m_form->isVisible());
+        EXPECT_EQ(rows(QStringLiteral("KISI_HAREKET")), 0);
+    }
+}
+
+// The server connection lost while a payment's COMMIT is under way: before the server got
+// it (not stored) and after it committed (stored). The clerk is told which, the list shows
+// what is there, and nothing is sent a second time by itself: a payment is its movement and
+// its till row, two INSERTs per save.
+TEST_P(CariIslemTest, ASaveWhoseCommitLosesTheServerTellsTheTruthAndIsNeverSentTwice)
+{
+    if (!isPostgres())
+        GTEST_SKIP() << "a server connection";
+    using Drop = testdb::DroppingProxy::Drop;
+    testdb::DroppingProxy proxy(m_db->params().port);
+    m_ana->ConnKorvadenMdb().open(proxy.through(m_db->params()));
+    const QByteArray insert = "INSERT INTO KISI_HAREKET";
+    const Entry payment{itMusteriOdemesi, 2, 0, "", "20"};
+
+    const struct Case
+    {
+        const char *name;
+        Drop drop;
+        TKayitSonu sonu;
+    } cases[] = {
+        {"lost before the server got the COMMIT", Drop::BeforeServer, TKayitSonu::Kaydedilmedi},
+        {"lost after the server committed", Drop::AfterAnswer, TKayitSonu::Kaydedildi},
+    };
+    int stored = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int sentBefore = proxy.sent(insert);
+        proxy.arm("COMMIT", c.drop);
+        m_dialogs.messages.clear();
+        EXPECT_TRUE(enter(payment));
+        EXPECT_TRUE(proxy.fired());
+        ASSERT_EQ(m_dialogs.messages.size(), 1u);
+        EXPECT_EQ(m_dialogs.messages[0].title, BelirsizKayitBasligi());
+        EXPECT_EQ(m_dialogs.messages[0].text, BelirsizKayitMetni(c.sonu));
+        EXPECT_EQ(proxy.sent(insert) - sentBefore, 2);
+        if (c.sonu == TKayitSonu::Kaydedildi) {
+            stored += 2;
+            EXPECT_EQ(m_form->KayitDurumu(), QStringLiteral("Gozat"));
+            EXPECT_FALSE(m_form->Dugme(QStringLiteral("btnCariKaydet"))->isEnabled());
+        } else {
+            // The entry stays for the clerk's own second Kaydet, which stores it once.
+            EXPECT_EQ(m_form->KayitDurumu(), QStringLiteral("Ekle"));
+            EXPECT_EQ(box("edCariTutari")->text().trimmed(), QStringLiteral("20"));
+            EXPECT_EQ(rows(QStringLiteral("KISI_HAREKET")), stored);
+            m_dialogs.messages.clear();
+            click(m_form->Dugme(QStringLiteral("btnCariKaydet")));
+            EXPECT_TRUE(m_dialogs.messages.empty());
+            stored += 2;
+            EXPECT_EQ(proxy.sent(insert) - sentBefore, 4);
+        }
+        EXPECT_EQ(rows(QStringLiteral("KISI_HAREKET")), stored);
+        EXPECT_EQ(m_form->Liste().KayitSayisi(), stored);
+    }
+
+    // The server cannot be asked after the loss: "unknown", the entry stays; the next Kaydet
+    // asks first, finds the save and sends nothing again.
+    const int sentBefore = proxy.sent(insert);
+    proxy.arm("COMMIT", Drop::AfterAnswer);
+    proxy.setRefusing(true);
+    m_dialogs.messages.clear();
+    EXPECT_TRUE(enter(payment));
+    ASSERT_EQ(m_dialogs.messages.size(), 1u);
+    EXPECT_EQ(m_dialogs.messages[0].text, BelirsizKayitMetni(TKayitSonu::Bilinmiyor));
+    EXPECT_EQ(m_form->KayitDurumu(), QStringLiteral("Ekle"));
+    proxy.setRefusing(false);
+    m_dialogs.messages.clear();
+    EXPECT_TRUE(save());
+    ASSERT_EQ(m_dialogs.messages.size(), 1u);
+    EXPECT_EQ(m_dialogs.messages[0].text, BelirsizKayitMetni(TKayitSonu::Kaydedildi));
+    EXPECT_EQ(proxy.sent(insert) - sentBefore, 2);
+    EXPECT_EQ(rows(QStringLiteral("KISI_HAREKET")), stored + 2);
+    EXPECT_EQ(m_form->Liste().KayitSayisi(), stored + 2);
+    EXPECT_EQ(m_form->KayitDurumu(), QStringLiteral("Gozat"));
 }
 
 TEST_P(CariIslemTest, DeliveryNumberProposals)

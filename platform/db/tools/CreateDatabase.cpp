@@ -83,9 +83,12 @@ int main(int argc, char **argv)
         connection.close();
     } catch (const platform::db::DbError &e) {
         QFile::remove(temporary);
+        QFile::remove(temporary + QStringLiteral("-lock"));
         say(QStringLiteral("Veritabanı oluşturulamadı: %1").arg(e.message()));
         return 1;
     }
+    // The new file's lock file goes; the database's own is made when it is first opened.
+    QFile::remove(temporary + QStringLiteral("-lock"));
     if (!QFile::rename(temporary, target)) {
         QFile::remove(temporary);
         say(QStringLiteral("Veritabanı yerine konamadı: %1").arg(target));

@@ -1,8 +1,14 @@
 // Opening, errors and transactions on both databases.
 #include "tests/platform/db/TestDatabase.h"
 
+#include "platform/sys/Process.h"
+
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+
+#include <iostream>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -150,23 +156,28 @@ TEST(SqliteFile, EmptyKeyIsRefusedWhenCreatingAndWhenOpening)
         {"opening the keyed file", keyed.params().filePath, false},
         {"opening it with create set", keyed.params().filePath, true},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        const QByteArray before = testdb::readText(c.path).toUtf8();
-        ConnectionParams p;
-        p.provider = Provider::SQLite;
-        p.filePath = c.path;
-        p.create = c.create;
-        Connection conn;
-        try {
-            conn.open(p);
-            FAIL() << "opened without a key";
-        } catch (const DbError &e) {
-            EXPECT_TRUE(e.message().contains(u"şifre", Qt::CaseInsensitive)) << e.what();
-            EXPECT_TRUE(e.message().contains(c.path)) << e.what();
+    // A key of blanks is no key either.
+    for (const QString &key : {QString(), QStringLiteral(" "), QStringLiteral(" \t  ")}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE("key '" + key.toStdString() + "'");
+            const QByteArray before = testdb::readText(c.path).toUtf8();
+            ConnectionParams p;
+            p.provider = Provider::SQLite;
+            p.filePath = c.path;
+            p.password = key;
+            p.create = c.create;
+            Connection conn;
+            try {
+                conn.open(p);
+                FAIL() << "opened without a key";
+            } catch (const DbError &e) {
+                EXPECT_TRUE(e.message().contains(u"şifre", Qt::CaseInsensitive)) << e.what();
+                EXPECT_TRUE(e.message().contains(c.path)) << e.what();
+            }
+            EXPECT_FALSE(conn.isConnected());
+            EXPECT_EQ(testdb::readText(c.path).toUtf8(), before);
         }
-        EXPECT_FALSE(conn.isConnected());
-        EXPECT_EQ(testdb::readText(c.path).toUtf8(), before);
     }
     EXPECT_FALSE(QFileInfo::exists(cases[0].path));
 
@@ -228,4 +239,132 @@ TEST(ServerConnection, OpensFromTheServerConnectionString)
     EXPECT_EQ(c.provider(), Provider::PostgreSQL);
     EXPECT_EQ(c.scalar(QStringLiteral("SELECT current_setting('application_name')")).toString(),
               QStringLiteral("KASA-1"));
+}
+
+// Two workstations saving into one file on a shared folder. A save begins a transaction,
+// reads the largest key and inserts the next one, as the screens do; the second instance
+// waits for the first instead of failing.
+namespace {
+
+const char *const workerFileVariable = "KORVADEN_TEST_WORKER_FILE";
+const char *const workerKeyVariable = "KORVADEN_TEST_WORKER_KEY";
+
+ConnectionParams workerFile(const QString &path, const QString &key)
+{
+    ConnectionParams p;
+    p.provider = Provider::SQLite;
+    p.filePath = path;
+    p.password = key;
+    return p;
+}
+
+}  // namespace
+
+// Run only as the child of TwoInstancesSaveIntoOneFileWithoutAFailure (skipped otherwise):
+// saves for three seconds and reports every failure.
+TEST(EmbeddedWorker, SavesForAFewSeconds)
+{
+    if (!qEnvironmentVariableIsSet(workerFileVariable))
+        GTEST_SKIP() << "started by TwoInstancesSaveIntoOneFileWithoutAFailure";
+    Connection conn;
+    conn.open(workerFile(qEnvironmentVariable(workerFileVariable), qEnvironmentVariable(workerKeyVariable)));
+    int saved = 0;
+    const QDeadlineTimer deadline(3000);
+    while (!deadline.hasExpired()) {
+        try {
+            Transaction save(conn);
+            const int key = conn.scalar(QStringLiteral("SELECT COALESCE(MAX(ISLEM_NO), 0) + 1 FROM YETKI")).toInt();
+            conn.execute(QStringLiteral("INSERT INTO YETKI (ISLEM_NO, KUL_ADI) VALUES (:NO, :AD)"),
+                         {key, QStringLiteral("w%1").arg(::getpid())});
+            save.commit();
+            ++saved;
+        } catch (const DbError &e) {
+            ADD_FAILURE() << "save " << saved + 1 << " failed: " << e.what();
+        }
+    }
+    std::cout << "saved " << saved << std::endl;
+}
+
+TEST(SqliteFile, TwoInstancesSaveIntoOneFileWithoutAFailure)
+{
+    testdb::TestDatabase db(Provider::SQLite);
+    ASSERT_TRUE(db.create());
+    db.connection().close();
+    QProcessEnvironment env;
+    env.insert(QString::fromLatin1(workerFileVariable), db.params().filePath);
+    env.insert(QString::fromLatin1(workerKeyVariable), db.params().password);
+    platform::sys::ProcessResult runs[2];
+    std::thread first([&] {
+        runs[0] = platform::sys::runProcess(QStringLiteral("/proc/self/exe"),
+                                            {QStringLiteral("--gtest_filter=EmbeddedWorker.*")}, env, 60000);
+    });
+    runs[1] = platform::sys::runProcess(QStringLiteral("/proc/self/exe"),
+                                        {QStringLiteral("--gtest_filter=EmbeddedWorker.*")}, env, 60000);
+    first.join();
+    int saved = 0;
+    for (const auto &run : runs) {
+        EXPECT_TRUE(run.ok()) << run.standardOutput.constData();
+        const int at = run.standardOutput.indexOf("saved ");
+        ASSERT_GE(at, 0) << run.standardOutput.constData();
+        const int n = run.standardOutput.mid(at + 6).split('\n').first().toInt();
+        EXPECT_GT(n, 0);
+        saved += n;
+    }
+    Connection conn;
+    conn.open(db.params());
+    // Every save is there once, under keys 1..n without a gap.
+    EXPECT_EQ(conn.scalar(QStringLiteral("SELECT COUNT(*) FROM YETKI")).toInt(), saved);
+    EXPECT_EQ(conn.scalar(QStringLiteral("SELECT MAX(ISLEM_NO) FROM YETKI")).toInt(), saved);
+}
+
+TEST(SqliteFile, AWriterThatWaitsTooLongIsToldWhatToDoInTurkish)
+{
+    testdb::TestDatabase db(Provider::SQLite);
+    ASSERT_TRUE(db.create());
+    Transaction holding(db.connection());
+    db.connection().execute(QStringLiteral("INSERT INTO ARABA (ARAC_NO) VALUES (1)"));
+    Connection other;
+    other.open(db.params());
+    try {
+        Transaction waiting(other);
+        FAIL() << "a second writer began while the first held the file";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.message().contains(u"başka bir bilgisayardan")) << e.what();
+        EXPECT_TRUE(e.message().contains(u"tekrar deneyin")) << e.what();
+        EXPECT_FALSE(e.message().contains(u"locked")) << e.what();
+    }
+    EXPECT_FALSE(other.inTransaction());
+    holding.commit();
+    Transaction now(other);
+    other.execute(QStringLiteral("INSERT INTO ARABA (ARAC_NO) VALUES (2)"));
+    now.commit();
+    EXPECT_EQ(other.scalar(QStringLiteral("SELECT COUNT(*) FROM ARABA")).toInt(), 2);
+}
+
+TEST(SqliteFile, AnExclusiveConnectionWaitsForNoOtherAndKeepsOthersOut)
+{
+    testdb::TestDatabase db(Provider::SQLite);
+    ASSERT_TRUE(db.create());
+    ConnectionParams exclusive = db.params();
+    exclusive.create = false;
+    exclusive.exclusive = true;
+    Connection maintenance;
+    try {
+        maintenance.open(exclusive);
+        FAIL() << "opened exclusively while another connection had the file open";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.message().contains(u"başka bir bilgisayarda veya pencerede açık")) << e.what();
+    }
+    db.connection().close();
+    maintenance.open(exclusive);
+    Connection user;
+    try {
+        user.open(db.params());
+        FAIL() << "opened during maintenance";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.message().contains(u"bakımı yapılıyor")) << e.what();
+    }
+    maintenance.close();
+    user.open(db.params());
+    EXPECT_TRUE(user.isConnected());
 }

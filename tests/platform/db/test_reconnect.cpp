@@ -1,11 +1,15 @@
 // A server connection that the server ended (restart, shutdown): the next statement
 // reconnects once and runs; inside a transaction nothing is applied; with the server away
 // the save fails with a clear message and the typed record stays in the data set.
+#include "tests/platform/db/DroppingProxy.h"
 #include "tests/platform/db/PrivateServer.h"
 #include "tests/platform/db/TestDatabase.h"
 
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
+
+#include <memory>
+#include <thread>
 
 using namespace platform::db;
 
@@ -113,6 +117,171 @@ TEST_F(Reconnect, SaveWhileTheServerIsDownFailsAndKeepsTheTypedRecord)
     ASSERT_TRUE(table.post());
     EXPECT_EQ(vehicles(), 2);
     EXPECT_EQ(m_conn.scalar(QStringLiteral("SELECT PLAKA_NO FROM ARABA WHERE ARAC_NO = 2")).toString(), u"34 AB 02");
+}
+
+// The connection lost while a write is under way, through a relay that drops it before the
+// server sees the statement or after the server ran it: the write is never sent again by
+// itself, and what the program reports is what the table holds.
+class LostDuringWrite : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!m_db.create()) {
+            if (testdb::postgresRequired())
+                FAIL() << m_db.skipReason().toStdString();
+            GTEST_SKIP() << m_db.skipReason().toStdString();
+        }
+        m_proxy = std::make_unique<testdb::DroppingProxy>(m_db.params().port);
+        m_conn.open(m_proxy->through(m_db.params()));
+    }
+
+    int vehicles(const QString &plate)
+    {
+        return m_db.connection()
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM ARABA WHERE PLAKA_NO = :P"), {plate})
+            .toInt();
+    }
+
+    testdb::TestDatabase m_db{Provider::PostgreSQL};
+    std::unique_ptr<testdb::DroppingProxy> m_proxy;
+    Connection m_conn;
+};
+
+TEST_F(LostDuringWrite, CommitTellsItsOutcomeIsUnknownAndTheTableTellsTheTruth)
+{
+    using Drop = testdb::DroppingProxy::Drop;
+    const struct Case
+    {
+        const char *name;
+        Drop drop;
+        bool stored;
+    } cases[] = {
+        {"lost before the server got the COMMIT", Drop::BeforeServer, false},
+        {"lost after the server committed", Drop::AfterAnswer, true},
+    };
+    int no = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString plate = QStringLiteral("34 KT %1").arg(++no);
+        m_proxy->arm("COMMIT", c.drop);
+        {
+            Transaction transaction(m_conn);
+            m_conn.execute(QStringLiteral("INSERT INTO ARABA (ARAC_NO, PLAKA_NO) VALUES (:N, :P)"), {no, plate});
+            EXPECT_THROW(transaction.commit(), OutcomeUnknown);
+        }
+        EXPECT_TRUE(m_proxy->fired());
+        EXPECT_FALSE(m_conn.inTransaction());
+        // The connection is back for the caller's look; nothing was sent again.
+        EXPECT_EQ(m_conn.scalar(QStringLiteral("SELECT COUNT(*) FROM ARABA WHERE ARAC_NO = :N"), {no}).toInt(),
+                  c.stored ? 1 : 0);
+        EXPECT_EQ(vehicles(plate), c.stored ? 1 : 0);
+        EXPECT_EQ(m_proxy->sent(plate.toUtf8()), 1);
+    }
+}
+
+TEST_F(LostDuringWrite, SavingARecordLooksForItInsteadOfSendingItAgain)
+{
+    using Drop = testdb::DroppingProxy::Drop;
+    Table table(m_conn);
+    table.setTableName(QStringLiteral("ARABA"));
+    table.open();
+    const auto type = [&](int no, const QString &plate) {
+        table.append();
+        table.fieldByName(QStringLiteral("ARAC_NO")).setAsInteger(no);
+        table.fieldByName(QStringLiteral("PLAKA_NO")).setAsString(plate);
+    };
+
+    // The server ran the INSERT, the answer was lost: the record is found, the save stands.
+    type(1, QStringLiteral("34 AA 1"));
+    m_proxy->arm("INSERT INTO ARABA", Drop::AfterAnswer);
+    EXPECT_TRUE(table.post());
+    EXPECT_EQ(table.state(), DataSet::State::Browse);
+    EXPECT_EQ(vehicles(QStringLiteral("34 AA 1")), 1);
+    EXPECT_EQ(m_proxy->sent("INSERT INTO ARABA"), 1);
+
+    // The INSERT never reached the server: "not saved", said for certain; the typed record
+    // stays and a second save stores it once.
+    type(2, QStringLiteral("34 AA 2"));
+    m_proxy->arm("INSERT INTO ARABA", Drop::BeforeServer);
+    try {
+        table.post();
+        FAIL() << "a lost INSERT was reported as saved";
+    } catch (const OutcomeUnknown &e) {
+        FAIL() << "the outcome could be known: " << e.what();
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.message().contains(u"kaydedilmedi")) << e.what();
+    }
+    EXPECT_EQ(table.state(), DataSet::State::Insert);
+    EXPECT_EQ(vehicles(QStringLiteral("34 AA 2")), 0);
+    EXPECT_EQ(m_proxy->sent("INSERT INTO ARABA"), 2);
+    EXPECT_TRUE(table.post());
+    EXPECT_EQ(vehicles(QStringLiteral("34 AA 2")), 1);
+    EXPECT_EQ(m_proxy->sent("INSERT INTO ARABA"), 3);
+
+    // An UPDATE that ran is found the same way.
+    ASSERT_TRUE(table.locate(QStringLiteral("ARAC_NO"), 1));
+    table.edit();
+    table.fieldByName(QStringLiteral("PLAKA_NO")).setAsString(QStringLiteral("34 AA 9"));
+    m_proxy->arm("UPDATE ARABA", Drop::AfterAnswer);
+    EXPECT_TRUE(table.post());
+    EXPECT_EQ(vehicles(QStringLiteral("34 AA 9")), 1);
+    EXPECT_EQ(m_proxy->sent("UPDATE ARABA"), 1);
+
+    // The server unreachable after the loss: the outcome stays unknown, the record in edit;
+    // once it is back, the next save looks first and sends nothing again.
+    type(3, QStringLiteral("34 AA 3"));
+    m_proxy->arm("INSERT INTO ARABA", Drop::AfterAnswer);
+    m_proxy->setRefusing(true);
+    EXPECT_THROW(table.post(), OutcomeUnknown);
+    EXPECT_EQ(table.state(), DataSet::State::Insert);
+    EXPECT_THROW(table.post(), OutcomeUnknown);   // still unknown, never "not saved"
+    m_proxy->setRefusing(false);
+    EXPECT_TRUE(table.post());
+    EXPECT_EQ(vehicles(QStringLiteral("34 AA 3")), 1);
+    EXPECT_EQ(m_proxy->sent("INSERT INTO ARABA"), 4);
+}
+
+TEST_F(LostDuringWrite, AConnectionEndedWhileIdleIsReopenedBeforeTheStatement)
+{
+    // The server ends the idle connection (an administrator, a restart): the next write goes
+    // to a new connection, once, with no "unknown" about it.
+    const int pid = m_conn.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+    ASSERT_TRUE(m_db.connection()
+                    .scalar(QStringLiteral("SELECT pg_terminate_backend(:PID)"), {pid})
+                    .toBool());
+    // Once the server's farewell has reached the program's end of the link.
+    for (int waited = 0; waited < 250 && m_proxy->ended() == 0; ++waited)
+        ::usleep(20000);
+    ASSERT_EQ(m_proxy->ended(), 1);
+    EXPECT_EQ(m_conn.execute(QStringLiteral("INSERT INTO ARABA (ARAC_NO, PLAKA_NO) VALUES (7, '34 ID 7')")), 1);
+    EXPECT_EQ(vehicles(QStringLiteral("34 ID 7")), 1);
+    EXPECT_EQ(m_proxy->sent("34 ID 7"), 1);
+}
+
+TEST_F(LostDuringWrite, AReadingStatementWhoseServerProcessIsEndedRunsAgain)
+{
+    // The server ends the process running the statement (an administrator, a restart): a
+    // reading statement is sent again on a new connection and gives its result.
+    const int pid = m_conn.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+    std::thread administrator([&] {
+        Connection admin;
+        admin.open(m_db.params());
+        for (int waited = 0; waited < 250; ++waited) {
+            const QString state = admin.scalar(QStringLiteral("SELECT state FROM pg_stat_activity WHERE pid = :PID"),
+                                               {pid})
+                                      .toString();
+            if (state == u"active") {
+                admin.scalar(QStringLiteral("SELECT pg_terminate_backend(:PID)"), {pid});
+                return;
+            }
+            ::usleep(20000);
+        }
+    });
+    EXPECT_EQ(m_conn.scalar(QStringLiteral("SELECT 42 FROM pg_sleep(0.5)")).toInt(), 42);
+    administrator.join();
+    EXPECT_EQ(m_proxy->sent("pg_sleep"), 2);
+    EXPECT_NE(m_conn.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt(), pid);
 }
 
 }  // namespace

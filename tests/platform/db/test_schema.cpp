@@ -177,16 +177,19 @@ TEST(CreateDatabase, ABrokenSchemaLeavesNoFile)
     EXPECT_TRUE(QDir(home.filePath(QStringLiteral("DATA"))).isEmpty());
 }
 
-// KORVADEN_DB_PASSWORD set but empty would make a plain, unencrypted file.
+// KORVADEN_DB_PASSWORD set but empty (or only blanks) would make a file with no real key.
 TEST(CreateDatabase, AnEmptyKeySettingIsRefusedAndLeavesNoFile)
 {
-    QTemporaryDir home;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("KORVADEN_HOME"), home.path());
-    env.insert(QStringLiteral("KORVADEN_DB_PASSWORD"), QString());
-    const Tool run = runTool(QStringLiteral(KORVADEN_BINARY_DIR "/korvaden-create-database"),
-                             {testdb::sourceFile(QStringLiteral("db/sqlite.sql"))}, env);
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(QString::fromUtf8(run.output).contains(u"şifresi boş")) << run.output.constData();
-    EXPECT_TRUE(QDir(home.filePath(QStringLiteral("DATA"))).isEmpty());
+    for (const QString &key : {QString(), QStringLiteral(" "), QStringLiteral(" \t ")}) {
+        SCOPED_TRACE(key.toStdString());
+        QTemporaryDir home;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KORVADEN_HOME"), home.path());
+        env.insert(QStringLiteral("KORVADEN_DB_PASSWORD"), key);
+        const Tool run = runTool(QStringLiteral(KORVADEN_BINARY_DIR "/korvaden-create-database"),
+                                 {testdb::sourceFile(QStringLiteral("db/sqlite.sql"))}, env);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(QString::fromUtf8(run.output).contains(u"şifresi boş")) << run.output.constData();
+        EXPECT_TRUE(QDir(home.filePath(QStringLiteral("DATA"))).isEmpty());
+    }
 }

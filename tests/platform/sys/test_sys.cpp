@@ -11,12 +11,15 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 using namespace platform::sys;
@@ -366,4 +369,61 @@ TEST(Process, OutputGoesIntoAFileAsItComes)
     EXPECT_FALSE(endless.ok());
     EXPECT_EQ(endless.outputError, QStringLiteral("Diskte yer kalmadı"));
     EXPECT_LE(full.taken, 200000);
+}
+
+// Children get only the secrets they are handed, whether the program has already taken the
+// secrets out of its environment or not.
+TEST(Process, ChildrenInheritNoSecretOnlyWhatTheyAreHanded)
+{
+    struct Secrets
+    {
+        QStringList names = platform::sys::secretVariables();
+        QList<QByteArray> old;
+        Secrets()
+        {
+            for (const QString &n : names) {
+                old.append(qgetenv(n.toLatin1().constData()));
+                qputenv(n.toLatin1().constData(), "gizli-" + n.toLatin1());
+            }
+        }
+        ~Secrets()
+        {
+            for (qsizetype i = 0; i < names.size(); ++i) {
+                if (old[i].isNull())
+                    qunsetenv(names[i].toLatin1().constData());
+                else
+                    qputenv(names[i].toLatin1().constData(), old[i]);
+            }
+        }
+    } secrets;
+    ASSERT_EQ(secrets.names.size(), 3);
+    QProcessEnvironment handed;
+    handed.insert(QStringLiteral("PGPASSWORD"), QStringLiteral("verilen"));
+    const platform::sys::ProcessResult run = platform::sys::runProcess(QStringLiteral("env"), {}, handed);
+    ASSERT_TRUE(run.ok());
+    EXPECT_TRUE(run.standardOutput.contains("PGPASSWORD=verilen\n"));
+    EXPECT_FALSE(run.standardOutput.contains("gizli-")) << run.standardOutput.constData();
+    EXPECT_TRUE(run.standardOutput.contains("PATH="));   // the rest of the environment stays
+}
+
+// At start the program takes the secrets out of its environment (a browser or any other
+// child it starts through the system inherits none) and keeps reading them from memory; a
+// crash leaves no core file. Checked in a child process, since both change the process.
+TEST(Settings, SecretsLeaveTheEnvironmentAndCoreDumpsAreOff)
+{
+    EXPECT_EXIT(
+        {
+            qputenv("KORVADEN_DB_PASSWORD", "dosya-anahtari");
+            qunsetenv("KORVADEN_SERVER_PASSWORD");
+            platform::sys::disableCoreDumps();
+            platform::sys::takeSecretsFromEnvironment();
+            rlimit core{};
+            ::getrlimit(RLIMIT_CORE, &core);
+            const bool ok = !qEnvironmentVariableIsSet("KORVADEN_DB_PASSWORD") && ::getenv("KORVADEN_DB_PASSWORD") == nullptr
+                            && platform::sys::databasePassword() == u"dosya-anahtari"
+                            && platform::sys::serverPassword() == u"Lomav3851Tek"   // the default
+                            && core.rlim_cur == 0 && core.rlim_max == 0 && ::prctl(PR_GET_DUMPABLE) == 0;
+            std::exit(ok ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
