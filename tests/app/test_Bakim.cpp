@@ -529,10 +529,9 @@ TEST_F(ShellTest, StalledServerBackupCanBeStoppedFromItsProgressBox)
 // environment, and none of the installation's secrets the program itself was given.
 TEST_F(ShellTest, TheDumpClientGetsItsPasswordAndNoOtherSecret)
 {
-    // A stand-in client that writes its environment where the dump should go.
+    // A stand-in client that writes its environment as the dump (on its standard output).
     QTemporaryDir bin;
-    ASSERT_TRUE(standInClient(bin, "for a; do case \"$a\" in --file=*) out=\"${a#--file=}\";; esac; done\n"
-                                   "env > \"$out\"\n"));
+    ASSERT_TRUE(standInClient(bin, "env\n"));
     const ScopedVariable path("PATH", QFile::encodeName(bin.path()) + ':' + qgetenv("PATH"));
     const ScopedVariable key("KORVADEN_DB_PASSWORD", "dosya-anahtari-1");
     const ScopedVariable server("KORVADEN_SERVER_PASSWORD", "sunucu-sifresi-2");
