@@ -182,6 +182,18 @@ void fill(pdb::Connection &db, int movements)
     transaction.commit();
 }
 
+// Drops the database (and its folder) and tells the guard.
+void forget(std::unique_ptr<testdb::TestDatabase> &db)
+{
+    if (!db)
+        return;
+    const QString folder = db->folder();
+    const QString server = db->params().provider == pdb::Provider::PostgreSQL ? db->params().database : QString();
+    db.reset();
+    guard.removed('F', folder);
+    guard.removed('D', server);
+}
+
 // The database of (movements, provider: 0 SQLite, 1 PostgreSQL), or null with the reason.
 Database *database(int movements, int provider, std::string &reason)
 {
@@ -195,17 +207,14 @@ Database *database(int movements, int provider, std::string &reason)
             reason = "no database: " + db->skipReason().toStdString();
             return nullptr;
         }
-        if (provider == 0)
-            guard.made('F', db->folder());
-        else
+        guard.made('F', db->folder());
+        if (provider == 1)
             guard.made('D', db->params().database);
         fill(db->connection(), movements);
         analyze(db->connection());
     } catch (const pdb::DbError &e) {
         reason = std::string("database not made: ") + e.what();
-        const QString name = provider == 0 ? db->folder() : db->params().database;
-        db.reset();
-        guard.removed(provider == 0 ? 'F' : 'D', name);
+        forget(db);
         return nullptr;
     }
     d.db = std::move(db);
@@ -214,14 +223,8 @@ Database *database(int movements, int provider, std::string &reason)
 
 void dropAll()
 {
-    for (auto &[key, d] : databases) {
-        if (!d.db)
-            continue;
-        const bool pg = key.second == 1;
-        const QString name = pg ? d.db->params().database : d.db->folder();
-        d.db.reset();
-        guard.removed(pg ? 'D' : 'F', name);
-    }
+    for (auto &entry : databases)
+        forget(entry.second.db);
 }
 
 // Turns the database into an older one: the index on (account, date) only.
