@@ -39,16 +39,11 @@ QString sunucuAdiOku(const QString &fallback)
 // Whether the database has the index `ad` (its name as our schema writes it).
 bool indeksVar(platform::db::Connection &baglanti, const QString &ad)
 {
-    if (baglanti.provider() == platform::db::Provider::PostgreSQL)
-        return baglanti
-                   .scalar(QStringLiteral("SELECT COUNT(*) FROM pg_indexes "
-                                          "WHERE schemaname = current_schema() AND indexname = :AD"),
-                           {ad.toLower()})
-                   .toInt()
-               > 0;
-    return baglanti.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = :AD"), {ad})
-               .toInt()
-           > 0;
+    const bool sunucu = baglanti.provider() == platform::db::Provider::PostgreSQL;
+    const QString sorgu = sunucu
+        ? QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE schemaname = current_schema() AND indexname = :AD")
+        : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = :AD");
+    return baglanti.scalar(sorgu, {sunucu ? ad.toLower() : ad}).toInt() > 0;
 }
 
 }  // namespace

@@ -12,7 +12,8 @@ QString BeklemeKutusuAdi()
     return QStringLiteral("BeklemeKutusu");
 }
 
-void BekleyerekYap(const QString &baslik, const QString &mesaj, const std::function<void()> &is, QWidget *parent)
+void BekleyerekYap(
+    const QString &baslik, const QString &mesaj, const std::function<void()> &is, QWidget *parent)
 {
     std::exception_ptr hata;
     QProgressDialog kutu(mesaj, QString(), 0, 0, parent);

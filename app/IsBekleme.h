@@ -13,5 +13,5 @@ QString BeklemeKutusuAdi();
 // Runs `is` on a thread of its own and waits for it, showing an application-modal progress
 // box with `baslik` and `mesaj` meanwhile; the windows keep repainting and no command can be
 // given. An exception thrown by the work is thrown again here.
-void BekleyerekYap(const QString &baslik, const QString &mesaj, const std::function<void()> &is,
-                   QWidget *parent = nullptr);
+void BekleyerekYap(
+    const QString &baslik, const QString &mesaj, const std::function<void()> &is, QWidget *parent = nullptr);
