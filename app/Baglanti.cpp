@@ -108,6 +108,11 @@ const QStringList &EskiHesapIndeksleri()
     return adlar;
 }
 
+QString HesapIndeksiBasligi()
+{
+    return QStringLiteral("Veritabanı Hazırlanıyor");
+}
+
 QString HesapIndeksiMesaji()
 {
     return QStringLiteral("Veritabanı bu sürüme hazırlanıyor: cari hareketlerin dizini oluşturuluyor. "
@@ -139,7 +144,7 @@ void HesapIndeksleriniKur(platform::db::Connection &baglanti, const TBeklemeKutu
         }
     };
     if (bekle)
-        bekle(HesapIndeksiMesaji(), kur);
+        bekle(HesapIndeksiBasligi(), HesapIndeksiMesaji(), kur);
     else
         kur();
 }

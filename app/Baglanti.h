@@ -29,10 +29,11 @@ QString BaglantiCumlesi(const TProfil &profil, const TBilgisayarAdlari &adlar);
 // The server connection of the profile (for backups: host, catalog, user, password).
 platform::db::ConnectionParams SunucuBaglantiBilgisi(const TProfil &profil, const TBilgisayarAdlari &adlar);
 
-// Shows that the program is busy with `is` while it runs: the window that opens the
-// connection gives one that runs the work on a thread of its own behind a progress box, so
-// the windows keep repainting. Without one the work runs at once.
-using TBeklemeKutusu = std::function<void(const QString &mesaj, const std::function<void()> &is)>;
+// Shows that the program is busy with `is` while it runs (a box with a title and a message):
+// the window that opens the connection gives one that runs the work on a thread of its own
+// behind a progress box, so the windows keep repainting. Without one the work runs at once.
+using TBeklemeKutusu
+    = std::function<void(const QString &baslik, const QString &mesaj, const std::function<void()> &is)>;
 
 // Closes the connection, sets its string by the database kind (another kind keeps the
 // previous string) and opens it, then gives an older database the account index (see
@@ -41,8 +42,8 @@ void DBBaglantisi(platform::db::Connection &baglanti, const TProfil &profil, con
                   const TBeklemeKutusu &bekle = {});
 
 // The index the account statement and the account balance read by: one account's movements
-// in date order with every column of the movement, so neither reads the table itself. The
-// statement the db/ script of that database holds.
+// in date order with every column of the movement, so neither reads the table itself. It is
+// the statement the db/ script of that database holds.
 QString HesapIndeksi(platform::db::Provider provider);
 // Indexes of older databases that the account index makes redundant.
 const QStringList &EskiHesapIndeksleri();
@@ -50,5 +51,6 @@ const QStringList &EskiHesapIndeksleri();
 // build reads every movement (seconds at a million), so it runs through `bekle`. A database
 // that refuses (a server login without the right to create indexes) is used as it is.
 void HesapIndeksleriniKur(platform::db::Connection &baglanti, const TBeklemeKutusu &bekle = {});
-// The message shown while the index is built.
+// The title and the message of the box shown while the index is built.
+QString HesapIndeksiBasligi();
 QString HesapIndeksiMesaji();

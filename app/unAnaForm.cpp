@@ -228,10 +228,14 @@ void TfrmAnaForm::BilgisayarAdiniBul() { m_adlar = ::BilgisayarAdiniBul(); }
 
 void TfrmAnaForm::DBBaglantisi()
 {
-    ::DBBaglantisi(*m_conn, m_profil, m_adlar, [this](const QString &mesaj, const std::function<void()> &is) {
-        QWidget *ust = m_girdiKutusu && m_girdiKutusu->isVisible() ? static_cast<QWidget *>(m_girdiKutusu) : this;
-        BekleyerekYap(QStringLiteral("Veritabanı Hazırlanıyor"), mesaj, is, ust->isVisible() ? ust : nullptr);
-    });
+    // The box stands over the login box (or this window) when it is on screen.
+    ::DBBaglantisi(*m_conn, m_profil, m_adlar,
+                   [this](const QString &baslik, const QString &mesaj, const std::function<void()> &is) {
+                       QWidget *ust = m_girdiKutusu && m_girdiKutusu->isVisible()
+                           ? static_cast<QWidget *>(m_girdiKutusu)
+                           : this;
+                       BekleyerekYap(baslik, mesaj, is, ust->isVisible() ? ust : nullptr);
+                   });
 }
 
 void TfrmAnaForm::setCalismaYili(const QString &yil) { m_calismaYili = yil; }

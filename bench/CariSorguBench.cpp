@@ -268,9 +268,10 @@ OpeningResult openOlder(Database &d)
     clock.start();
     sinceTick.start();
     ticker.start();
-    HesapIndeksleriniKur(d.db->connection(), [](const QString &mesaj, const std::function<void()> &is) {
-        BekleyerekYap(QStringLiteral("Veritabanı Hazırlanıyor"), mesaj, is);
-    });
+    HesapIndeksleriniKur(
+        d.db->connection(), [](const QString &baslik, const QString &mesaj, const std::function<void()> &is) {
+            BekleyerekYap(baslik, mesaj, is);
+        });
     ticker.stop();
     r.seconds = double(clock.nsecsElapsed()) / 1e9;
     analyze(d.db->connection());

@@ -175,7 +175,7 @@ TEST_F(ShellTest, OpeningAnOlderDatabaseShowsTheIndexBeingBuiltWhileTheWindowsKe
 
     EXPECT_GE(ticksWhileShown, 5) << "the windows kept running while the box was up";
     EXPECT_EQ(seenText, HesapIndeksiMesaji());
-    EXPECT_EQ(seenTitle, u"Veritabanı Hazırlanıyor"_qs);
+    EXPECT_EQ(seenTitle, HesapIndeksiBasligi());
     for (QWidget *w : QApplication::topLevelWidgets())
         EXPECT_FALSE(w->objectName() == BeklemeKutusuAdi() && w->isVisible());
     EXPECT_TRUE(m_ana->isVisible()) << "the login went on once the index was there";

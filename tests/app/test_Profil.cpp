@@ -216,12 +216,12 @@ TEST(Baglanti, OpeningAnOlderDatabaseGivesItTheAccountIndex)
     }
     platform::db::Connection c;
     QStringList shown;
-    const TBeklemeKutusu bekle = [&](const QString &mesaj, const std::function<void()> &is) {
-        shown << mesaj;
+    const TBeklemeKutusu bekle = [&](const QString &baslik, const QString &mesaj, const std::function<void()> &is) {
+        shown << baslik + QStringLiteral(": ") + mesaj;
         is();
     };
     DBBaglantisi(c, MusteriFabrikalari(QStringLiteral("VARSAYILAN")), BilgisayarAdiniBul(), bekle);
-    EXPECT_EQ(shown, QStringList{HesapIndeksiMesaji()});
+    EXPECT_EQ(shown, QStringList{u"Veritabanı Hazırlanıyor: "_qs + HesapIndeksiMesaji()});
     EXPECT_TRUE(hasIndex(c, accountIndex));
     EXPECT_FALSE(hasIndex(c, olderIndex)) << "redundant beside the account index";
     // The balance and the statement of one account read the index alone, never the table.
@@ -272,7 +272,7 @@ TEST_P(HesapIndeksTest, NewDatabasesHaveItAndOlderOnesGetIt)
     EXPECT_TRUE(script.contains(HesapIndeksi(conn().provider()) + u';'));
 
     int builds = 0;
-    const TBeklemeKutusu bekle = [&](const QString &, const std::function<void()> &is) {
+    const TBeklemeKutusu bekle = [&](const QString &, const QString &, const std::function<void()> &is) {
         ++builds;
         is();
     };
