@@ -388,27 +388,28 @@ void OpenOlderDatabase(benchmark::State &state, int movements, int provider)
 
 void registerAll(const std::vector<int> &sizes)
 {
+    // The queries run five times over; their median is the figure to quote on a busy machine.
+    const auto query = [](const std::string &name, auto function, int movements, int provider, Step step) {
+        benchmark::RegisterBenchmark(name.c_str(), function, movements, provider, step)
+            ->Repetitions(5)
+            ->DisplayAggregatesOnly(true)
+            ->Unit(benchmark::kMillisecond);
+    };
     for (int movements : sizes) {
         for (int provider : { 0, 1 }) {
             const std::string at
                 = "/movements:" + std::to_string(movements) + "/postgres:" + std::to_string(provider);
-            benchmark::RegisterBenchmark(("AccountStatement" + at + "/older_index").c_str(), AccountStatement,
-                movements, provider, Step::OlderIndex)
-                ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark(("AccountBalance" + at + "/older_index").c_str(), AccountBalance,
-                movements, provider, Step::OlderIndex)
-                ->Unit(benchmark::kMillisecond);
+            query("AccountStatement" + at + "/older_index", AccountStatement, movements, provider,
+                Step::OlderIndex);
+            query("AccountBalance" + at + "/older_index", AccountBalance, movements, provider,
+                Step::OlderIndex);
             benchmark::RegisterBenchmark(
                 ("OpenOlderDatabase" + at).c_str(), OpenOlderDatabase, movements, provider)
                 ->Iterations(1)
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark(
-                ("AccountStatement" + at).c_str(), AccountStatement, movements, provider, Step::AccountIndex)
-                ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark(
-                ("AccountBalance" + at).c_str(), AccountBalance, movements, provider, Step::AccountIndex)
-                ->Unit(benchmark::kMillisecond);
+            query("AccountStatement" + at, AccountStatement, movements, provider, Step::AccountIndex);
+            query("AccountBalance" + at, AccountBalance, movements, provider, Step::AccountIndex);
         }
     }
 }
