@@ -78,6 +78,17 @@ public:
         }
         close(fds[0]);
         m_pipe = fds[1];
+        m_pid = pid;
+    }
+
+    // The run ends normally, having removed what it made: the guard finds nothing left.
+    void finish()
+    {
+        if (m_pipe < 0)
+            return;
+        close(m_pipe);
+        m_pipe = -1;
+        waitpid(m_pid, nullptr, 0);
     }
 
     void made(char kind, const QString &name) { send('+', kind, name); }
@@ -134,6 +145,7 @@ private:
     }
 
     int m_pipe = -1;
+    pid_t m_pid = -1;
 };
 
 Guard guard;
@@ -389,10 +401,12 @@ void OpenOlderDatabase(benchmark::State &state, int movements, int provider)
 void registerAll(const std::vector<int> &sizes)
 {
     // The queries run five times over; their median is the figure to quote on a busy machine.
+    // Timed by the clock on the wall: a server's work is not the process's CPU time.
     const auto query = [](const std::string &name, auto function, int movements, int provider, Step step) {
         benchmark::RegisterBenchmark(name.c_str(), function, movements, provider, step)
             ->Repetitions(5)
             ->DisplayAggregatesOnly(true)
+            ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
     };
     for (int movements : sizes) {
@@ -476,5 +490,6 @@ int main(int argc, char **argv)
         // are still there: never in the static destruction at exit.
         dropAll();
     }
+    guard.finish();
     return status;
 }
