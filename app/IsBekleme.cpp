@@ -1,11 +1,29 @@
 #include "app/IsBekleme.h"
 
+#include <QCloseEvent>
 #include <QEventLoop>
 #include <QProgressDialog>
 #include <QThread>
 
 #include <exception>
 #include <memory>
+
+namespace
+{
+
+// A progress box that neither Escape nor its window's close button takes away: the work
+// goes on, and the windows behind it must stay out of reach until it ends.
+class KapanmayanKutu : public QProgressDialog
+{
+public:
+    using QProgressDialog::QProgressDialog;
+    void reject() override { }
+
+protected:
+    void closeEvent(QCloseEvent *event) override { event->ignore(); }
+};
+
+} // namespace
 
 QString BeklemeKutusuAdi()
 {
@@ -16,7 +34,7 @@ void BekleyerekYap(
     const QString &baslik, const QString &mesaj, const std::function<void()> &is, QWidget *parent)
 {
     std::exception_ptr hata;
-    QProgressDialog kutu(mesaj, QString(), 0, 0, parent);
+    KapanmayanKutu kutu(mesaj, QString(), 0, 0, parent);
     kutu.setObjectName(BeklemeKutusuAdi());
     kutu.setWindowTitle(baslik);
     kutu.setWindowModality(Qt::ApplicationModal);

@@ -157,7 +157,11 @@ TEST_F(ShellTest, OpeningAnOlderDatabaseShowsTheIndexBeingBuiltWhileTheWindowsKe
         for (QWidget *w : QApplication::topLevelWidgets()) {
             auto *box = qobject_cast<QProgressDialog *>(w);
             if (box && box->objectName() == BeklemeKutusuAdi() && box->isVisible()) {
-                ++ticksWhileShown;
+                // The user cannot take the box away while the work goes on.
+                if (++ticksWhileShown == 1) {
+                    QTest::keyClick(box, Qt::Key_Escape);
+                    box->close();
+                }
                 seenText = box->labelText();
                 seenTitle = box->windowTitle();
             }
