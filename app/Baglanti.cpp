@@ -36,6 +36,16 @@ QString sunucuAdiOku(const QString &fallback)
     return QString::fromUtf8(line).trimmed();
 }
 
+// Whether the database has the index `ad` (its name as our schema writes it).
+bool indeksVar(platform::db::Connection &baglanti, const QString &ad)
+{
+    const bool sunucu = baglanti.provider() == platform::db::Provider::PostgreSQL;
+    const QString sorgu = sunucu
+        ? QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE schemaname = current_schema() AND indexname = :AD")
+        : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = :AD");
+    return baglanti.scalar(sorgu, {sunucu ? ad.toLower() : ad}).toInt() > 0;
+}
+
 }  // namespace
 
 TBilgisayarAdlari BilgisayarAdiniBul()
@@ -71,37 +81,70 @@ platform::db::ConnectionParams SunucuBaglantiBilgisi(const TProfil &profil, cons
     return platform::db::parseConnectionString(BaglantiCumlesi(sunucu, adlar));
 }
 
-void DBBaglantisi(platform::db::Connection &baglanti, const TProfil &profil, const TBilgisayarAdlari &adlar)
+void DBBaglantisi(platform::db::Connection &baglanti, const TProfil &profil, const TBilgisayarAdlari &adlar,
+                  const TBeklemeKutusu &bekle)
 {
     baglanti.close();
     const QString cumle = BaglantiCumlesi(profil, adlar);
     if (!cumle.isEmpty())
         baglanti.setConnectionString(cumle);
     baglanti.open();
-    HesapIndeksleriniKur(baglanti);
+    HesapIndeksleriniKur(baglanti, bekle);
 }
 
-const QStringList &HesapIndeksleri()
+QString HesapIndeksi(platform::db::Provider provider)
 {
-    static const QStringList komutlar{
-        QStringLiteral("CREATE INDEX IF NOT EXISTS KISI_HAREKET_KISI_NO ON KISI_HAREKET (KISI_NO, TARIH)")};
-    return komutlar;
+    // The server keeps the columns the key does not order by in the index's leaves only.
+    if (provider == platform::db::Provider::PostgreSQL)
+        return QStringLiteral("CREATE INDEX IF NOT EXISTS KISI_HAREKET_HESAP ON KISI_HAREKET (KISI_NO, TARIH) "
+                              "INCLUDE (ISLEM_NO, TURU, MIKTAR, UCRET, TUTAR, ACIKLAMA)");
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS KISI_HAREKET_HESAP ON KISI_HAREKET "
+                          "(KISI_NO, TARIH, ISLEM_NO, TURU, MIKTAR, UCRET, TUTAR, ACIKLAMA)");
 }
 
-void HesapIndeksleriniKur(platform::db::Connection &baglanti)
+const QStringList &EskiHesapIndeksleri()
 {
-    // The catalog is asked for the account index first: creating it "if not exists" still
-    // locks the movement table on the server, and the connection opens at every login.
-    const QString varMi = baglanti.provider() == platform::db::Provider::PostgreSQL
-        ? QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE indexname = 'kisi_hareket_kisi_no'")
-        : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = 'KISI_HAREKET_KISI_NO'");
-    // The indexes only make reading faster: a database that refuses them (a server login
-    // without the right to create them) is used as it is.
+    static const QStringList adlar{QStringLiteral("KISI_HAREKET_KISI_NO")};
+    return adlar;
+}
+
+QString HesapIndeksiBasligi()
+{
+    return QStringLiteral("Veritabanı Hazırlanıyor");
+}
+
+QString HesapIndeksiMesaji()
+{
+    return QStringLiteral("Veritabanı bu sürüme hazırlanıyor: cari hareketlerin dizini oluşturuluyor. "
+                          "Bu işlem bir kez yapılır, lütfen bekleyiniz...");
+}
+
+void HesapIndeksleriniKur(platform::db::Connection &baglanti, const TBeklemeKutusu &bekle)
+{
+    // The catalog is asked first: creating an index "if not exists" still locks the movement
+    // table on the server, and the connection opens at every login.
+    QStringList komutlar;
     try {
-        if (baglanti.scalar(varMi).toInt() > 0)
-            return;
-        for (const QString &komut : HesapIndeksleri())
-            baglanti.execute(komut);
+        if (!indeksVar(baglanti, QStringLiteral("KISI_HAREKET_HESAP")))
+            komutlar << HesapIndeksi(baglanti.provider());
+        for (const QString &eski : EskiHesapIndeksleri())
+            if (indeksVar(baglanti, eski))
+                komutlar << QStringLiteral("DROP INDEX IF EXISTS ") + eski;
     } catch (const platform::db::DbError &) {
+        return;
     }
+    if (komutlar.isEmpty())
+        return;
+    // Nothing else uses the connection meanwhile: the caller waits for the work to end.
+    const auto kur = [&] {
+        try {
+            for (const QString &komut : komutlar)
+                baglanti.execute(komut);
+        } catch (const platform::db::DbError &) {
+        }
+    };
+    if (bekle)
+        bekle(HesapIndeksiBasligi(), HesapIndeksiMesaji(), kur);
+    else
+        kur();
 }

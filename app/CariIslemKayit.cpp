@@ -386,23 +386,25 @@ QString SilmeSorusuMetni()
     return QStringLiteral("Lütfen Dikkat! Seçili Cari Hareket İşlemi Silinecektir. Emin misiniz?");
 }
 
+QString CariBakiyeSorgusu(bool tarihli)
+{
+    // Credit and debit in one pass over the account's index entries, with no grouping step.
+    const QString sql = QStringLiteral("SELECT SUM(CASE WHEN TURU = 'Alacak' THEN TUTAR ELSE 0 END) AS ALACAK,\r"
+                                       "SUM(CASE WHEN TURU = 'Borç' THEN TUTAR ELSE 0 END) AS BORC\r"
+                                       "FROM KISI_HAREKET WHERE KISI_NO = :KISI_NO");
+    return tarihli ? sql + QStringLiteral(" AND TARIH <= :BASTAR") : sql;
+}
+
 TCariBakiye ToplamCariBakiyeHesapla(pdb::Query &sqlTemp, int kisiNo, std::optional<QDate> sonTarih)
 {
     TCariBakiye bakiye;
     bakiye.kasa = kisiNo == KasaKisiNo;
-    const QString sql = QStringLiteral("SELECT TURU,SUM(TUTAR) AS TOPTUTAR FROM KISI_HAREKET\rWHERE KISI_NO = :KISI_NO\r");
     if (sonTarih)
-        ac(sqlTemp, sql + QStringLiteral("AND TARIH <= :BASTAR GROUP BY TURU"), {kisiNo, *sonTarih});
+        ac(sqlTemp, CariBakiyeSorgusu(true), {kisiNo, *sonTarih});
     else
-        ac(sqlTemp, sql + QStringLiteral("GROUP BY TURU"), {kisiNo});
-    for (sqlTemp.first(); !sqlTemp.eof(); sqlTemp.next()) {
-        const QString turu = sqlTemp.fieldByName(QStringLiteral("TURU")).asString();
-        const double toplam = KurusYuvarla(sqlTemp.fieldByName(QStringLiteral("TOPTUTAR")).asFloat());
-        if (turu == u"Alacak")
-            bakiye.alacak += toplam;
-        else if (turu == u"Borç")
-            bakiye.borc += toplam;
-    }
+        ac(sqlTemp, CariBakiyeSorgusu(false), {kisiNo});
+    bakiye.alacak = KurusYuvarla(sqlTemp.fieldByName(QStringLiteral("ALACAK")).asFloat());
+    bakiye.borc = KurusYuvarla(sqlTemp.fieldByName(QStringLiteral("BORC")).asFloat());
     sqlTemp.close();
     bakiye.kalan = bakiye.kasa ? bakiye.borc - bakiye.alacak : bakiye.alacak - bakiye.borc;
     return bakiye;

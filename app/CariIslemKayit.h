@@ -168,6 +168,8 @@ struct TCariBakiye
     double kalan = 0;
 };
 TCariBakiye ToplamCariBakiyeHesapla(platform::db::Query &sqlTemp, int kisiNo, std::optional<QDate> sonTarih);
+// The statement the balance runs: parameters KISI_NO and, when `tarihli`, BASTAR.
+QString CariBakiyeSorgusu(bool tarihli);
 
 // Captions beside the three balance fields (credit, debit, remainder), and those of the
 // account statement report.

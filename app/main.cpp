@@ -16,6 +16,11 @@ int main(int argc, char **argv)
 {
     platform::sys::disableCoreDumps();
     platform::sys::takeSecretsFromEnvironment();
+    // The C library reads the time zone once, instead of looking at /etc/localtime again for
+    // every date it converts (a statement's result holds thousands). The zone is the same as
+    // with TZ unset.
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime");
     platform::ui::Application app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("korvaden"));
     // The program's title, which reports read as AppName.

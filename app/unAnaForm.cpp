@@ -6,6 +6,7 @@
 
 #include "app/Bakim.h"
 #include "app/Baglanti.h"
+#include "app/IsBekleme.h"
 #include "app/TanitimKomutlari.h"
 #include "app/unCariIslem.h"
 #include "app/unStokIslemRapor.h"
@@ -225,7 +226,17 @@ QWidget *TfrmAnaForm::Kontrol(const QString &name) const
 
 void TfrmAnaForm::BilgisayarAdiniBul() { m_adlar = ::BilgisayarAdiniBul(); }
 
-void TfrmAnaForm::DBBaglantisi() { ::DBBaglantisi(*m_conn, m_profil, m_adlar); }
+void TfrmAnaForm::DBBaglantisi()
+{
+    // The box stands over the login box (or this window) when it is on screen.
+    ::DBBaglantisi(*m_conn, m_profil, m_adlar,
+                   [this](const QString &baslik, const QString &mesaj, const std::function<void()> &is) {
+                       QWidget *ust = m_girdiKutusu && m_girdiKutusu->isVisible()
+                           ? static_cast<QWidget *>(m_girdiKutusu)
+                           : this;
+                       BekleyerekYap(baslik, mesaj, is, ust->isVisible() ? ust : nullptr);
+                   });
+}
 
 void TfrmAnaForm::setCalismaYili(const QString &yil) { m_calismaYili = yil; }
 

@@ -39,8 +39,9 @@ CREATE TABLE KISI_HAREKET (
   ACIKLAMA VARCHAR(50)
 );
 
--- The account statement and the account balance read one account's movements, by date.
-CREATE INDEX IF NOT EXISTS KISI_HAREKET_KISI_NO ON KISI_HAREKET (KISI_NO, TARIH);
+-- The account statement and the account balance read one account's movements, by date,
+-- from the index alone: it holds every column of the movement.
+CREATE INDEX IF NOT EXISTS KISI_HAREKET_HESAP ON KISI_HAREKET (KISI_NO, TARIH) INCLUDE (ISLEM_NO, TURU, MIKTAR, UCRET, TUTAR, ACIKLAMA);
 
 CREATE TABLE URUN (
   URUN_KODU INTEGER NOT NULL PRIMARY KEY,

@@ -40,8 +40,9 @@ CREATE TABLE KISI_HAREKET (
   ACIKLAMA VARCHAR(50) CHECK (length(ACIKLAMA) <= 50)
 );
 
--- The account statement and the account balance read one account's movements, by date.
-CREATE INDEX IF NOT EXISTS KISI_HAREKET_KISI_NO ON KISI_HAREKET (KISI_NO, TARIH);
+-- The account statement and the account balance read one account's movements, by date,
+-- from the index alone: it holds every column of the movement.
+CREATE INDEX IF NOT EXISTS KISI_HAREKET_HESAP ON KISI_HAREKET (KISI_NO, TARIH, ISLEM_NO, TURU, MIKTAR, UCRET, TUTAR, ACIKLAMA);
 
 CREATE TABLE URUN (
   URUN_KODU INT NOT NULL PRIMARY KEY CHECK (typeof(URUN_KODU) = 'integer'),

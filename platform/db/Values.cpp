@@ -26,8 +26,36 @@ QString isoDateTimeText(const QDateTime &value)
     return isoDateText(value.date()) + u' ' + isoTimeText(time);
 }
 
+namespace {
+
+// The number written by `count` ASCII digits at `from`, or -1.
+int digits(const QString &text, qsizetype from, qsizetype count)
+{
+    int value = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+}  // namespace
+
 QDateTime parseIsoDateTime(const QString &text)
 {
+    // The texts the program writes, "yyyy-MM-dd" and "yyyy-MM-dd HH:mm:ss", are read without
+    // the pattern: a statement's result may hold thousands of them.
+    if ((text.size() == 10 || text.size() == 19) && text.at(4) == u'-' && text.at(7) == u'-') {
+        const QDate date(digits(text, 0, 4), digits(text, 5, 2), digits(text, 8, 2));
+        if (text.size() == 10)
+            return date.isValid() ? QDateTime(date, QTime(0, 0)) : QDateTime();
+        if (text.at(10) == u' ' && text.at(13) == u':' && text.at(16) == u':') {
+            const QTime time(digits(text, 11, 2), digits(text, 14, 2), digits(text, 17, 2));
+            return date.isValid() && time.isValid() ? QDateTime(date, time) : QDateTime();
+        }
+    }
     static const QRegularExpression pattern(QStringLiteral(
         "^\\s*(\\d{4})-(\\d{2})-(\\d{2})(?:[ T](\\d{2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d{1,9}))?)?)?"
         "(?:Z|[+-]\\d{2}(?::?\\d{2})?)?\\s*$"));

@@ -1,7 +1,9 @@
 #include "ShellFixture.h"
 #include "tests/app/TanitimFixture.h"
 
+#include "app/Baglanti.h"
 #include "app/Giris.h"
+#include "app/IsBekleme.h"
 #include "app/Yetkiler.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
@@ -13,10 +15,13 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
+#include <optional>
 
 using platform::ui::DBNavigator;
 
@@ -128,6 +133,60 @@ TEST_F(ShellTest, CancelEndsTheProgramAtStartButOnlyHidesOnReLogin)
     ilk.show();
     ilk.btnVazgecClick();
     EXPECT_TRUE(ilk.ProgramBitti());
+}
+
+TEST_F(ShellTest, OpeningAnOlderDatabaseShowsTheIndexBeingBuiltWhileTheWindowsKeepRunning)
+{
+    // A database made before the account index, with movements to index.
+    m_db.execute(QStringLiteral("DROP INDEX KISI_HAREKET_HESAP"));
+    m_db.execute(QStringLiteral("CREATE INDEX KISI_HAREKET_KISI_NO ON KISI_HAREKET (KISI_NO, TARIH)"));
+    m_db.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000)\n"
+                                "INSERT INTO KISI_HAREKET (ISLEM_NO, TARIH, TURU, KISI_NO, TUTAR)\n"
+                                "SELECT i, date('2024-01-01', '+' || (i % 365) || ' days'), 'Borç', i % 50 + 1, 1.5 "
+                                "FROM n"));
+    // Another workstation is writing when the login comes: the build waits for it, so the box
+    // is on screen for as long as the test needs to look.
+    std::optional<platform::db::Transaction> writer(std::in_place, m_db);
+    m_db.execute(QStringLiteral("INSERT INTO ARABA (ARAC_NO, PLAKA_NO) VALUES (1, '34 KRV 01')"));
+
+    QString seenText, seenTitle;
+    int ticks = 0, ticksWhileShown = 0;
+    QTimer clock;
+    clock.setInterval(10);
+    QObject::connect(&clock, &QTimer::timeout, [&] {
+        ++ticks;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<QProgressDialog *>(w);
+            if (box && box->objectName() == BeklemeKutusuAdi() && box->isVisible()) {
+                // The user cannot take the box away while the work goes on.
+                if (++ticksWhileShown == 1) {
+                    QTest::keyClick(box, Qt::Key_Escape);
+                    box->close();
+                }
+                seenText = box->labelText();
+                seenTitle = box->windowTitle();
+            }
+        }
+        if (writer && (ticksWhileShown >= 5 || ticks > 300))
+            writer.reset();
+    });
+    clock.start();
+
+    m_kutu->show();
+    m_kutu->edKul_Adi()->setText(QStringLiteral("yonetici"));
+    m_kutu->edSifre()->setText(platform::sys::defaultAdminPassword());
+    QTest::mouseClick(m_kutu->findChild<QPushButton *>(QStringLiteral("btnTamam")), Qt::LeftButton);
+    clock.stop();
+
+    EXPECT_GE(ticksWhileShown, 5) << "the windows kept running while the box was up";
+    EXPECT_EQ(seenText, HesapIndeksiMesaji());
+    EXPECT_EQ(seenTitle, HesapIndeksiBasligi());
+    for (QWidget *w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->objectName() == BeklemeKutusuAdi() && w->isVisible());
+    EXPECT_TRUE(m_ana->isVisible()) << "the login went on once the index was there";
+    const QString indexes = QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = :AD");
+    EXPECT_EQ(m_db.scalar(indexes, {u"KISI_HAREKET_HESAP"_qs}).toInt(), 1);
+    EXPECT_EQ(m_db.scalar(indexes, {u"KISI_HAREKET_KISI_NO"_qs}).toInt(), 0);
 }
 
 TEST_F(ShellTest, ConnectionFailureIsShownAndCostsNoTry)

@@ -1,5 +1,7 @@
 // The installation profile table and the connection of a profile.
 #include "app/Baglanti.h"
+#include "app/CariIslemKayit.h"
+#include "app/CariRaporSorgulari.h"
 #include "app/Profil.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
@@ -174,12 +176,22 @@ QString sqlitePlan(platform::db::Connection &c, const QString &sql, const QVaria
     return steps.join(u'\n');
 }
 
-bool hasAccountIndex(platform::db::Connection &c)
+bool hasIndex(platform::db::Connection &c, const QString &name)
 {
     const QString sql = c.provider() == platform::db::Provider::PostgreSQL
-        ? QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE indexname = 'kisi_hareket_kisi_no'")
-        : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = 'KISI_HAREKET_KISI_NO'");
-    return c.scalar(sql).toInt() == 1;
+        ? QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE indexname = :AD")
+        : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = :AD");
+    return c.scalar(sql, {c.provider() == platform::db::Provider::PostgreSQL ? name.toLower() : name}).toInt() == 1;
+}
+
+const QString accountIndex = QStringLiteral("KISI_HAREKET_HESAP");
+const QString olderIndex = QStringLiteral("KISI_HAREKET_KISI_NO");
+
+// Turns a database made from today's script into one made before the account index.
+void makeOlder(platform::db::Connection &c)
+{
+    c.execute(QStringLiteral("DROP INDEX ") + accountIndex);
+    c.execute(QStringLiteral("CREATE INDEX KISI_HAREKET_KISI_NO ON KISI_HAREKET (KISI_NO, TARIH)"));
 }
 
 }  // namespace
@@ -190,7 +202,6 @@ TEST(Baglanti, OpeningAnOlderDatabaseGivesItTheAccountIndex)
     ScopedEnv env("KORVADEN_HOME", home.path());
     ScopedEnv key("KORVADEN_DB_PASSWORD", QStringLiteral("anahtar"));
     {
-        // A database made before the index was in the script.
         QDir().mkpath(platform::sys::dataFolder());
         platform::db::ConnectionParams params;
         params.provider = platform::db::Provider::SQLite;
@@ -200,25 +211,52 @@ TEST(Baglanti, OpeningAnOlderDatabaseGivesItTheAccountIndex)
         platform::db::Connection older;
         older.open(params);
         older.executeScript(testdb::readText(testdb::sourceFile(QStringLiteral("db/sqlite.sql"))));
-        older.execute(QStringLiteral("DROP INDEX KISI_HAREKET_KISI_NO"));
-        ASSERT_FALSE(hasAccountIndex(older));
+        makeOlder(older);
+        ASSERT_FALSE(hasIndex(older, accountIndex));
     }
     platform::db::Connection c;
-    DBBaglantisi(c, MusteriFabrikalari(QStringLiteral("VARSAYILAN")), BilgisayarAdiniBul());
-    EXPECT_TRUE(hasAccountIndex(c));
-    // The balance of one account and its statement read by it, not the whole table.
-    const QString balance = sqlitePlan(
-        c, QStringLiteral("SELECT TURU,SUM(TUTAR) AS TOPTUTAR FROM KISI_HAREKET WHERE KISI_NO = :KISI_NO GROUP BY TURU"),
-        {7});
-    EXPECT_TRUE(balance.contains(QStringLiteral("USING INDEX KISI_HAREKET_KISI_NO"))) << balance.toStdString();
-    const QString statement = sqlitePlan(c,
-                                         QStringLiteral("SELECT * FROM KISI_HAREKET WHERE KISI_NO = :KISI_NO "
-                                                        "AND (TARIH BETWEEN :BASTAR AND :BITTAR) ORDER BY ISLEM_NO DESC"),
-                                         {7, QStringLiteral("2024-01-01"), QStringLiteral("2024-03-31")});
-    EXPECT_TRUE(statement.contains(QStringLiteral("USING INDEX KISI_HAREKET_KISI_NO"))) << statement.toStdString();
-    // Opening it again finds the index there and changes nothing.
-    DBBaglantisi(c, MusteriFabrikalari(QStringLiteral("VARSAYILAN")), BilgisayarAdiniBul());
-    EXPECT_TRUE(hasAccountIndex(c));
+    QStringList shown;
+    const TBeklemeKutusu bekle = [&](const QString &baslik, const QString &mesaj, const std::function<void()> &is) {
+        shown << baslik + QStringLiteral(": ") + mesaj;
+        is();
+    };
+    DBBaglantisi(c, MusteriFabrikalari(QStringLiteral("VARSAYILAN")), BilgisayarAdiniBul(), bekle);
+    EXPECT_EQ(shown, QStringList{u"Veritabanı Hazırlanıyor: "_qs + HesapIndeksiMesaji()});
+    EXPECT_TRUE(hasIndex(c, accountIndex));
+    EXPECT_FALSE(hasIndex(c, olderIndex)) << "redundant beside the account index";
+    // The balance and the statement of one account read the index alone, never the table.
+    platform::db::Query statement(c);
+    TCariRaporKosulu kosul;
+    kosul.kisiNo = 7;
+    kosul.basTar = QDate(2024, 1, 1);
+    kosul.bitTar = QDate(2024, 3, 31);
+    CariRaporSorgusu(statement, kosul);
+    const struct
+    {
+        const char *name;
+        QString sql;
+        QVariantList params;
+    } cases[] = {
+        {"balance", CariBakiyeSorgusu(false), {7}},
+        {"balance up to a day", CariBakiyeSorgusu(true), {7, QStringLiteral("2024-03-31")}},
+        {"statement of a period", statement.sql(), statement.parameters().values()},
+        {"statement up to a day",
+         QStringLiteral("SELECT * FROM KISI_HAREKET WHERE KISI_NO = :KISI_NO AND TARIH <= :BASTAR "
+                        "ORDER BY TARIH, ISLEM_NO"),
+         {7, QStringLiteral("2024-03-31")}},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        const QString plan = sqlitePlan(c, k.sql, k.params);
+        EXPECT_TRUE(plan.contains(QStringLiteral("USING COVERING INDEX KISI_HAREKET_HESAP (KISI_NO=?")))
+            << plan.toStdString();
+        EXPECT_FALSE(plan.contains(QStringLiteral("SCAN"))) << plan.toStdString();
+    }
+    // Opening it again finds the index there: nothing is built and no box is shown.
+    shown.clear();
+    DBBaglantisi(c, MusteriFabrikalari(QStringLiteral("VARSAYILAN")), BilgisayarAdiniBul(), bekle);
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_TRUE(hasIndex(c, accountIndex));
 }
 
 class HesapIndeksTest : public testdb::BothDatabases
@@ -227,18 +265,33 @@ class HesapIndeksTest : public testdb::BothDatabases
 
 TEST_P(HesapIndeksTest, NewDatabasesHaveItAndOlderOnesGetIt)
 {
-    EXPECT_TRUE(hasAccountIndex(conn())) << "made by the schema script";
+    EXPECT_TRUE(hasIndex(conn(), accountIndex)) << "made by the schema script";
+    EXPECT_FALSE(hasIndex(conn(), olderIndex));
     const QString script = testdb::readText(testdb::sourceFile(
         isPostgres() ? QStringLiteral("db/postgresql.sql") : QStringLiteral("db/sqlite.sql")));
-    for (const QString &komut : HesapIndeksleri())
-        EXPECT_TRUE(script.contains(komut + u';')) << komut.toStdString();
+    EXPECT_TRUE(script.contains(HesapIndeksi(conn().provider()) + u';'));
 
-    conn().execute(QStringLiteral("DROP INDEX KISI_HAREKET_KISI_NO"));
-    ASSERT_FALSE(hasAccountIndex(conn()));
-    HesapIndeksleriniKur(conn());
-    EXPECT_TRUE(hasAccountIndex(conn()));
-    HesapIndeksleriniKur(conn());
-    EXPECT_TRUE(hasAccountIndex(conn()));
+    int builds = 0;
+    const TBeklemeKutusu bekle = [&](const QString &, const QString &, const std::function<void()> &is) {
+        ++builds;
+        is();
+    };
+    HesapIndeksleriniKur(conn(), bekle);
+    EXPECT_EQ(builds, 0) << "nothing to build in a new database";
+
+    makeOlder(conn());
+    HesapIndeksleriniKur(conn(), bekle);
+    EXPECT_EQ(builds, 1);
+    EXPECT_TRUE(hasIndex(conn(), accountIndex));
+    EXPECT_FALSE(hasIndex(conn(), olderIndex));
+
+    // A database that had only the older index dropped: the account index is all it needs.
+    conn().execute(QStringLiteral("DROP INDEX ") + accountIndex);
+    HesapIndeksleriniKur(conn(), bekle);
+    EXPECT_EQ(builds, 2);
+    EXPECT_TRUE(hasIndex(conn(), accountIndex));
+    HesapIndeksleriniKur(conn(), bekle);
+    EXPECT_EQ(builds, 2);
 }
 
 KORVADEN_BOTH_DATABASES(HesapIndeksTest);

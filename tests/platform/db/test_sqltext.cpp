@@ -1,6 +1,7 @@
-// Parameter parsing of SQL text and the two kinds of connection strings.
+// Parameter parsing of SQL text, the two kinds of connection strings and the stored date texts.
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Driver_p.h"
 #include "platform/db/SqlText_p.h"
 
 #include <QDir>
@@ -135,6 +136,38 @@ TEST(SqlText, ArbitraryTextNeverBreaksTheParsers)
         try {
             parseConnectionString(QStringLiteral("Provider=SQLOLEDB;") + text);
         } catch (const DbError &) {
+        }
+    }
+}
+
+TEST(StoredDates, ReadAsWrittenWithOrWithoutTheTime)
+{
+    struct Case
+    {
+        const char *text;
+        QDateTime expected;  // invalid: not a date
+    };
+    const QDate day(2024, 2, 29);
+    const Case cases[] = {
+        {"2024-02-29", QDateTime(day, QTime(0, 0))},
+        {"2024-02-29 13:45:07", QDateTime(day, QTime(13, 45, 7))},
+        {"2024-02-29T13:45:07", QDateTime(day, QTime(13, 45, 7))},
+        {"2024-02-29 13:45:07.25", QDateTime(day, QTime(13, 45, 7, 250))},
+        {" 2024-02-29 ", QDateTime(day, QTime(0, 0))},
+        {"2023-02-29", QDateTime()},
+        {"2024-13-01", QDateTime()},
+        {"2024-02-29 24:00:00", QDateTime()},
+        {"2024-02-2x", QDateTime()},
+        {"2024/02/29", QDateTime()},
+        {"2024-02-29 13.45.07", QDateTime()},
+        {"", QDateTime()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(parseIsoDateTime(QString::fromLatin1(c.text)), c.expected);
+        // What the program writes reads back as the same moment.
+        if (c.expected.isValid()) {
+            EXPECT_EQ(parseIsoDateTime(isoDateTimeText(c.expected)), c.expected);
         }
     }
 }

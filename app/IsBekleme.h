@@ -1,0 +1,17 @@
+#pragma once
+// Work of some seconds that must not freeze the windows: it runs on a thread of its own
+// while a progress box tells the user what is happening.
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// The object name of the progress box.
+QString BeklemeKutusuAdi();
+
+// Runs `is` on a thread of its own and waits for it, showing an application-modal progress
+// box with `baslik` and `mesaj` meanwhile; the windows keep repainting and no command can be
+// given. An exception thrown by the work is thrown again here.
+void BekleyerekYap(
+    const QString &baslik, const QString &mesaj, const std::function<void()> &is, QWidget *parent = nullptr);
