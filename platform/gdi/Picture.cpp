@@ -108,8 +108,7 @@ bool decodeJpegInto(const JOCTET *data, size_t size, QImage *image, char *messag
     err.message[0] = '\0';
     JSAMPROW row = nullptr;
     if (setjmp(err.jump)) {
-        std::strncpy(message, err.message, JMSG_LENGTH_MAX - 1);
-        message[JMSG_LENGTH_MAX - 1] = '\0';
+        std::snprintf(message, JMSG_LENGTH_MAX, "%s", err.message);
         jpeg_destroy_decompress(&cinfo);
         std::free(row);
         return false;
@@ -185,8 +184,7 @@ bool encodeJpegInto(const QImage &img, int quality, QByteArray *out, char *messa
     err.mgr.output_message = jpegOutputMessage;
     err.message[0] = '\0';
     if (setjmp(err.jump)) {
-        std::strncpy(message, err.message, JMSG_LENGTH_MAX - 1);
-        message[JMSG_LENGTH_MAX - 1] = '\0';
+        std::snprintf(message, JMSG_LENGTH_MAX, "%s", err.message);
         jpeg_destroy_compress(&cinfo);
         std::free(row);
         std::free(dest);
