@@ -563,7 +563,7 @@ void TBRDBText::formatValue(QString &out)
         case TBRFieldKind::Float:
             out = text::formatFloat(m_mask, static_cast<long double>(v.toDouble()), m_regional);
             break;
-        case TBRFieldKind::Other: // not a blob: a large integer (or a number the database could not type)
+        case TBRFieldKind::Other: // not a blob: a number the database could not type
             out = text::formatFloat(m_mask,
                                     v.typeId() == QMetaType::Double ? static_cast<long double>(v.toDouble())
                                                                     : static_cast<long double>(v.toLongLong()),
@@ -698,7 +698,9 @@ void TBRExpr::Print(int ofsX, int ofsY)
     QString t;
     switch (v.kind) {
     case TBREvKind::Integer:
-        t = text::formatFloat(m_mask, static_cast<long double>(v.intValue), m_regional);
+        // Without a mask every digit prints, also beyond the 15 of the general float format.
+        t = m_mask.isEmpty() ? QString::number(v.intValue)
+                             : text::formatFloat(m_mask, static_cast<long double>(v.intValue), m_regional);
         break;
     case TBREvKind::Float:
         if (m_mask.contains(QStringLiteral("%m")))

@@ -5,6 +5,7 @@
 #include "report/BRCtrls.h"
 #include "report/BRError.h"
 #include "report/BRExportIntf.h"
+#include "report/BRStack.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -422,8 +423,8 @@ void TCustomBandRep::PreviewModal()
 
 void TCustomBandRep::startThread()
 {
-    if (m_thread.joinable())
-        m_thread.join();
+    if (m_thread)
+        m_thread->wait();
     // The run is reserved here, so that no second run starts before the thread does.
     m_available = false;
     m_cancelled = false;
@@ -433,7 +434,7 @@ void TCustomBandRep::startThread()
         m_lastError.clear();
     }
     const std::shared_ptr<TBRPrinter> printer = SharedPrinter();
-    m_thread = std::thread([this, printer] {
+    m_thread = BRStartReportThread([this, printer] {
         QString error;
         try {
             runReport();
@@ -474,8 +475,8 @@ void TCustomBandRep::EndRun()
 
 void TCustomBandRep::WaitForRun()
 {
-    if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id())
-        m_thread.join();
+    if (m_thread && QThread::currentThread() != m_thread.get())
+        m_thread->wait();
 }
 
 QString TCustomBandRep::LastRunError() const

@@ -19,6 +19,7 @@
 #include "report/BRPrntr.h"
 
 #include <QString>
+#include <QThread>
 #include <QStringList>
 
 #include <atomic>
@@ -26,7 +27,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 class TBRExportFilter;
@@ -273,7 +273,8 @@ private:
 
     mutable std::mutex m_printerMutex;
     std::shared_ptr<TBRPrinter> m_printer;
-    std::thread m_thread;
+    // The report-building thread of a preview, with a stack of known size (BRStack.h).
+    std::unique_ptr<QThread> m_thread;
     mutable std::mutex m_errorMutex;
     QString m_lastError;
 

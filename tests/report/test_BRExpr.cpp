@@ -87,10 +87,22 @@ TEST(BRExpr, LanguageTable)
         { "divide by float zero", u"1.5 / 0.0"_qs, E::error(u"Cannot divide by 0"_qs) },
         { "the left error wins", u"(1 / 0) + (TRUE + TRUE)"_qs, E::error(u"Cannot divide by 0"_qs) },
         { "a right error", u"1 + (TRUE + TRUE)"_qs, E::error(u"Cannot add boolean expressions"_qs) },
-        { "integers wrap", u"2147483647 + 1"_qs, E::integer(-2147483647 - 1) },
-        { "integer products wrap", u"65536 * 65536"_qs, E::integer(0) },
-        { "largest integer", u"2147483647"_qs, E::integer(2147483647) },
-        { "too large for 32 bits", u"2147483648"_qs, E::real(2147483648.0) },
+        // Integers are 64-bit, as the database's large integers are; beyond that is an error.
+        { "integers beyond 32 bits", u"2147483647 + 1"_qs, E::integer(2147483648LL) },
+        { "integer products beyond 32 bits", u"65536 * 65536"_qs, E::integer(4294967296LL) },
+        { "five billion", u"5000000000"_qs, E::integer(5000000000LL) },
+        { "five billion from a product", u"50000 * 100000"_qs, E::integer(5000000000LL) },
+        { "largest integer", u"9223372036854775807"_qs, E::integer(9223372036854775807LL) },
+        { "too large for 64 bits", u"9223372036854775808"_qs, E::real(9223372036854775808.0) },
+        { "integer sum overflow", u"9223372036854775807 + 1"_qs, E::error(u"Integer overflow in +"_qs) },
+        { "integer difference overflow", u"(0 - 9223372036854775807) - 2"_qs,
+            E::error(u"Integer overflow in -"_qs) },
+        { "integer product overflow", u"4294967296 * 4294967296"_qs, E::error(u"Integer overflow in *"_qs) },
+        // A float beyond the float range is an error, as a division by zero is.
+        { "float product overflow", u"1e308 * 10"_qs, E::error(u"Floating point overflow"_qs) },
+        { "float sum overflow", u"1.7e308 + 1.7e308"_qs, E::error(u"Floating point overflow"_qs) },
+        { "float quotient overflow", u"1e308 / 0.1"_qs, E::error(u"Floating point overflow"_qs) },
+        { "no INF through STR", u"STR(1e308 * 10)"_qs, E::error(u"Conversion error"_qs) },
         { "point whatever the regional separator", u"1.5"_qs, E::real(1.5) },
         { "exponent", u"1e5"_qs, E::real(100000.0) },
         // The additive level splits at the exponent's minus sign.
@@ -417,6 +429,67 @@ TEST_F(Aggregates, BothBranchesOfIfTakeInEveryRecord)
     expectResult(evaluator.Value(), E::integer(6));
     // Outside aggregate mode the values are only read.
     expectResult(evaluator.Value(), E::integer(6));
+}
+
+// Empty fields are no values: MIN, MAX, AVERAGE and SUM leave them out (COUNT counts
+// records). Amounts as large as a 64-bit column holds add up in 64 bits.
+TEST(AggregatesOverEmptyFields, AreLeftOut)
+{
+    TBRMemoryDataSet data(u"Qry"_qs, { { u"Tutar"_qs, TBRFieldKind::Integer }, { u"Fiyat"_qs, TBRFieldKind::Float },
+                                         { u"Buyuk"_qs, TBRFieldKind::Integer } });
+    data.AppendRecord({ 39, QVariant(), 4000000000000000000LL });
+    data.AppendRecord({ QVariant(), 2.5, QVariant() });
+    data.AppendRecord({ 50, 7.5, 4000000000000000000LL });
+    TBRDataSetList list;
+    list.Add(&data);
+    const auto runOver = [&](const QString &expression) {
+        TBREvaluator evaluator;
+        evaluator.SetDataSets(&list);
+        evaluator.Prepare(expression);
+        evaluator.Reset();
+        for (data.First(); !data.Eof(); data.Next())
+            evaluator.UpdateAggregates();
+        return evaluator.Value();
+    };
+    const Case cases[] = {
+        { "min", u"MIN(Tutar)"_qs, E::integer(39) },
+        { "max", u"MAX(Fiyat)"_qs, E::real(7.5) },
+        { "min of floats with an empty first value", u"MIN(Fiyat)"_qs, E::real(2.5) },
+        { "average", u"AVERAGE(Tutar)"_qs, E::real(44.5) },
+        { "sum", u"SUM(Tutar)"_qs, E::integer(89) },
+        { "count counts records", u"COUNT"_qs, E::integer(3) },
+        { "sum of large integers", u"SUM(Buyuk)"_qs, E::integer(8000000000000000000LL) },
+        { "sum beyond 64 bits", u"SUM(Buyuk) + SUM(Buyuk)"_qs, E::error(u"Integer overflow in +"_qs) },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        expectResult(runOver(c.expression), c.expected);
+    }
+    // A group whose values are all empty has no smallest value and no average.
+    data.First();
+    TBREvaluator onlyEmpty;
+    onlyEmpty.SetDataSets(&list);
+    onlyEmpty.Prepare(u"MIN(Fiyat)"_qs);
+    onlyEmpty.Reset();
+    onlyEmpty.UpdateAggregates();
+    expectResult(onlyEmpty.Value(), E::integer(0));
+}
+
+// Running totals that leave the 64-bit range are an error, not a wrapped number.
+TEST(AggregatesOverEmptyFields, SumOverflowIsAnError)
+{
+    TBRMemoryDataSet data(u"Qry"_qs, { { u"N"_qs, TBRFieldKind::Integer } });
+    data.AppendRecord({ 9223372036854775807LL });
+    data.AppendRecord({ 1 });
+    TBRDataSetList list;
+    list.Add(&data);
+    TBREvaluator evaluator;
+    evaluator.SetDataSets(&list);
+    evaluator.Prepare(u"SUM(N)"_qs);
+    evaluator.Reset();
+    for (data.First(); !data.Eof(); data.Next())
+        evaluator.UpdateAggregates();
+    expectResult(evaluator.Value(), E::error(u"Integer overflow in SUM"_qs));
 }
 
 } // namespace

@@ -1,0 +1,32 @@
+#pragma once
+// The stack of the running thread, for the recursive parts of the engine (the expression
+// compiler and evaluator): a report runs on a thread with a known stack size, and every
+// recursion level asks whether the thread still has room before it goes deeper.
+#include <QThread>
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+
+// Stack of the report-building thread. The expression depth bounds need less than half of
+// it in every build (measured per level by the tests); sanitizer builds have larger frames.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr std::size_t kBRReportStackSize = 64u << 20;
+#else
+inline constexpr std::size_t kBRReportStackSize = 16u << 20;
+#endif
+
+// Stack kept free below the deepest recursion level for the calls it makes.
+inline constexpr std::size_t kBRStackReserve = 256u << 10;
+
+// Whether the running thread has more than kBRStackReserve bytes of stack left below the
+// caller's frame.
+bool BRStackHasRoom();
+
+// The deepest point the running thread's stack reached at a BRStackHasRoom call since the
+// last BRResetStackDepth, in bytes from the top of the stack (for measurements).
+std::size_t BRDeepestStackUse();
+void BRResetStackDepth();
+
+// Starts fn on a new thread with kBRReportStackSize bytes of stack.
+std::unique_ptr<QThread> BRStartReportThread(std::function<void()> fn);
