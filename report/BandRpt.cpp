@@ -913,6 +913,12 @@ void TCustomBandRep::ColumnBreak()
 {
     if (m_available)
         return;
+    // A column that holds nothing but its headers is already a new one: a group header
+    // repeated at the top of a new page starts column 1 there.
+    if (!m_columnHasBody && m_pageNumber > 0) {
+        m_columnBreakSeen = true;
+        return;
+    }
     if (!m_columnBreakSeen && m_currentColumn < 2) {
         m_columnBreakSeen = true;
         return;
