@@ -5,11 +5,14 @@
 #include "report/BRExpr.h"
 #include "report/BRExprEnv.h"
 #include "report/BRExprLib.h"
+#include "report/BRStack.h"
 #include "tests/report/ExprTestSupport.h"
 
 #include <QDate>
 #include <QRegularExpression>
+#include <QThread>
 
+#include <functional>
 #include <typeinfo>
 
 namespace
@@ -490,6 +493,105 @@ TEST(AggregatesOverEmptyFields, SumOverflowIsAnError)
     for (data.First(); !data.Eof(); data.Next())
         evaluator.UpdateAggregates();
     expectResult(evaluator.Value(), E::error(u"Integer overflow in SUM"_qs));
+}
+
+// ---- depth and the stack
+
+namespace
+{
+
+// Runs fn on a thread with that stack size and waits for it.
+void onThread(std::size_t stackSize, const std::function<void()> &fn)
+{
+    std::unique_ptr<QThread> thread(QThread::create(fn));
+    thread->setStackSize(static_cast<uint>(stackSize));
+    thread->start();
+    thread->wait();
+}
+
+QString chain(const QString &first, const QString &piece, int terms)
+{
+    QString s = first;
+    for (int i = 1; i < terms; ++i)
+        s += piece;
+    return s;
+}
+
+} // namespace
+
+// The deepest expressions the bounds allow, compiled and computed on the report thread: each
+// needs at most half of that thread's stack. The stack is measured per run in the build at
+// hand, so the sanitizer builds, whose frames are larger, check their own stack size.
+TEST(ExpressionDepth, TheDeepestExpressionsFitTheReportThreadWithAMargin)
+{
+    const auto nested = [](int levels, const QString &open, const QString &inner) {
+        return open.repeated(levels) + inner + QString(levels, u')');
+    };
+    const Case cases[] = {
+        { "sum of 1997 terms", chain(u"1"_qs, u"+1"_qs, 1997), E::integer(1997) },
+        { "difference of 1997 terms", chain(u"3000"_qs, u"-1"_qs, 1997), E::integer(3000 - 1996) },
+        { "quotient of 1997 terms", chain(u"1"_qs, u"/1"_qs, 1997), E::real(1.0) },
+        { "comparison of two long sums", chain(u"1"_qs, u"+1"_qs, 990) + u" = "_qs + chain(u"1"_qs, u"+1"_qs, 990),
+            E::boolean(true) },
+        { "600 negations", u"not "_qs.repeated(600) + u"TRUE"_qs, E::boolean(true) },
+        { "250 parentheses around sums", nested(250, u"(1+"_qs, u"1"_qs), E::integer(251) },
+        { "250 nested calls", nested(250, u"UPPER("_qs, u"'a'"_qs), E::string(u"A"_qs) },
+        { "250 nested negative sums", nested(250, u"(-1+"_qs, u"1"_qs), E::integer(-249) },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TBREvResult result;
+        std::size_t used = 0;
+        const std::unique_ptr<QThread> thread = BRStartReportThread([&] {
+            BRResetStackDepth();
+            TBREvaluator evaluator;
+            evaluator.Prepare(c.expression);
+            result = evaluator.Value();
+            used = BRDeepestStackUse();
+        });
+        thread->wait();
+        expectResult(result, c.expected);
+        EXPECT_GT(used, 0u);
+        EXPECT_LE(used * 2, kBRReportStackSize) << used << " bytes of stack";
+        RecordProperty(c.name, std::to_string(used));
+    }
+    // One term more than the bounds allow is refused, whatever the stack.
+    expectResult(evaluate(chain(u"1"_qs, u"+1"_qs, 1998)), E::error(u"Expression too complex"_qs));
+}
+
+// A thread with a smaller stack than the bounds need gets an error instead of a crash, in the
+// compiler, in the evaluator and through chains of environment entries, and still computes
+// what fits.
+TEST(ExpressionDepth, DepthStopsAtTheStackOfTheRunningThread)
+{
+    const E tooComplex = E::error(u"Expression too complex"_qs);
+    TBREvResult deep;
+    TBREvResult shallow;
+    onThread(kBRStackReserve + (64u << 10), [&] {
+        deep = evaluate(chain(u"1"_qs, u"+1"_qs, 1997));
+        shallow = evaluate(chain(u"1"_qs, u"+1"_qs, 20));
+    });
+    expectResult(deep, tooComplex);
+    expectResult(shallow, E::integer(20));
+
+    // 3000 entries that each name the next: each is a level deeper than the one before.
+    TBREvEnvironment environment;
+    for (int i = 0; i < 3000; ++i)
+        environment.AddFunction(u"E%1"_qs.arg(i), u"E%1 + 1"_qs.arg(i + 1));
+    environment.AddFunction(u"E3000"_qs, u"0"_qs);
+    environment.Prepare();
+    for (const std::size_t stack : { kBRReportStackSize, kBRStackReserve + (64u << 10) }) {
+        SCOPED_TRACE(stack);
+        TBREvResult result;
+        onThread(stack, [&] {
+            TBREvaluator evaluator;
+            evaluator.SetEnvironment(&environment);
+            evaluator.Prepare(u"E0"_qs);
+            result = evaluator.Value();
+        });
+        expectResult(result, tooComplex);
+    }
+    environment.Unprepare();
 }
 
 } // namespace
