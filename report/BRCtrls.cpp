@@ -760,6 +760,9 @@ void TBRExpr::Print(int ofsX, int ofsY)
         t = v.boolValue ? QStringLiteral("True") : QStringLiteral("False");
         break;
     }
+    // An empty field prints empty, as a data field does; a value computed from it is a number.
+    if (v.isNull)
+        t.clear();
     SetPrintCaption(t);
     TBRCustomLabel::Print(ofsX, ofsY);
     if (m_resetAfterPrint)

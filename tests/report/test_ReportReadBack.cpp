@@ -131,15 +131,17 @@ TEST_P(LargeIntegers, PrintEveryRunWithNullsEmptyAndTotalsIn64Bits)
     field(detail, rows, u"MIKTAR"_qs, 400, u"#,##0"_qs);
     field(detail, rows, u"MIKTAR"_qs, 800);
     expression(detail, u"MIKTAR * 2"_qs, 1200, u"'iki kat '#,##0"_qs);
+    expression(detail, u"MIKTAR"_qs, 1600, u"'= '#,##0"_qs);
     expression(summary, u"SUM(MIKTAR)"_qs, 0, u"'Toplam '#,##0"_qs);
     expression(summary, u"MIN(MIKTAR)"_qs, 400, u"'En az '#,##0"_qs);
     expression(summary, u"ADET"_qs, 800, u"'Adet '0"_qs);
 
+    // The empty amount prints nothing, also as an expression; twice nothing is 0.
     const QStringList expected {u"bir"_qs,       u"1.234.567"_qs,      u"1234567"_qs,
-                                u"iki kat 2.469.134"_qs,
+                                u"iki kat 2.469.134"_qs, u"= 1.234.567"_qs,
                                 u"iki"_qs,       u"iki kat 0"_qs,
                                 u"üç"_qs,        u"5.000.000.000"_qs,  u"5000000000"_qs,
-                                u"iki kat 10.000.000.000"_qs,
+                                u"iki kat 10.000.000.000"_qs, u"= 5.000.000.000"_qs,
                                 u"Toplam 5.001.234.567"_qs, u"En az 1.234.567"_qs, u"Adet 3"_qs};
     // The second run is what the preview's print and every export do.
     for (int run = 1; run <= 2; ++run) {
