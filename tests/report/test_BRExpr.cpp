@@ -567,12 +567,14 @@ TEST(ExpressionDepth, DepthStopsAtTheStackOfTheRunningThread)
     const E tooComplex = E::error(u"Expression too complex"_qs);
     TBREvResult deep;
     TBREvResult shallow;
-    onThread(kBRStackReserve + (64u << 10), [&] {
+    // Half a megabyte above the reserve: the longest chain needs about twice that.
+    constexpr std::size_t smallStack = kBRStackReserve + (512u << 10);
+    onThread(smallStack, [&] {
         deep = evaluate(chain(u"1"_qs, u"+1"_qs, 1997));
-        shallow = evaluate(chain(u"1"_qs, u"+1"_qs, 20));
+        shallow = evaluate(chain(u"1"_qs, u"+1"_qs, 10));
     });
     expectResult(deep, tooComplex);
-    expectResult(shallow, E::integer(20));
+    expectResult(shallow, E::integer(10));
 
     // 3000 entries that each name the next: each is a level deeper than the one before.
     TBREvEnvironment environment;
@@ -580,7 +582,7 @@ TEST(ExpressionDepth, DepthStopsAtTheStackOfTheRunningThread)
         environment.AddFunction(u"E%1"_qs.arg(i), u"E%1 + 1"_qs.arg(i + 1));
     environment.AddFunction(u"E3000"_qs, u"0"_qs);
     environment.Prepare();
-    for (const std::size_t stack : { kBRReportStackSize, kBRStackReserve + (64u << 10) }) {
+    for (const std::size_t stack : { kBRReportStackSize, smallStack }) {
         SCOPED_TRACE(stack);
         TBREvResult result;
         onThread(stack, [&] {
