@@ -15,16 +15,13 @@ function(korvaden_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gtest_main GTest::gmock)
+  if(KORVADEN_ASAN)
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/SanitizerDefaults.cpp)
+  endif()
   target_compile_definitions(${name} PRIVATE
     KORVADEN_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     KORVADEN_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")
-  set(environment "QT_QPA_PLATFORM=offscreen;KORVADEN_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
-  if(KORVADEN_ASAN)
-    # The system's font configuration keeps its caches until exit: not our leaks.
-    list(APPEND environment "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
-         "UBSAN_OPTIONS=print_stacktrace=1")
-  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${environment}")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KORVADEN_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
