@@ -109,8 +109,7 @@ void SetArgSeparator(QChar separator)
 
 TBREvResult brexpr::floatResult(double value)
 {
-    // Only finite operands reach the operations, so a result beyond the float range is an
-    // overflow: an error, as a division by zero is.
+    // A result beyond the float range is an overflow: an error, as a division by zero is.
     if (!std::isfinite(value))
         return TBREvResult::error(msg::floatOverflow());
     return TBREvResult::fromFloat(value);
@@ -173,13 +172,14 @@ TBREvResult nextOperand(TBRFiFo &queue)
     return element->Value(queue);
 }
 
-// An integer result, or the overflow error when the operation does not fit in 64 bits.
-template <typename Operation> TBREvResult checkedInteger(Operation operation, qint64 a, qint64 b, const char *name)
+// The integer result of an operation (qAddOverflow, ...), or the overflow error when it does
+// not fit in 64 bits.
+template <bool (*Operation)(qint64, qint64, qint64 *)> TBREvResult integerResult(qint64 a, qint64 b, const char *op)
 {
-    qint64 result = 0;
-    if (operation(a, b, &result))
-        return TBREvResult::error(fill(msg::integerOverflow(), QString::fromLatin1(name)));
-    return TBREvResult::fromInteger(result);
+    qint64 value = 0;
+    if (Operation(a, b, &value))
+        return TBREvResult::error(fill(msg::integerOverflow(), QString::fromLatin1(op)));
+    return TBREvResult::fromInteger(value);
 }
 
 QString comparisonText(TBREvOperator op)
@@ -225,11 +225,11 @@ TBREvResult operateIntegers(TBREvOperator op, qint64 a, qint64 b)
         return TBREvResult::fromBoolean(compareBy(op, a, b));
     switch (op) {
     case TBREvOperator::Plus:
-        return checkedInteger([](qint64 x, qint64 y, qint64 *r) { return qAddOverflow(x, y, r); }, a, b, "+");
+        return integerResult<qAddOverflow<qint64>>(a, b, "+");
     case TBREvOperator::Minus:
-        return checkedInteger([](qint64 x, qint64 y, qint64 *r) { return qSubOverflow(x, y, r); }, a, b, "-");
+        return integerResult<qSubOverflow<qint64>>(a, b, "-");
     case TBREvOperator::Multiply:
-        return checkedInteger([](qint64 x, qint64 y, qint64 *r) { return qMulOverflow(x, y, r); }, a, b, "*");
+        return integerResult<qMulOverflow<qint64>>(a, b, "*");
     case TBREvOperator::Divide:
         if (b == 0)
             return TBREvResult::error(msg::cannotDivideByZero());

@@ -3,9 +3,9 @@
 #include "platform/text/Cp1254.h"
 #include "platform/text/Format.h"
 
-#include <cmath>
 #include <QtNumeric>
 
+#include <cmath>
 #include <limits>
 
 namespace brexpr
