@@ -1,8 +1,7 @@
 #include "report/BRStack.h"
 
-#include <pthread.h>
-
 #include <cstdint>
+#include <system_error>
 
 namespace
 {
@@ -59,10 +58,42 @@ void BRResetStackDepth()
     t_deepest = UINTPTR_MAX;
 }
 
-std::unique_ptr<QThread> BRStartReportThread(std::function<void()> fn)
+BRReportThread::BRReportThread(std::function<void()> fn, std::size_t stackSize)
+    : m_fn(std::move(fn))
 {
-    std::unique_ptr<QThread> thread(QThread::create(std::move(fn)));
-    thread->setStackSize(static_cast<uint>(kBRReportStackSize));
-    thread->start();
-    return thread;
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, stackSize);
+    const auto run = [](void *self) -> void * {
+        static_cast<BRReportThread *>(self)->m_fn();
+        return nullptr;
+    };
+    m_joinable = true;
+    const int error = pthread_create(&m_thread, &attr, run, this);
+    pthread_attr_destroy(&attr);
+    if (error != 0) {
+        m_joinable = false;
+        throw std::system_error(error, std::generic_category(), "pthread_create");
+    }
+}
+
+BRReportThread::~BRReportThread()
+{
+    if (m_joinable && isCurrent())
+        pthread_detach(m_thread);
+    else
+        join();
+}
+
+void BRReportThread::join()
+{
+    if (!m_joinable)
+        return;
+    pthread_join(m_thread, nullptr);
+    m_joinable = false;
+}
+
+bool BRReportThread::isCurrent() const
+{
+    return m_joinable && pthread_equal(pthread_self(), m_thread);
 }

@@ -2,11 +2,12 @@
 // The stack of the running thread, for the recursive parts of the engine (the expression
 // compiler and evaluator): a report runs on a thread with a known stack size, and every
 // recursion level asks whether the thread still has room before it goes deeper.
-#include <QThread>
+#include <QtGlobal>
+
+#include <pthread.h>
 
 #include <cstddef>
 #include <functional>
-#include <memory>
 
 // Stack of the report-building thread. The expression depth bounds need less than half of
 // it in every build (measured per level by the tests); sanitizer builds have larger frames.
@@ -28,5 +29,22 @@ bool BRStackHasRoom();
 std::size_t BRDeepestStackUse();
 void BRResetStackDepth();
 
-// Starts fn on a new thread with kBRReportStackSize bytes of stack.
-std::unique_ptr<QThread> BRStartReportThread(std::function<void()> fn);
+// A thread with a stack of the given size (the report thread's by default), running fn.
+// Destroying it waits for fn to end, unless it is the thread itself.
+class BRReportThread
+{
+public:
+    explicit BRReportThread(std::function<void()> fn, std::size_t stackSize = kBRReportStackSize);
+    ~BRReportThread();
+    Q_DISABLE_COPY_MOVE(BRReportThread)
+
+    // Waits for fn to end (once; later calls return at once).
+    void join();
+    // Whether the caller runs on this thread.
+    bool isCurrent() const;
+
+private:
+    std::function<void()> m_fn;
+    pthread_t m_thread {};
+    bool m_joinable = false;
+};

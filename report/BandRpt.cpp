@@ -5,7 +5,6 @@
 #include "report/BRCtrls.h"
 #include "report/BRError.h"
 #include "report/BRExportIntf.h"
-#include "report/BRStack.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -424,7 +423,7 @@ void TCustomBandRep::PreviewModal()
 void TCustomBandRep::startThread()
 {
     if (m_thread)
-        m_thread->wait();
+        m_thread->join();
     // The run is reserved here, so that no second run starts before the thread does.
     m_available = false;
     m_cancelled = false;
@@ -434,7 +433,7 @@ void TCustomBandRep::startThread()
         m_lastError.clear();
     }
     const std::shared_ptr<TBRPrinter> printer = SharedPrinter();
-    m_thread = BRStartReportThread([this, printer] {
+    m_thread = std::make_unique<BRReportThread>([this, printer] {
         QString error;
         try {
             runReport();
@@ -475,8 +474,8 @@ void TCustomBandRep::EndRun()
 
 void TCustomBandRep::WaitForRun()
 {
-    if (m_thread && QThread::currentThread() != m_thread.get())
-        m_thread->wait();
+    if (m_thread && !m_thread->isCurrent())
+        m_thread->join();
 }
 
 QString TCustomBandRep::LastRunError() const

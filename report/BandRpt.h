@@ -17,9 +17,9 @@
 #include "report/BRPrinterSettings.h"
 #include "report/BRPrnPreview.h"
 #include "report/BRPrntr.h"
+#include "report/BRStack.h"
 
 #include <QString>
-#include <QThread>
 #include <QStringList>
 
 #include <atomic>
@@ -273,8 +273,8 @@ private:
 
     mutable std::mutex m_printerMutex;
     std::shared_ptr<TBRPrinter> m_printer;
-    // The report-building thread of a preview, with a stack of known size (BRStack.h).
-    std::unique_ptr<QThread> m_thread;
+    // The report-building thread of a preview, with a stack of known size.
+    std::unique_ptr<BRReportThread> m_thread;
     mutable std::mutex m_errorMutex;
     QString m_lastError;
 

@@ -10,7 +10,6 @@
 
 #include <QDate>
 #include <QRegularExpression>
-#include <QThread>
 
 #include <functional>
 #include <typeinfo>
@@ -503,10 +502,7 @@ namespace
 // Runs fn on a thread with that stack size and waits for it.
 void onThread(std::size_t stackSize, const std::function<void()> &fn)
 {
-    std::unique_ptr<QThread> thread(QThread::create(fn));
-    thread->setStackSize(static_cast<uint>(stackSize));
-    thread->start();
-    thread->wait();
+    BRReportThread(fn, stackSize).join();
 }
 
 QString chain(const QString &first, const QString &piece, int terms)
@@ -542,14 +538,13 @@ TEST(ExpressionDepth, TheDeepestExpressionsFitTheReportThreadWithAMargin)
         SCOPED_TRACE(c.name);
         TBREvResult result;
         std::size_t used = 0;
-        const std::unique_ptr<QThread> thread = BRStartReportThread([&] {
+        onThread(kBRReportStackSize, [&] {
             BRResetStackDepth();
             TBREvaluator evaluator;
             evaluator.Prepare(c.expression);
             result = evaluator.Value();
             used = BRDeepestStackUse();
         });
-        thread->wait();
         expectResult(result, c.expected);
         EXPECT_GT(used, 0u);
         EXPECT_LE(used * 2, kBRReportStackSize) << used << " bytes of stack";
