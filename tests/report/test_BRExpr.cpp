@@ -562,8 +562,16 @@ TEST(ExpressionDepth, DepthStopsAtTheStackOfTheRunningThread)
     const E tooComplex = E::error(u"Expression too complex"_qs);
     TBREvResult deep;
     TBREvResult shallow;
-    // Half a megabyte above the reserve: the longest chain needs about twice that.
-    constexpr std::size_t smallStack = kBRStackReserve + (512u << 10);
+    // Half a megabyte above the reserve and what a new thread takes before it runs (its
+    // thread-local storage lies in the stack, large in the sanitizer builds): the longest
+    // chain needs about twice that.
+    std::size_t startUse = 0;
+    onThread(4u << 20, [&] {
+        BRResetStackDepth();
+        BRStackHasRoom();
+        startUse = BRDeepestStackUse();
+    });
+    const std::size_t smallStack = startUse + kBRStackReserve + (512u << 10);
     onThread(smallStack, [&] {
         deep = evaluate(chain(u"1"_qs, u"+1"_qs, 1997));
         shallow = evaluate(chain(u"1"_qs, u"+1"_qs, 10));
