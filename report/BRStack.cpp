@@ -1,6 +1,7 @@
 #include "report/BRStack.h"
 
 #include <cstdint>
+#include <exception>
 #include <system_error>
 
 namespace
@@ -79,10 +80,11 @@ BRReportThread::BRReportThread(std::function<void()> fn, std::size_t stackSize)
 
 BRReportThread::~BRReportThread()
 {
-    if (m_joinable && isCurrent())
-        pthread_detach(m_thread);
-    else
-        join();
+    // A thread cannot wait for itself; destroying it from inside fn is a fault, as it is for
+    // a joinable std::thread.
+    if (isCurrent())
+        std::terminate();
+    join();
 }
 
 void BRReportThread::join()

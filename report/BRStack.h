@@ -30,7 +30,7 @@ std::size_t BRDeepestStackUse();
 void BRResetStackDepth();
 
 // A thread with a stack of the given size (the report thread's by default), running fn.
-// Destroying it waits for fn to end, unless it is the thread itself.
+// Destroying it waits for fn to end.
 class BRReportThread
 {
 public:
