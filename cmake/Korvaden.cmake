@@ -15,6 +15,9 @@ function(korvaden_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gtest_main GTest::gmock)
+  if(KORVADEN_ASAN)
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/SanitizerDefaults.cpp)
+  endif()
   target_compile_definitions(${name} PRIVATE
     KORVADEN_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     KORVADEN_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")

@@ -61,7 +61,10 @@ public:
 
     void paragraph(QString s)
     {
-        s.remove(QChar(10));
+        // Every line end breaks a line: CR LF, a line feed alone (text typed on this
+        // platform) and a carriage return alone.
+        s.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
+        s.replace(QChar(10), QChar(13));
         if (s.contains(QChar(13))) {
             do {
                 const qsizetype p = s.indexOf(QChar(13));
@@ -105,6 +108,23 @@ private:
     void addWord(QString word, bool &finished)
     {
         const int width = m_label.PixelWidth();
+        if (m_label.m_wordWrap && width > 0 && m_label.textWidth(m_line + word) > width) {
+            // The word goes on a line of its own; a word wider than the box breaks across
+            // lines, so that every character prints (a long name, an IBAN, a reference).
+            if (!m_line.isEmpty())
+                addLine();
+            // The delimiter at the end of a word may hang past the edge, as it does on a line.
+            while (m_label.textWidth(withoutTrailingBlank(word)) > width) {
+                const qsizetype n = fittingPrefix(word, width);
+                if (n >= word.size())
+                    break; // one letter wider than the box: it is the line
+                m_line = word.left(n);
+                addLine();
+                word.remove(0, n);
+            }
+            m_line = word;
+            return;
+        }
         if (m_label.textWidth(m_line + word) > width) {
             if (m_line.isEmpty()) {
                 // The word alone is too wide: keep the characters that fit, drop the rest.
@@ -132,6 +152,26 @@ private:
             }
         }
         m_line += word;
+    }
+
+    static QString withoutTrailingBlank(const QString &word)
+    {
+        return word.endsWith(QChar(32)) ? word.chopped(1) : word;
+    }
+
+    // The number of leading characters of word that fit in width: at least one character
+    // (a pair of surrogates counts as one), so that a box narrower than a letter still
+    // prints every letter.
+    qsizetype fittingPrefix(const QString &word, int width) const
+    {
+        qsizetype n = 0;
+        while (n < word.size()) {
+            const qsizetype next = word.at(n).isHighSurrogate() && n + 1 < word.size() ? n + 2 : n + 1;
+            if (n > 0 && m_label.textWidth(word.left(next)) > width)
+                break;
+            n = next;
+        }
+        return n;
     }
 
     TBRCustomLabel &m_label;
@@ -361,7 +401,6 @@ void TBRCustomLabel::Print(int ofsX, int ofsY)
     long double h = Size().Height();
     long double lineHeight = canvas.textHeight(u"W") / p.YFactor();
     long double extra = 0;
-    const long double w0 = w;
     bool changed = false;
     QString saved;
 
@@ -392,6 +431,9 @@ void TBRCustomLabel::Print(int ofsX, int ofsY)
         canvas.setFont(Font());
         lineHeight = canvas.textHeight(u"W") / p.YFactor();
     }
+    // Auto-size may have moved the box (keeping its right edge or its centre) and changed
+    // its width: the background, the text and the frame follow the box where it now is.
+    x = Size().Left() + ofsX;
     w = Size().Width();
 
     // The filter gets the background before the text, as the page has it: a box that came
@@ -403,23 +445,22 @@ void TBRCustomLabel::Print(int ofsX, int ofsY)
         fillSolid(canvas, {p.XPos(x), p.YPos(y), p.XPos(x + w), p.YPos(y + h)}, Color());
 
     int fw = 0;
+    long double rightInset = 0; // text ends this far inside the frame's right edge
     if (Frame().AnyFrame()) {
         fw = BRRound(Frame().Width / 72.0L * 254.0L);
         if (Frame().DrawTop)
             y += fw;
         if (Frame().DrawLeft)
             x += fw;
+        if (Frame().DrawRight)
+            rightInset = fw;
     }
     long double bottom = y + h + 1.0L;
     long double lineY = y;
 
+    // The text box runs from x to the frame's right edge (x + w) less the right side, so
+    // right-aligned text is inset as left-aligned text is and centred text is centred in it.
     long double textX = x;
-    if (m_autoSize) {
-        if (Alignment() == taRightJustify)
-            textX = x - (w - w0);
-        else if (Alignment() == taCenter)
-            textX = x - (w - w0) / 2;
-    }
 
     canvas.setBkMode(gdi::BkMode::Transparent);
     const TAlignment a = DrawnAlignment();
@@ -435,11 +476,11 @@ void TBRCustomLabel::Print(int ofsX, int ofsY)
         break;
     case taRightJustify:
         align |= gdi::textalign::Right;
-        textX += w;
+        textX += w - rightInset;
         break;
     case taCenter:
         align |= gdi::textalign::Center;
-        textX += w / 2;
+        textX += (w - rightInset) / 2;
         break;
     }
     canvas.setTextAlign(align);
@@ -488,11 +529,14 @@ void TBRCustomLabel::Paint(Canvas &canvas)
         fillSolid(canvas, client, Color());
     int x = 0;
     int y = 0;
+    int right = client.width(); // where right-aligned text ends
     const int inset = BRRound(Zoom() * static_cast<long double>(Frame().Width) / 72.0L * canvas.dpiX() / 100.0L);
     if (Frame().DrawTop && Frame().Width >= 1)
         y += inset;
     if (Frame().DrawLeft && Frame().Width >= 1)
         x += inset;
+    if (Frame().DrawRight && Frame().Width >= 1)
+        right -= inset;
     canvas.setBkMode(gdi::BkMode::Transparent);
     quint32 align = gdi::textalign::Top;
     switch (DrawnAlignment()) {
@@ -500,11 +544,11 @@ void TBRCustomLabel::Paint(Canvas &canvas)
         break;
     case taRightJustify:
         align |= gdi::textalign::Right;
-        x += client.width();
+        x = right;
         break;
     case taCenter:
         align |= gdi::textalign::Center;
-        x += client.width() / 2;
+        x += (right - x) / 2;
         break;
     }
     canvas.setTextAlign(align);
@@ -609,7 +653,7 @@ void TBRDBText::formatValue(QString &out)
         case TBRFieldKind::Float:
             out = text::formatFloat(m_mask, static_cast<long double>(v.toDouble()), m_regional);
             break;
-        case TBRFieldKind::Other: // not a blob: a large integer (or a number the database could not type)
+        case TBRFieldKind::Other: // not a blob: a number the database could not type
             out = text::formatFloat(m_mask,
                                     v.typeId() == QMetaType::Double ? static_cast<long double>(v.toDouble())
                                                                     : static_cast<long double>(v.toLongLong()),
@@ -744,7 +788,9 @@ void TBRExpr::Print(int ofsX, int ofsY)
     QString t;
     switch (v.kind) {
     case TBREvKind::Integer:
-        t = text::formatFloat(m_mask, static_cast<long double>(v.intValue), m_regional);
+        // Without a mask every digit prints, also beyond the 15 of the general float format.
+        t = m_mask.isEmpty() ? QString::number(v.intValue)
+                             : text::formatFloat(m_mask, static_cast<long double>(v.intValue), m_regional);
         break;
     case TBREvKind::Float:
         if (m_mask.contains(QStringLiteral("%m")))
@@ -760,6 +806,9 @@ void TBRExpr::Print(int ofsX, int ofsY)
         t = v.boolValue ? QStringLiteral("True") : QStringLiteral("False");
         break;
     }
+    // An empty field prints empty, as a data field does; a value computed from it is a number.
+    if (v.isNull)
+        t.clear();
     SetPrintCaption(t);
     TBRCustomLabel::Print(ofsX, ofsY);
     if (m_resetAfterPrint)

@@ -13,12 +13,12 @@
 enum class TBRFieldKind {
     String, // text fields
     Memo, // long text fields: printed as lines, the field's text in expressions
-    Integer, // integer, small-integer and word fields (32-bit)
+    Integer, // integer, small-integer, word and large-integer fields (up to 64-bit)
     Float, // float, currency and BCD fields
     Boolean,
     Date, // date fields: the field's text
     DateTime, // date-time and time fields: the field's text
-    Other // anything else (blobs, large integers, ...)
+    Other // anything else (blobs, ...)
 };
 
 class TBRDataSet

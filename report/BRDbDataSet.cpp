@@ -74,6 +74,7 @@ TBRFieldKind TBRDbDataSet::FieldKind(int index) const
         return TBRFieldKind::Memo;
     case db::FieldType::SmallInt:
     case db::FieldType::Integer:
+    case db::FieldType::LargeInt:
         return TBRFieldKind::Integer;
     case db::FieldType::Float:
         return TBRFieldKind::Float;
@@ -85,7 +86,6 @@ TBRFieldKind TBRDbDataSet::FieldKind(int index) const
     case db::FieldType::DateTime:
         return TBRFieldKind::DateTime;
     case db::FieldType::Unknown:
-    case db::FieldType::LargeInt:
     case db::FieldType::Blob:
         break;
     }

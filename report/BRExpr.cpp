@@ -7,8 +7,10 @@
 #include "report/BRExprLib.h"
 #include "report/BRExprMessages_p.h"
 #include "report/BRExprText_p.h"
+#include "report/BRStack.h"
 
 #include <atomic>
+#include <cmath>
 
 using namespace brexpr;
 
@@ -17,9 +19,15 @@ namespace
 
 // Nesting bounds. Parentheses and function arguments may nest kMaxNesting levels deep. Each
 // such level costs four compile levels and each further term of a sum or product one; the
-// compile bound leaves room for the nesting bound and keeps long chains off the stack.
+// compile bound leaves room for the nesting bound. The report thread's stack holds both
+// bounds with a margin (kBRReportStackSize); on any thread BRStackHasRoom stops a level the
+// stack cannot hold.
 constexpr int kMaxCompileDepth = 2000;
 constexpr int kMaxEvaluationDepth = 4000;
+
+// Operands computed at this moment on this thread, over every evaluator (environment
+// entries evaluate their own queues inside the caller's).
+thread_local int t_evaluationDepth = 0;
 
 std::atomic<char16_t> g_argSeparator { u',' };
 
@@ -32,7 +40,7 @@ QString BRCutString(const QString &text)
     return text.size() > BRMaxStringLength ? text.left(BRMaxStringLength) : text;
 }
 
-TBREvResult TBREvResult::fromInteger(qint32 value)
+TBREvResult TBREvResult::fromInteger(qint64 value)
 {
     TBREvResult r;
     r.kind = TBREvKind::Integer;
@@ -99,6 +107,14 @@ void SetArgSeparator(QChar separator)
     g_argSeparator.store(separator.unicode());
 }
 
+TBREvResult brexpr::floatResult(double value)
+{
+    // A result beyond the float range is an overflow: an error, as a division by zero is.
+    if (!std::isfinite(value))
+        return TBREvResult::error(msg::floatOverflow());
+    return TBREvResult::fromFloat(value);
+}
+
 QString brexpr::fill(const QString &pattern, const QString &a)
 {
     return pattern.arg(a);
@@ -128,10 +144,15 @@ TBREvElement *TBRFiFo::Items(int index) const
 
 bool TBRFiFo::Enter()
 {
-    if (m_depth >= kMaxEvaluationDepth)
+    if (t_evaluationDepth >= kMaxEvaluationDepth || !BRStackHasRoom())
         return false;
-    ++m_depth;
+    ++t_evaluationDepth;
     return true;
+}
+
+void TBRFiFo::Leave()
+{
+    --t_evaluationDepth;
 }
 
 namespace
@@ -143,28 +164,22 @@ TBREvResult nextOperand(TBRFiFo &queue)
     TBREvElement *element = queue.Get();
     if (!element)
         return TBREvResult::error(fill(msg::missing(), msg::operandWord()));
-    if (!queue.Enter())
+    if (!TBRFiFo::Enter())
         return TBREvResult::error(msg::tooComplex());
     struct Leave {
-        TBRFiFo &queue;
-        ~Leave() { queue.Leave(); }
-    } leave { queue };
+        ~Leave() { TBRFiFo::Leave(); }
+    } leave;
     return element->Value(queue);
 }
 
-qint32 wrapAdd(qint32 a, qint32 b)
+// The integer result of an operation (qAddOverflow, ...), or the overflow error when it does
+// not fit in 64 bits.
+template <bool (*Operation)(qint64, qint64, qint64 *)> TBREvResult integerResult(qint64 a, qint64 b, const char *op)
 {
-    return static_cast<qint32>(static_cast<quint32>(a) + static_cast<quint32>(b));
-}
-
-qint32 wrapSub(qint32 a, qint32 b)
-{
-    return static_cast<qint32>(static_cast<quint32>(a) - static_cast<quint32>(b));
-}
-
-qint32 wrapMul(qint32 a, qint32 b)
-{
-    return static_cast<qint32>(static_cast<quint32>(a) * static_cast<quint32>(b));
+    qint64 value = 0;
+    if (Operation(a, b, &value))
+        return TBREvResult::error(fill(msg::integerOverflow(), QString::fromLatin1(op)));
+    return TBREvResult::fromInteger(value);
 }
 
 QString comparisonText(TBREvOperator op)
@@ -204,21 +219,21 @@ bool isComparison(TBREvOperator op)
     return static_cast<int>(op) <= static_cast<int>(TBREvOperator::NotEqual);
 }
 
-TBREvResult operateIntegers(TBREvOperator op, qint32 a, qint32 b)
+TBREvResult operateIntegers(TBREvOperator op, qint64 a, qint64 b)
 {
     if (isComparison(op))
         return TBREvResult::fromBoolean(compareBy(op, a, b));
     switch (op) {
     case TBREvOperator::Plus:
-        return TBREvResult::fromInteger(wrapAdd(a, b));
+        return integerResult<qAddOverflow<qint64>>(a, b, "+");
     case TBREvOperator::Minus:
-        return TBREvResult::fromInteger(wrapSub(a, b));
+        return integerResult<qSubOverflow<qint64>>(a, b, "-");
     case TBREvOperator::Multiply:
-        return TBREvResult::fromInteger(wrapMul(a, b));
+        return integerResult<qMulOverflow<qint64>>(a, b, "*");
     case TBREvOperator::Divide:
         if (b == 0)
             return TBREvResult::error(msg::cannotDivideByZero());
-        return TBREvResult::fromFloat(static_cast<double>(a) / static_cast<double>(b));
+        return floatResult(static_cast<double>(a) / static_cast<double>(b));
     case TBREvOperator::Or:
         return TBREvResult::fromInteger(a | b);
     default:
@@ -232,15 +247,15 @@ TBREvResult operateFloats(TBREvOperator op, double a, double b)
         return TBREvResult::fromBoolean(compareBy(op, a, b));
     switch (op) {
     case TBREvOperator::Plus:
-        return TBREvResult::fromFloat(a + b);
+        return floatResult(a + b);
     case TBREvOperator::Minus:
-        return TBREvResult::fromFloat(a - b);
+        return floatResult(a - b);
     case TBREvOperator::Multiply:
-        return TBREvResult::fromFloat(a * b);
+        return floatResult(a * b);
     case TBREvOperator::Divide:
         if (b == 0.0)
             return TBREvResult::error(msg::cannotDivideByZero());
-        return TBREvResult::fromFloat(a / b);
+        return floatResult(a / b);
     case TBREvOperator::Or:
         return TBREvResult::error(
             fill(msg::operatorNotCompatible(), QStringLiteral("OR"), msg::numericWord()));
@@ -353,23 +368,29 @@ TBREvResult TBREvElementDataField::Value(TBRFiFo &)
 {
     if (!m_dataSet || m_fieldIndex < 0 || m_fieldIndex >= m_dataSet->FieldCount())
         return TBREvResult::error(fill(msg::unknownFieldType(), QString::number(m_fieldIndex)));
+    const QVariant value = m_dataSet->FieldValue(m_fieldIndex);
+    TBREvResult result;
     switch (m_dataSet->FieldKind(m_fieldIndex)) {
     case TBRFieldKind::String:
     case TBRFieldKind::Memo:
     case TBRFieldKind::Date:
     case TBRFieldKind::DateTime:
-        return TBREvResult::fromString(m_dataSet->FieldText(m_fieldIndex));
-    case TBRFieldKind::Integer:
-        return TBREvResult::fromInteger(
-            static_cast<qint32>(m_dataSet->FieldValue(m_fieldIndex).toLongLong()));
-    case TBRFieldKind::Float:
-        return TBREvResult::fromFloat(m_dataSet->FieldValue(m_fieldIndex).toDouble());
-    case TBRFieldKind::Boolean:
-        return TBREvResult::fromBoolean(m_dataSet->FieldValue(m_fieldIndex).toBool());
-    case TBRFieldKind::Other:
+        result = TBREvResult::fromString(m_dataSet->FieldText(m_fieldIndex));
         break;
+    case TBRFieldKind::Integer:
+        result = TBREvResult::fromInteger(value.toLongLong());
+        break;
+    case TBRFieldKind::Float:
+        result = TBREvResult::fromFloat(value.toDouble());
+        break;
+    case TBRFieldKind::Boolean:
+        result = TBREvResult::fromBoolean(value.toBool());
+        break;
+    case TBRFieldKind::Other:
+        return TBREvResult::error(fill(msg::unknownFieldType(), m_dataSet->FieldName(m_fieldIndex)));
     }
-    return TBREvResult::error(fill(msg::unknownFieldType(), m_dataSet->FieldName(m_fieldIndex)));
+    result.isNull = value.isNull();
+    return result;
 }
 
 TBREvResult TBREvElementFunction::Value(TBRFiFo &queue)
@@ -394,12 +415,12 @@ void TBREvElementFunction::GetArguments(TBRFiFo &queue)
     while (TBREvElement *element = queue.Get()) {
         if (dynamic_cast<TBREvElementArgumentEnd *>(element))
             break;
-        if (!queue.Enter()) {
+        if (!TBRFiFo::Enter()) {
             m_arguments.push_back(TBREvResult::error(msg::tooComplex()));
             continue;
         }
         TBREvResult value = element->Value(queue);
-        queue.Leave();
+        TBRFiFo::Leave();
         m_arguments.push_back(std::move(value));
     }
 }
@@ -423,7 +444,12 @@ TBREvResult TBREvElementWrapper::Value(TBRFiFo &queue)
     const std::shared_ptr<TBREvElement> target = m_target.lock();
     if (!target)
         return TBREvResult::error(fill(msg::unknownFunction(), m_name));
-    return target->Value(queue);
+    // An entry may name another entry, which names a third, ...: each is one level deeper.
+    if (!TBRFiFo::Enter())
+        return TBREvResult::error(msg::tooComplex());
+    TBREvResult result = target->Value(queue);
+    TBRFiFo::Leave();
+    return result;
 }
 
 // ---- the evaluator
@@ -477,7 +503,12 @@ void TBREvaluator::Prepare(const QString &expression)
     m_fifo = std::make_unique<TBRFiFo>(m_regional);
     m_compileDepth = 0;
     m_nesting = 0;
-    CompileRelational(expression.isEmpty() ? QStringLiteral("' '") : expression);
+    // One working copy, detached so that views into it stay valid while it is changed.
+    m_source = expression.isEmpty() ? QStringLiteral("' '") : expression;
+    m_source.detach();
+    CompileRelational(m_source);
+    m_source.clear();
+    m_source.squeeze();
 }
 
 void TBREvaluator::Unprepare()
@@ -551,14 +582,14 @@ void TBREvaluator::PutError(const QString &message)
 }
 
 // Relational level: one comparison at most; both sides at the additive level.
-void TBREvaluator::CompileRelational(const QString &text)
+void TBREvaluator::CompileRelational(QStringView text)
 {
     // Entered once for the whole expression and once more per parenthesis or argument.
     const DepthGuard nesting(m_nesting);
     if (nesting.depth() - 1 > msg::kMaxNesting)
         return PutError(msg::tooDeeplyNested());
     const DepthGuard guard(m_compileDepth);
-    if (guard.depth() > kMaxCompileDepth)
+    if (guard.depth() > kMaxCompileDepth || !BRStackHasRoom())
         return PutError(msg::tooComplex());
     const OperatorMatch match = findRelationalOperator(text);
     if (match.position < 0)
@@ -568,12 +599,18 @@ void TBREvaluator::CompileRelational(const QString &text)
     CompileAdditive(text.mid(match.position + match.length));
 }
 
+void TBREvaluator::Exchange(QStringView text, char16_t a, char16_t b)
+{
+    QChar *begin = m_source.data() + (text.data() - m_source.constData());
+    exchangeTopLevel(begin, text.size(), a, b);
+}
+
 // Additive level: split at the first "+", "-" or " or "; the right side is read again at this
 // level, after a "-" with its top-level signs exchanged, so that a - b + c means a - (b - c).
-void TBREvaluator::CompileAdditive(const QString &text)
+void TBREvaluator::CompileAdditive(QStringView text)
 {
     const DepthGuard guard(m_compileDepth);
-    if (guard.depth() > kMaxCompileDepth)
+    if (guard.depth() > kMaxCompileDepth || !BRStackHasRoom())
         return PutError(msg::tooComplex());
     const OperatorMatch match = findAdditiveOperator(text);
     if (match.position < 0)
@@ -581,18 +618,18 @@ void TBREvaluator::CompileAdditive(const QString &text)
     const auto op = static_cast<TBREvOperator>(match.code);
     Put(std::make_unique<TBREvElementOperator>(op));
     CompileMultiplicative(text.left(match.position));
-    QString right = text.mid(match.position + match.length);
+    const QStringView right = text.mid(match.position + match.length);
     if (op == TBREvOperator::Minus)
-        right = exchangeTopLevel(right, u'+', u'-');
+        Exchange(right, u'+', u'-');
     CompileAdditive(right);
 }
 
 // Multiplicative level: as the additive one with "*", "/" and " and "; after a "/" the
 // right side's "*" and "/" are exchanged.
-void TBREvaluator::CompileMultiplicative(const QString &text)
+void TBREvaluator::CompileMultiplicative(QStringView text)
 {
     const DepthGuard guard(m_compileDepth);
-    if (guard.depth() > kMaxCompileDepth)
+    if (guard.depth() > kMaxCompileDepth || !BRStackHasRoom())
         return PutError(msg::tooComplex());
     const OperatorMatch match = findMultiplicativeOperator(text);
     if (match.position < 0)
@@ -600,18 +637,18 @@ void TBREvaluator::CompileMultiplicative(const QString &text)
     const auto op = static_cast<TBREvOperator>(match.code);
     Put(std::make_unique<TBREvElementOperator>(op));
     CompileFactor(text.left(match.position));
-    QString right = text.mid(match.position + match.length);
+    const QStringView right = text.mid(match.position + match.length);
     if (op == TBREvOperator::Divide)
-        right = exchangeTopLevel(right, u'*', u'/');
+        Exchange(right, u'*', u'/');
     CompileMultiplicative(right);
 }
 
-void TBREvaluator::CompileFactor(const QString &rawText)
+void TBREvaluator::CompileFactor(QStringView rawText)
 {
     const DepthGuard guard(m_compileDepth);
-    if (guard.depth() > kMaxCompileDepth)
+    if (guard.depth() > kMaxCompileDepth || !BRStackHasRoom())
         return PutError(msg::tooComplex());
-    const QString text = trimBlanks(rawText);
+    const QStringView text = trimBlanks(rawText);
     if (text.isEmpty())
         return PutError(fill(msg::missing(), msg::operandWord()));
     if (startsWithWord(text, u"not")) {
@@ -630,11 +667,11 @@ void TBREvaluator::CompileFactor(const QString &rawText)
     case u'[':
         if (!closed || last != u']')
             return PutError(fill(msg::missing(), QStringLiteral("]")));
-        return CompileDataField(text.mid(1, text.size() - 2));
+        return CompileDataField(text.mid(1, text.size() - 2).toString());
     case u'\'':
         if (!closed || last != u'\'')
             return PutError(fill(msg::missing(), QStringLiteral("'")));
-        return Put(std::make_unique<TBREvElementString>(text.mid(1, text.size() - 2)));
+        return Put(std::make_unique<TBREvElementString>(text.mid(1, text.size() - 2).toString()));
     case u'(':
         if (!closed || last != u')')
             return PutError(fill(msg::missing(), QStringLiteral(")")));
@@ -642,31 +679,45 @@ void TBREvaluator::CompileFactor(const QString &rawText)
     case u'+':
         return CompileFactor(text.mid(1));
     case u'-':
-        return CompileAdditive(QStringLiteral("0-") + text.mid(1));
+        return CompileNegative(text.mid(1));
     default:
-        return PutError(fill(msg::errorInExpression(), text));
+        return PutError(fill(msg::errorInExpression(), BRCutString(text.toString())));
     }
 }
 
-void TBREvaluator::CompileNumber(const QString &text)
+// A minus sign before a factor reads as "0-" followed by the operand at the additive level.
+void TBREvaluator::CompileNegative(QStringView operand)
+{
+    if (operand.isEmpty()) // "0-" alone is a number with a stray sign
+        return PutError(fill(msg::illegalNumeric(), QStringLiteral("0-")));
+    const DepthGuard guard(m_compileDepth);
+    if (guard.depth() > kMaxCompileDepth || !BRStackHasRoom())
+        return PutError(msg::tooComplex());
+    Put(std::make_unique<TBREvElementOperator>(TBREvOperator::Minus));
+    Put(std::make_unique<TBREvElementConstant>(TBREvResult::fromInteger(0)));
+    Exchange(operand, u'+', u'-');
+    CompileAdditive(operand);
+}
+
+void TBREvaluator::CompileNumber(QStringView text)
 {
     const std::optional<TBREvResult> number = parseNumber(text, m_regional);
     if (!number)
-        return PutError(fill(msg::illegalNumeric(), text));
+        return PutError(fill(msg::illegalNumeric(), BRCutString(text.toString())));
     Put(std::make_unique<TBREvElementConstant>(*number));
 }
 
-void TBREvaluator::CompileName(const QString &text)
+void TBREvaluator::CompileName(QStringView text)
 {
     const qsizetype open = text.indexOf(u'(');
     if (open < 0)
-        return CompileFunction(text, QString());
+        return CompileFunction(text.toString(), {});
     if (text.back() != u')')
-        return CompileFunction(QString(), QString());
-    CompileFunction(text.left(open), text.mid(open + 1, text.size() - open - 2));
+        return CompileFunction(QString(), {});
+    CompileFunction(text.left(open).toString(), text.mid(open + 1, text.size() - open - 2));
 }
 
-void TBREvaluator::CompileFunction(const QString &name, const QString &arguments)
+void TBREvaluator::CompileFunction(const QString &name, QStringView arguments)
 {
     std::unique_ptr<TBREvElement> function = BRFunctionLibrary().GetFunctionIfKnown(name);
     if (!function) {
@@ -676,7 +727,7 @@ void TBREvaluator::CompileFunction(const QString &name, const QString &arguments
     }
     Put(std::move(function));
     if (!arguments.isEmpty()) {
-        for (const QString &piece : splitArguments(arguments, ArgSeparator()))
+        for (const QStringView piece : splitArguments(arguments, ArgSeparator()))
             CompileRelational(piece);
     }
     Put(std::make_unique<TBREvElementArgumentEnd>());

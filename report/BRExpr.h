@@ -27,15 +27,19 @@ enum class TBREvKind : quint8 { Integer = 0, Float = 1, String = 2, Boolean = 3,
 
 // One value of an expression, copied by value. Only the field of the current kind is
 // meaningful; stringValue is the text of a string and the message of an error. Every text
-// stored through the constructors below is cut to BRMaxStringLength characters.
+// stored through the constructors below is cut to BRMaxStringLength characters. Integers
+// are 64-bit, as the database's large integers (and every COUNT and SUM over them) are.
+// isNull marks the value of an empty field (zero, or the empty text, of the field's kind);
+// the aggregates leave such values out.
 struct TBREvResult {
     TBREvKind kind = TBREvKind::Integer;
-    qint32 intValue = 0;
+    qint64 intValue = 0;
     double floatValue = 0.0;
     QString stringValue;
     bool boolValue = false;
+    bool isNull = false;
 
-    static TBREvResult fromInteger(qint32 value);
+    static TBREvResult fromInteger(qint64 value);
     static TBREvResult fromFloat(double value);
     static TBREvResult fromString(const QString &text);
     static TBREvResult fromBoolean(bool value);
@@ -65,6 +69,8 @@ namespace brexpr
 {
 QString fill(const QString &pattern, const QString &a);
 QString fill(const QString &pattern, const QString &a, const QString &b);
+// A float result, or the overflow error when the value is beyond the float range.
+TBREvResult floatResult(double value);
 } // namespace brexpr
 
 // ---- elements of a compiled queue
@@ -255,15 +261,15 @@ public:
     void SetAggregate(bool aggregate) { m_aggregate = aggregate; }
     const platform::text::Regional &Regional() const { return m_regional; }
 
-    // Evaluation depth guard: nested operands are computed recursively; the compiler bounds
-    // the nesting, this bounds a queue built by hand.
-    bool Enter();
-    void Leave() { --m_depth; }
+    // Evaluation depth guard: nested operands are computed recursively, also across the
+    // evaluators of environment entries; Enter refuses a level too deep for the bound or for
+    // the running thread's stack. Each successful Enter is matched by one Leave.
+    static bool Enter();
+    static void Leave();
 
 private:
     std::vector<std::unique_ptr<TBREvElement>> m_elements;
     int m_position = 0;
-    int m_depth = 0;
     bool m_aggregate = false;
     platform::text::Regional m_regional;
 };
@@ -290,7 +296,8 @@ public:
     const platform::text::Regional &Regional() const { return m_regional; }
     void SetRegional(const platform::text::Regional &regional) { m_regional = regional; }
 
-    // Compiles the text (an empty text compiles as ' '); never fails.
+    // Compiles the text (an empty text compiles as ' '); never fails. Memory is linear in the
+    // length of the text; nesting too deep for the bounds or the stack compiles to an error.
     void Prepare(const QString &expression);
     void Unprepare();
     bool Prepared() const { return m_prepared; }
@@ -312,22 +319,27 @@ public:
 
 protected:
     // A name with the text between its parentheses (empty: no argument text).
-    virtual void CompileFunction(const QString &name, const QString &arguments);
+    virtual void CompileFunction(const QString &name, QStringView arguments);
     virtual void CompileDataField(const QString &name);
 
     void Put(std::unique_ptr<TBREvElement> element);
     void PutError(const QString &message);
-    void CompileRelational(const QString &text);
+    // Texts being compiled are views of the expression's one working copy.
+    void CompileRelational(QStringView text);
 
 private:
     class DepthGuard;
 
-    void CompileAdditive(const QString &text);
-    void CompileMultiplicative(const QString &text);
-    void CompileFactor(const QString &text);
-    void CompileNumber(const QString &text);
-    void CompileName(const QString &text);
+    void CompileAdditive(QStringView text);
+    void CompileMultiplicative(QStringView text);
+    void CompileFactor(QStringView text);
+    void CompileNegative(QStringView operand);
+    void CompileNumber(QStringView text);
+    void CompileName(QStringView text);
     void CompileEnvironmentName(const QString &name);
+    // Exchanges a and b at the top level of a right-hand side, in the working copy: the
+    // right side is read only after its left neighbour, so it is changed in place.
+    void Exchange(QStringView text, char16_t a, char16_t b);
 
     TBRDataSetList *m_dataSets = nullptr;
     std::unique_ptr<TBRDataSetList> m_ownedDataSets;
@@ -336,6 +348,7 @@ private:
     bool m_countsGlobal = true;
     TBREvEnvironment *m_environment = nullptr;
     platform::text::Regional m_regional;
+    QString m_source; // the working copy of the text being compiled
     int m_compileDepth = 0;
     int m_nesting = 0; // parentheses and function arguments being compiled, plus one
 };

@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QTime>
+#include <QtNumeric>
 
 #include <cmath>
 #include <exception>
@@ -38,13 +39,13 @@ TBREvResult integerOverflow(const QString &name)
     return TBREvResult::error(fill(msg::integerOverflow(), name));
 }
 
-// A float as a 32-bit integer, or nothing when it does not fit (NaN included).
-std::optional<qint32> toInt32(long double value)
+// A whole float as a 64-bit integer, or nothing when it does not fit (NaN included).
+std::optional<qint64> toInt64(long double value)
 {
-    if (!(value >= static_cast<long double>(std::numeric_limits<qint32>::min())
-            && value <= static_cast<long double>(std::numeric_limits<qint32>::max())))
+    // 2^63 is exact in a long double; the maximum itself is not.
+    if (!(value >= -0x1p63L && value < 0x1p63L))
         return std::nullopt;
-    return static_cast<qint32>(value);
+    return static_cast<qint64>(value);
 }
 
 // The argument of UPPER, LOWER and PRETTY, or the error that replaces the result.
@@ -229,7 +230,7 @@ TBREvResult TBREvIntFunction::Calculate()
         return wrongArguments(QStringLiteral("INT"));
     if (Argument(0).kind == TBREvKind::Integer)
         return Argument(0);
-    const std::optional<qint32> value = toInt32(std::trunc(static_cast<long double>(Argument(0).floatValue)));
+    const std::optional<qint64> value = toInt64(std::trunc(static_cast<long double>(Argument(0).floatValue)));
     if (!value)
         return integerOverflow(QStringLiteral("INT"));
     return TBREvResult::fromInteger(*value);
@@ -258,20 +259,20 @@ TBREvResult TBREvDivFunction::Calculate()
     if (ArgumentCount() != 2 || !isNumeric(Argument(0)) || !isNumeric(Argument(1)))
         return wrongArguments(name);
     // Floats are first rounded to the nearest integer, halves to the even neighbour.
-    auto operand = [](const TBREvResult &r) -> std::optional<qint32> {
+    auto operand = [](const TBREvResult &r) -> std::optional<qint64> {
         if (r.kind == TBREvKind::Integer)
             return r.intValue;
         if (!std::isfinite(r.floatValue))
             return std::nullopt;
-        return toInt32(std::nearbyint(static_cast<long double>(r.floatValue)));
+        return toInt64(std::nearbyint(static_cast<long double>(r.floatValue)));
     };
-    const std::optional<qint32> x = operand(Argument(0));
-    const std::optional<qint32> y = operand(Argument(1));
+    const std::optional<qint64> x = operand(Argument(0));
+    const std::optional<qint64> y = operand(Argument(1));
     if (!x || !y)
         return integerOverflow(name);
     if (*y == 0)
         return TBREvResult::error(msg::divisionByZero());
-    if (*x == std::numeric_limits<qint32>::min() && *y == -1)
+    if (*x == std::numeric_limits<qint64>::min() && *y == -1)
         return integerOverflow(name);
     return TBREvResult::fromInteger(*x / *y);
 }
@@ -360,7 +361,7 @@ TBREvResult TBREvFormatNumericFunction::Calculate()
 
 void TBREvSumFunction::Aggregate()
 {
-    if (ArgumentCount() != 1)
+    if (ArgumentCount() != 1 || Argument(0).isNull)
         return;
     const TBREvResult &value = Argument(0);
     if (!m_hasValue) {
@@ -377,15 +378,16 @@ void TBREvSumFunction::Aggregate()
         return;
     switch (value.kind) {
     case TBREvKind::Integer:
-        if (m_total.kind == TBREvKind::Integer)
-            m_total.intValue = static_cast<qint32>(
-                static_cast<quint32>(m_total.intValue) + static_cast<quint32>(value.intValue));
-        else
-            m_total.floatValue += value.intValue;
+        if (m_total.kind == TBREvKind::Integer) {
+            if (qAddOverflow(m_total.intValue, value.intValue, &m_total.intValue))
+                m_total = TBREvResult::error(fill(msg::integerOverflow(), m_name));
+        } else {
+            m_total = floatResult(m_total.floatValue + static_cast<double>(value.intValue));
+        }
         break;
     case TBREvKind::Float:
         // A float joining an integer total makes the total a float.
-        m_total = TBREvResult::fromFloat(numericValue(m_total) + value.floatValue);
+        m_total = floatResult(numericValue(m_total) + value.floatValue);
         break;
     case TBREvKind::String:
         m_total = wrongArguments(m_name);
@@ -411,7 +413,8 @@ void TBREvSumFunction::Reset()
 
 void TBREvAverageFunction::Aggregate()
 {
-    if (ArgumentCount() != 1)
+    // An empty field is no value: it is neither added nor counted.
+    if (ArgumentCount() != 1 || Argument(0).isNull)
         return;
     TBREvSumFunction::Aggregate();
     ++m_count;
@@ -449,7 +452,7 @@ TBREvResult TBREvCountFunction::Calculate()
 
 void TBREvMaxFunction::Aggregate()
 {
-    if (ArgumentCount() != 1)
+    if (ArgumentCount() != 1 || Argument(0).isNull)
         return;
     const TBREvResult &value = Argument(0);
     if (!m_hasValue) {

@@ -142,6 +142,10 @@ inline QString integerOverflow()
 {
     return QStringLiteral("Integer overflow in %1");
 }
+inline QString floatOverflow()
+{
+    return QStringLiteral("Floating point overflow");
+}
 inline QString noCalculation()
 {
     return QStringLiteral("Function without a calculation");

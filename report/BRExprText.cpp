@@ -3,6 +3,8 @@
 #include "platform/text/Cp1254.h"
 #include "platform/text/Format.h"
 
+#include <QtNumeric>
+
 #include <cmath>
 #include <limits>
 
@@ -119,13 +121,12 @@ OperatorMatch findMultiplicativeOperator(QStringView text)
     });
 }
 
-QString exchangeTopLevel(const QString &text, char16_t a, char16_t b)
+void exchangeTopLevel(QChar *text, qsizetype size, char16_t a, char16_t b)
 {
-    QString result = text;
     bool inQuote = false;
     int depth = 0;
-    for (qsizetype i = 0; i < result.size(); ++i) {
-        const QChar c = result[i];
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = text[i];
         if (c == u'\'') {
             inQuote = !inQuote;
         } else if (!inQuote) {
@@ -134,17 +135,16 @@ QString exchangeTopLevel(const QString &text, char16_t a, char16_t b)
             else if (c == u')')
                 --depth;
             else if (depth == 0 && c == a)
-                result[i] = QChar(b);
+                text[i] = QChar(b);
             else if (depth == 0 && c == b)
-                result[i] = QChar(a);
+                text[i] = QChar(a);
         }
     }
-    return result;
 }
 
-QStringList splitArguments(const QString &text, QChar separator)
+QList<QStringView> splitArguments(QStringView text, QChar separator)
 {
-    QStringList pieces;
+    QList<QStringView> pieces;
     bool inQuote = false;
     int depth = 0;
     qsizetype start = 0;
@@ -167,7 +167,7 @@ QStringList splitArguments(const QString &text, QChar separator)
     return pieces;
 }
 
-QString trimBlanks(const QString &text)
+QStringView trimBlanks(QStringView text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -189,7 +189,7 @@ bool startsWithWord(QStringView text, QStringView lowerWord)
     return true;
 }
 
-std::optional<TBREvResult> parseNumber(const QString &text, const platform::text::Regional &regional)
+std::optional<TBREvResult> parseNumber(QStringView text, const platform::text::Regional &regional)
 {
     qsizetype digits = 0;
     while (digits < text.size() && isAsciiDigit(text[digits]))
@@ -197,18 +197,17 @@ std::optional<TBREvResult> parseNumber(const QString &text, const platform::text
     if (digits == 0)
         return std::nullopt;
     if (digits == text.size()) {
-        // Leading zeros aside, more than ten digits cannot fit; those texts go the float way.
+        // Values beyond 64 bits go the float way.
         qint64 value = 0;
         bool fits = true;
         for (const QChar c : text) {
-            value = value * 10 + (c.unicode() - u'0');
-            if (value > std::numeric_limits<qint32>::max()) {
+            if (qMulOverflow(value, qint64 {10}, &value) || qAddOverflow(value, qint64 {c.unicode() - u'0'}, &value)) {
                 fits = false;
                 break;
             }
         }
         if (fits)
-            return TBREvResult::fromInteger(static_cast<qint32>(value));
+            return TBREvResult::fromInteger(value);
     } else {
         for (qsizetype i = digits; i < text.size(); ++i) {
             const QChar c = text[i];
@@ -216,7 +215,7 @@ std::optional<TBREvResult> parseNumber(const QString &text, const platform::text
                 return std::nullopt;
         }
     }
-    QString localText = text;
+    QString localText = text.toString();
     if (regional.decimalSeparator != u'.')
         localText.replace(u'.', regional.decimalSeparator);
     const std::optional<double> value = platform::text::textToFloat(localText, regional);

@@ -5,7 +5,7 @@
 #include "report/BRExpr.h"
 
 #include <QString>
-#include <QStringList>
+#include <QList>
 #include <QStringView>
 
 #include <optional>
@@ -27,16 +27,16 @@ OperatorMatch findRelationalOperator(QStringView text);
 OperatorMatch findAdditiveOperator(QStringView text);
 OperatorMatch findMultiplicativeOperator(QStringView text);
 
-// The text with every a and b exchanged outside quotes at parenthesis depth 0 (brackets are
-// not considered).
-QString exchangeTopLevel(const QString &text, char16_t a, char16_t b);
+// Exchanges every a and b of the text, in place, outside quotes at parenthesis depth 0
+// (brackets are not considered).
+void exchangeTopLevel(QChar *text, qsizetype size, char16_t a, char16_t b);
 
 // The argument text split at the separator outside quotes at parenthesis depth 0 (brackets
-// are not considered; the last character never separates).
-QStringList splitArguments(const QString &text, QChar separator);
+// are not considered; the last character never separates). The pieces view the text.
+QList<QStringView> splitArguments(QStringView text, QChar separator);
 
 // Characters up to the blank removed from both ends.
-QString trimBlanks(const QString &text);
+QStringView trimBlanks(QStringView text);
 bool startsWithWord(QStringView text, QStringView lowerWord); // ASCII case ignored
 inline bool isAsciiDigit(QChar c)
 {
@@ -48,9 +48,9 @@ inline bool isAsciiLetter(QChar c)
 }
 
 // A numeric constant starting with a digit: all digits give an integer, or a float when too
-// large for 32 bits; otherwise digits, ".", "+", "-", "E", "e" read as a float with "." as the
+// large for 64 bits; otherwise digits, ".", "+", "-", "E", "e" read as a float with "." as the
 // decimal point. Nothing for anything else.
-std::optional<TBREvResult> parseNumber(const QString &text, const platform::text::Regional &regional);
+std::optional<TBREvResult> parseNumber(QStringView text, const platform::text::Regional &regional);
 
 // Orders two texts by their Windows-1254 bytes (<0, 0, >0); a shorter prefix is smaller.
 // Characters outside the code page sort after every byte, by their code.

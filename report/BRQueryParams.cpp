@@ -32,6 +32,7 @@ void fill(Parameter &p, const TBREvResult &v)
         break;
     case FieldType::SmallInt:
     case FieldType::Integer:
+    case FieldType::LargeInt:
         if (v.kind == TBREvKind::Integer)
             p.setValue(v.intValue);
         break;

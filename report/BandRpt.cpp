@@ -431,8 +431,8 @@ std::shared_ptr<TBRPrinter> TCustomBandRep::PreviewAgain()
 
 void TCustomBandRep::startThread()
 {
-    if (m_thread.joinable())
-        m_thread.join();
+    if (m_thread)
+        m_thread->join();
     // The run is reserved here, so that no second run starts before the thread does.
     m_available = false;
     m_cancelled = false;
@@ -442,7 +442,7 @@ void TCustomBandRep::startThread()
         m_lastError.clear();
     }
     const std::shared_ptr<TBRPrinter> printer = SharedPrinter();
-    m_thread = std::thread([this, printer] {
+    m_thread = std::make_unique<BRReportThread>([this, printer] {
         QString error;
         try {
             runReport();
@@ -483,8 +483,8 @@ void TCustomBandRep::EndRun()
 
 void TCustomBandRep::WaitForRun()
 {
-    if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id())
-        m_thread.join();
+    if (m_thread && !m_thread->isCurrent())
+        m_thread->join();
 }
 
 QString TCustomBandRep::LastRunError() const
@@ -925,6 +925,12 @@ void TCustomBandRep::ColumnBreak()
 {
     if (m_available)
         return;
+    // A column that holds nothing but its headers is already a new one: a group header
+    // repeated at the top of a new page starts column 1 there.
+    if (!m_columnHasBody && m_pageNumber > 0) {
+        m_columnBreakSeen = true;
+        return;
+    }
     if (!m_columnBreakSeen && m_currentColumn < 2) {
         m_columnBreakSeen = true;
         return;

@@ -17,6 +17,7 @@
 #include "report/BRPrinterSettings.h"
 #include "report/BRPrnPreview.h"
 #include "report/BRPrntr.h"
+#include "report/BRStack.h"
 
 #include <QString>
 #include <QStringList>
@@ -26,7 +27,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 class TBRExportFilter;
@@ -280,7 +280,8 @@ private:
 
     mutable std::mutex m_printerMutex;
     std::shared_ptr<TBRPrinter> m_printer;
-    std::thread m_thread;
+    // The report-building thread of a preview, with a stack of known size.
+    std::unique_ptr<BRReportThread> m_thread;
     mutable std::mutex m_errorMutex;
     QString m_lastError;
 

@@ -74,6 +74,16 @@ bool sane(qint64 x, qint64 y)
     return std::abs(x) < kMaxCoord && std::abs(y) < kMaxCoord;
 }
 
+// The part of a picture a record names, or nothing when it is empty or does not lie inside
+// the picture. The record's values may be any 32-bit numbers: the sums are taken in 64 bits.
+std::optional<QRect> sourceRect(const QImage &img, qint64 left, qint64 top, qint64 width, qint64 height)
+{
+    if (width <= 0 || height <= 0 || left < 0 || top < 0 || left + width > img.width()
+        || top + height > img.height())
+        return std::nullopt;
+    return QRect(int(left), int(top), int(width), int(height));
+}
+
 class Player
 {
 public:
@@ -528,6 +538,8 @@ bool Player::bitBlt(QByteArrayView rec)
     if (img.isNull())
         return true;
     const int xs = *readI32(rec, 44), ys = *readI32(rec, 48);
+    if (!sane(xs, ys)) // with the sane extents the source rectangle's sums stay in range
+        return true;
     m_dev.stretchImage(dest, img, QRect(xs, ys, cx, cy), rop);
     return true;
 }
@@ -556,10 +568,10 @@ bool Player::stretchDib(QByteArrayView rec)
     if (img.isNull())
         return true; // a bad picture draws nothing
     // ySrc counts rows from the bottom of the bitmap.
-    const QRect src(xs, img.height() - ys - cys, cxs, cys);
-    if (!src.isValid() || !img.rect().contains(src))
+    const std::optional<QRect> src = sourceRect(img, xs, qint64(img.height()) - ys - cys, cxs, cys);
+    if (!src)
         return true;
-    m_dev.stretchImage(dest, img, src, rop);
+    m_dev.stretchImage(dest, img, *src, rop);
     return true;
 }
 

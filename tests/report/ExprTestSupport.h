@@ -11,12 +11,12 @@
 
 struct ExpectedResult {
     TBREvKind kind;
-    qint32 intValue = 0;
+    qint64 intValue = 0;
     double floatValue = 0.0;
     QString text; // string value or error message; for Error an empty text checks the kind only
     bool boolValue = false;
 
-    static ExpectedResult integer(qint32 v) { return { TBREvKind::Integer, v, 0.0, {}, false }; }
+    static ExpectedResult integer(qint64 v) { return { TBREvKind::Integer, v, 0.0, {}, false }; }
     static ExpectedResult real(double v) { return { TBREvKind::Float, 0, v, {}, false }; }
     static ExpectedResult string(const QString &v) { return { TBREvKind::String, 0, 0.0, v, false }; }
     static ExpectedResult boolean(bool v) { return { TBREvKind::Boolean, 0, 0.0, {}, v }; }

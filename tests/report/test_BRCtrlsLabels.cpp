@@ -48,10 +48,18 @@ TEST_F(LabelTest, WordWrapWithoutAutoSize)
     const Case cases[] = {
         {"delimiter stays with its word", u"Merhaba dünya"_qs, u"Merhaba "_qs, 0, true, {u"Merhaba "_qs, u"dünya"_qs}},
         {"wraps after a hyphen", u"kara-kış"_qs, u"kara-"_qs, 0, true, {u"kara-"_qs, u"kış"_qs}},
-        {"line feed alone joins", u"bir\ngün"_qs, u"birgün ve"_qs, 0, true, {u"birgün"_qs}},
-        {"carriage return breaks", u"bir\r\ngün"_qs, u"birgün ve"_qs, 0, true, {u"bir"_qs, u"gün"_qs}},
-        // The characters that fit, the rest of the word lost, then the empty last line.
-        {"word twice as wide", u"WWWWWWWW"_qs, u"WWWW"_qs, 1, true, {u"WWWW"_qs, QString()}},
+        // Every line end breaks a line: LF (text typed on Linux), CR LF and CR.
+        {"line feed breaks", u"bir\ngün"_qs, u"birgün ve"_qs, 0, true, {u"bir"_qs, u"gün"_qs}},
+        {"carriage return and line feed break once", u"bir\r\ngün"_qs, u"birgün ve"_qs, 0, true,
+         {u"bir"_qs, u"gün"_qs}},
+        {"carriage return breaks", u"bir\rgün"_qs, u"birgün ve"_qs, 0, true, {u"bir"_qs, u"gün"_qs}},
+        {"empty line between line feeds", u"bir\n\ngün"_qs, u"birgün ve"_qs, 0, true,
+         {u"bir"_qs, QString(), u"gün"_qs}},
+        // A word wider than the box breaks across lines; no character is lost.
+        {"word twice as wide", u"WWWWWWWW"_qs, u"WWWW"_qs, 1, true, {u"WWWW"_qs, u"WWWW"_qs}},
+        {"long word after a short one", u"ab WWWWWWWWWW yz"_qs, u"WWWW"_qs, 1, true,
+         {u"ab "_qs, u"WWWW"_qs, u"WWWW"_qs, u"WW yz"_qs}},
+        {"box narrower than a letter", u"WW"_qs, u"i"_qs, 0, true, {u"W"_qs, u"W"_qs}},
         {"empty caption", QString(), u"abc"_qs, 0, true, {QString()}},
         {"without word wrap the overflow is dropped", u"Merhaba dünya güzel"_qs, u"Merhaba "_qs, 0, false,
          {u"Merhaba "_qs}},
@@ -211,16 +219,17 @@ TEST_F(LabelTest, ExportSendsEveryLineAndDrawsNoText)
     label->SetAutoSize(false);
     label->SetColor(platform::gdi::rgb(255, 255, 0));
     label->SetBounds(0, 0, width(u"WWWW"_qs) + 1, 20);
-    label->SetCaption(u"WWWWWWWW"_qs); // one cut line and the empty one
+    label->SetCaption(u"WWWWWWWW\r"_qs); // the word over two lines, then an empty line
     label->Size().SetLeft(40);
     label->Size().SetTop(60);
     label->Size().SetHeight(300);
     label->Prepare();
     label->Print(0, 100);
 
-    ASSERT_EQ(filter.texts.size(), 2u);
+    ASSERT_EQ(filter.texts.size(), 3u);
     EXPECT_EQ(filter.texts[0].text, u"WWWW"_qs);
-    EXPECT_EQ(filter.texts[1].text, QString());
+    EXPECT_EQ(filter.texts[1].text, u"WWWW"_qs);
+    EXPECT_EQ(filter.texts[2].text, QString());
     EXPECT_DOUBLE_EQ(double(filter.texts[0].x), 40.0);
     EXPECT_DOUBLE_EQ(double(filter.texts[0].y), 160.0);
     EXPECT_DOUBLE_EQ(double(filter.texts[1].y - filter.texts[0].y), double(lineHeight()));
@@ -387,4 +396,103 @@ TEST_F(LabelTest, DesignViewShowsTextAndCornerMarks)
         label->Paint(canvas);
     }
     EXPECT_TRUE(readOps(empty).empty());
+}
+
+// A framed amount (2 pt on every side) keeps its text inside the frame's inner box whatever
+// its alignment: left text starts after the left side, right text ends at the right side's
+// inner edge, centred text sits in the middle of the inner box. With AutoSize the box keeps its
+// aligned edge (left, right or centre) also when the printed value is wider or narrower than
+// the design text. Read back from the stored page.
+TEST_F(LabelTest, FramedTextStaysInsideTheFrameInEveryAlignment)
+{
+    struct Case {
+        const char *name;
+        TAlignment alignment;
+        bool autoSize;
+        QString value;
+    };
+    const QString wide = u"'12.345.678,90 Ytl'"_qs;
+    const QString narrow = u"'7,5'"_qs;
+    const Case cases[] = {
+        {"left", taLeftJustify, false, wide},
+        {"right", taRightJustify, false, wide},
+        {"centre", taCenter, false, wide},
+        {"left, auto-sized", taLeftJustify, true, wide},
+        {"right, auto-sized, wider value", taRightJustify, true, wide},
+        {"right, auto-sized, narrower value", taRightJustify, true, narrow},
+        {"centre, auto-sized, wider value", taCenter, true, wide},
+        {"centre, auto-sized, narrower value", taCenter, true, narrow},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeReport run;
+        auto amount = std::make_unique<TBRExpr>();
+        amount->SetParent(&run, &band);
+        amount->SetAutoSize(c.autoSize);
+        amount->SetAlignment(c.alignment);
+        amount->Frame().Width = 2;
+        amount->Frame().DrawTop = amount->Frame().DrawBottom = true;
+        amount->Frame().DrawLeft = amount->Frame().DrawRight = true;
+        // The design text differs in width from the printed value.
+        amount->SetExpression(c.value);
+        amount->SetCaption(c.value == wide ? u"x"_qs : u"Genel toplam tutarı"_qs);
+        amount->Size().SetLeft(400);
+        amount->Size().SetTop(50);
+        amount->Size().SetWidth(500);
+        amount->Size().SetHeight(60);
+        amount->Prepare();
+        amount->Print(0, 0);
+        const TBRPrinter &p = *run.printer;
+        const QString printed = c.value.mid(1, c.value.size() - 2);
+        run.printer->Canvas()->setFont(amount->Font());
+        const int textWidth = run.printer->Canvas()->textWidth(printed);
+        const auto ops = readOps(run.finish());
+        const auto texts = opsOfType(ops, emr::ExtTextOutW);
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0].text, printed);
+        std::vector<Op> strips = opsOfType(ops, emr::BitBlt);
+        ASSERT_EQ(strips.size(), 5u); // the background, then the four sides
+        const Op background = strips.front();
+        strips.erase(strips.begin());
+        int frameLeft = strips[0].args[0];
+        int frameRight = 0;
+        int side = 0;
+        for (const Op &s : strips) {
+            frameLeft = std::min(frameLeft, s.args[0]);
+            frameRight = std::max(frameRight, s.args[0] + s.args[2]);
+            if (s.args[3] > s.args[2]) {
+                side = s.args[2]; // a vertical side
+            }
+        }
+        ASSERT_GT(side, 1);
+        const int innerLeft = frameLeft + side;
+        const int innerRight = frameRight - side;
+        int start = texts[0].args[0];
+        if (c.alignment == taRightJustify) {
+            start -= textWidth;
+        } else if (c.alignment == taCenter) {
+            start -= textWidth / 2;
+        }
+        EXPECT_GE(start, innerLeft);
+        EXPECT_LE(start + textWidth, innerRight);
+        if (c.alignment == taRightJustify) {
+            EXPECT_EQ(start + textWidth, innerRight);
+        }
+        if (c.alignment == taCenter) {
+            EXPECT_NEAR(start + textWidth / 2.0, (innerLeft + innerRight) / 2.0, 1.0);
+        }
+        // The background fills the box the frame is drawn around.
+        EXPECT_EQ(background.args[0], frameLeft);
+        // The frame is drawn one side's width beyond the box's right edge; the box keeps its
+        // aligned edge: the left one, the right one or the centre.
+        const int boxRight = frameRight - side;
+        if (c.autoSize && c.alignment == taRightJustify) {
+            EXPECT_NEAR(boxRight, p.XPos(900), 1);
+        } else if (c.autoSize && c.alignment == taCenter) {
+            // Each re-centring rounds to whole screen pixels.
+            EXPECT_NEAR((frameLeft + boxRight) / 2.0, p.XPos(650), 2.0);
+        } else {
+            EXPECT_NEAR(frameLeft, p.XPos(400), 1);
+        }
+    }
 }

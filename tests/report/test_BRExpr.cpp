@@ -5,11 +5,13 @@
 #include "report/BRExpr.h"
 #include "report/BRExprEnv.h"
 #include "report/BRExprLib.h"
+#include "report/BRStack.h"
 #include "tests/report/ExprTestSupport.h"
 
 #include <QDate>
 #include <QRegularExpression>
 
+#include <functional>
 #include <typeinfo>
 
 namespace
@@ -87,10 +89,22 @@ TEST(BRExpr, LanguageTable)
         { "divide by float zero", u"1.5 / 0.0"_qs, E::error(u"Cannot divide by 0"_qs) },
         { "the left error wins", u"(1 / 0) + (TRUE + TRUE)"_qs, E::error(u"Cannot divide by 0"_qs) },
         { "a right error", u"1 + (TRUE + TRUE)"_qs, E::error(u"Cannot add boolean expressions"_qs) },
-        { "integers wrap", u"2147483647 + 1"_qs, E::integer(-2147483647 - 1) },
-        { "integer products wrap", u"65536 * 65536"_qs, E::integer(0) },
-        { "largest integer", u"2147483647"_qs, E::integer(2147483647) },
-        { "too large for 32 bits", u"2147483648"_qs, E::real(2147483648.0) },
+        // Integers are 64-bit, as the database's large integers are; beyond that is an error.
+        { "integers beyond 32 bits", u"2147483647 + 1"_qs, E::integer(2147483648LL) },
+        { "integer products beyond 32 bits", u"65536 * 65536"_qs, E::integer(4294967296LL) },
+        { "five billion", u"5000000000"_qs, E::integer(5000000000LL) },
+        { "five billion from a product", u"50000 * 100000"_qs, E::integer(5000000000LL) },
+        { "largest integer", u"9223372036854775807"_qs, E::integer(9223372036854775807LL) },
+        { "too large for 64 bits", u"9223372036854775808"_qs, E::real(9223372036854775808.0) },
+        { "integer sum overflow", u"9223372036854775807 + 1"_qs, E::error(u"Integer overflow in +"_qs) },
+        { "integer difference overflow", u"(0 - 9223372036854775807) - 2"_qs,
+            E::error(u"Integer overflow in -"_qs) },
+        { "integer product overflow", u"4294967296 * 4294967296"_qs, E::error(u"Integer overflow in *"_qs) },
+        // A float beyond the float range is an error, as a division by zero is.
+        { "float product overflow", u"1e308 * 10"_qs, E::error(u"Floating point overflow"_qs) },
+        { "float sum overflow", u"1.7e308 + 1.7e308"_qs, E::error(u"Floating point overflow"_qs) },
+        { "float quotient overflow", u"1e308 / 0.1"_qs, E::error(u"Floating point overflow"_qs) },
+        { "no INF through STR", u"STR(1e308 * 10)"_qs, E::error(u"Conversion error"_qs) },
         { "point whatever the regional separator", u"1.5"_qs, E::real(1.5) },
         { "exponent", u"1e5"_qs, E::real(100000.0) },
         // The additive level splits at the exponent's minus sign.
@@ -417,6 +431,172 @@ TEST_F(Aggregates, BothBranchesOfIfTakeInEveryRecord)
     expectResult(evaluator.Value(), E::integer(6));
     // Outside aggregate mode the values are only read.
     expectResult(evaluator.Value(), E::integer(6));
+}
+
+// Empty fields are no values: MIN, MAX, AVERAGE and SUM leave them out (COUNT counts
+// records). Amounts as large as a 64-bit column holds add up in 64 bits.
+TEST(AggregatesOverEmptyFields, AreLeftOut)
+{
+    TBRMemoryDataSet data(u"Qry"_qs, { { u"Tutar"_qs, TBRFieldKind::Integer }, { u"Fiyat"_qs, TBRFieldKind::Float },
+                                         { u"Buyuk"_qs, TBRFieldKind::Integer } });
+    data.AppendRecord({ 39, QVariant(), 4000000000000000000LL });
+    data.AppendRecord({ QVariant(), 2.5, QVariant() });
+    data.AppendRecord({ 50, 7.5, 4000000000000000000LL });
+    TBRDataSetList list;
+    list.Add(&data);
+    const auto runOver = [&](const QString &expression) {
+        TBREvaluator evaluator;
+        evaluator.SetDataSets(&list);
+        evaluator.Prepare(expression);
+        evaluator.Reset();
+        for (data.First(); !data.Eof(); data.Next())
+            evaluator.UpdateAggregates();
+        return evaluator.Value();
+    };
+    const Case cases[] = {
+        { "min", u"MIN(Tutar)"_qs, E::integer(39) },
+        { "max", u"MAX(Fiyat)"_qs, E::real(7.5) },
+        { "min of floats with an empty first value", u"MIN(Fiyat)"_qs, E::real(2.5) },
+        { "average", u"AVERAGE(Tutar)"_qs, E::real(44.5) },
+        { "sum", u"SUM(Tutar)"_qs, E::integer(89) },
+        { "count counts records", u"COUNT"_qs, E::integer(3) },
+        { "sum of large integers", u"SUM(Buyuk)"_qs, E::integer(8000000000000000000LL) },
+        { "sum beyond 64 bits", u"SUM(Buyuk) + SUM(Buyuk)"_qs, E::error(u"Integer overflow in +"_qs) },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        expectResult(runOver(c.expression), c.expected);
+    }
+    // A group whose values are all empty has no smallest value and no average.
+    data.First();
+    TBREvaluator onlyEmpty;
+    onlyEmpty.SetDataSets(&list);
+    onlyEmpty.Prepare(u"MIN(Fiyat)"_qs);
+    onlyEmpty.Reset();
+    onlyEmpty.UpdateAggregates();
+    expectResult(onlyEmpty.Value(), E::integer(0));
+}
+
+// Running totals that leave the 64-bit range are an error, not a wrapped number.
+TEST(AggregatesOverEmptyFields, SumOverflowIsAnError)
+{
+    TBRMemoryDataSet data(u"Qry"_qs, { { u"N"_qs, TBRFieldKind::Integer } });
+    data.AppendRecord({ 9223372036854775807LL });
+    data.AppendRecord({ 1 });
+    TBRDataSetList list;
+    list.Add(&data);
+    TBREvaluator evaluator;
+    evaluator.SetDataSets(&list);
+    evaluator.Prepare(u"SUM(N)"_qs);
+    evaluator.Reset();
+    for (data.First(); !data.Eof(); data.Next())
+        evaluator.UpdateAggregates();
+    expectResult(evaluator.Value(), E::error(u"Integer overflow in SUM"_qs));
+}
+
+// ---- depth and the stack
+
+namespace
+{
+
+// Runs fn on a thread with that stack size and waits for it.
+void onThread(std::size_t stackSize, const std::function<void()> &fn)
+{
+    BRReportThread(fn, stackSize).join();
+}
+
+QString chain(const QString &first, const QString &piece, int terms)
+{
+    QString s = first;
+    for (int i = 1; i < terms; ++i)
+        s += piece;
+    return s;
+}
+
+} // namespace
+
+// The deepest expressions the bounds allow, compiled and computed on the report thread: each
+// needs at most half of that thread's stack. The stack is measured per run in the build at
+// hand, so the sanitizer builds, whose frames are larger, check their own stack size.
+TEST(ExpressionDepth, TheDeepestExpressionsFitTheReportThreadWithAMargin)
+{
+    const auto nested = [](int levels, const QString &open, const QString &inner) {
+        return open.repeated(levels) + inner + QString(levels, u')');
+    };
+    const Case cases[] = {
+        { "sum of 1997 terms", chain(u"1"_qs, u"+1"_qs, 1997), E::integer(1997) },
+        { "difference of 1997 terms", chain(u"3000"_qs, u"-1"_qs, 1997), E::integer(3000 - 1996) },
+        { "quotient of 1997 terms", chain(u"1"_qs, u"/1"_qs, 1997), E::real(1.0) },
+        { "comparison of two long sums", chain(u"1"_qs, u"+1"_qs, 990) + u" = "_qs + chain(u"1"_qs, u"+1"_qs, 990),
+            E::boolean(true) },
+        { "600 negations", u"not "_qs.repeated(600) + u"TRUE"_qs, E::boolean(true) },
+        { "250 parentheses around sums", nested(250, u"(1+"_qs, u"1"_qs), E::integer(251) },
+        { "250 nested calls", nested(250, u"UPPER("_qs, u"'a'"_qs), E::string(u"A"_qs) },
+        { "250 nested negative sums", nested(250, u"(-1+"_qs, u"1"_qs), E::integer(-249) },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TBREvResult result;
+        std::size_t used = 0;
+        onThread(kBRReportStackSize, [&] {
+            BRResetStackDepth();
+            TBREvaluator evaluator;
+            evaluator.Prepare(c.expression);
+            result = evaluator.Value();
+            used = BRDeepestStackUse();
+        });
+        expectResult(result, c.expected);
+        EXPECT_GT(used, 0u);
+        EXPECT_LE(used * 2, kBRReportStackSize) << used << " bytes of stack";
+        RecordProperty(c.name, std::to_string(used));
+    }
+    // One term more than the bounds allow is refused, whatever the stack.
+    expectResult(evaluate(chain(u"1"_qs, u"+1"_qs, 1998)), E::error(u"Expression too complex"_qs));
+}
+
+// A thread with a smaller stack than the bounds need gets an error instead of a crash, in the
+// compiler, in the evaluator and through chains of environment entries, and still computes
+// what fits.
+TEST(ExpressionDepth, DepthStopsAtTheStackOfTheRunningThread)
+{
+    const E tooComplex = E::error(u"Expression too complex"_qs);
+    TBREvResult deep;
+    TBREvResult shallow;
+    // Half a megabyte above the reserve and what a new thread takes before it runs (its
+    // thread-local storage lies in the stack, large in the sanitizer builds): the longest
+    // chain needs about twice that.
+    std::size_t startUse = 0;
+    onThread(4u << 20, [&] {
+        BRResetStackDepth();
+        BRStackHasRoom();
+        startUse = BRDeepestStackUse();
+    });
+    const std::size_t smallStack = startUse + kBRStackReserve + (512u << 10);
+    onThread(smallStack, [&] {
+        deep = evaluate(chain(u"1"_qs, u"+1"_qs, 1997));
+        shallow = evaluate(chain(u"1"_qs, u"+1"_qs, 10));
+    });
+    expectResult(deep, tooComplex);
+    expectResult(shallow, E::integer(10));
+
+    // 3000 entries that each name the next: each is a level deeper than the one before.
+    TBREvEnvironment environment;
+    for (int i = 0; i < 3000; ++i)
+        environment.AddFunction(u"E%1"_qs.arg(i), u"E%1 + 1"_qs.arg(i + 1));
+    environment.AddFunction(u"E3000"_qs, u"0"_qs);
+    environment.Prepare();
+    for (const std::size_t stack : { kBRReportStackSize, smallStack }) {
+        SCOPED_TRACE(stack);
+        TBREvResult result;
+        onThread(stack, [&] {
+            TBREvaluator evaluator;
+            evaluator.SetEnvironment(&environment);
+            evaluator.Prepare(u"E0"_qs);
+            result = evaluator.Value();
+        });
+        expectResult(result, tooComplex);
+    }
+    environment.Unprepare();
 }
 
 } // namespace

@@ -229,6 +229,45 @@ TEST_F(ReportRun, GroupHeaderRepeatsOnNewPagesOnly)
     EXPECT_EQ(headers[1].y, 100);
 }
 
+// A group header that starts every group in a new column and repeats on every new page
+// starts a new page at the top of column 1, not in column 2 with column 1 left empty.
+TEST_F(ReportRun, ReprintedNewColumnHeaderStartsColumnOneOfTheNewPage)
+{
+    // A fills both columns of page 1 and part of column 1 of page 2.
+    std::vector<std::pair<QString, QString>> rows(70, {QStringLiteral("A"), QString()});
+    for (int i = 0; i < 3; ++i)
+        rows.push_back({QStringLiteral("B"), QString()});
+    auto data = grouped(rows);
+    useData(data.get());
+    f.report.Page().SetColumns(2);
+    auto *group = f.add<TBRGroup>(100, QStringLiteral("GH"));
+    group->Expression = QStringLiteral("Rows.OUTER");
+    group->ReprintOnNewPage = true;
+    group->ForceNewColumn = true;
+    f.band(TBRBandType::rbDetail, 100, QStringLiteral("D"), data.get());
+    const auto printer = f.run();
+    ASSERT_TRUE(f.report.LastRunError().isEmpty()) << f.report.LastRunError().toStdString();
+    const std::vector<Hit> headers = f.hitsOf(QStringLiteral("GH"));
+    ASSERT_EQ(headers.size(), 3u);
+    EXPECT_EQ(headers[0].page, 1);
+    EXPECT_EQ(headers[0].column, 1);
+    // The repeat on page 2: the top of column 1.
+    EXPECT_EQ(headers[1].page, 2);
+    EXPECT_EQ(headers[1].column, 1);
+    EXPECT_EQ(headers[1].y, headers[0].y);
+    // Group B starts a new column after A's rows in column 1 of page 2.
+    EXPECT_EQ(headers[2].page, 2);
+    EXPECT_EQ(headers[2].column, 2);
+    std::vector<int> pageTwoColumns;
+    for (const Hit &h : f.hitsOf(QStringLiteral("D"))) {
+        if (h.page == 2 && h.data == QStringLiteral("A"))
+            pageTwoColumns.push_back(h.column);
+    }
+    ASSERT_FALSE(pageTwoColumns.empty());
+    EXPECT_EQ(pageTwoColumns.front(), 1);
+    EXPECT_EQ(printer->PageCount(), 2);
+}
+
 TEST_F(ReportRun, LinkedBandsMoveTogether)
 {
     std::vector<std::pair<QString, QString>> rows(25, {QStringLiteral("A"), QString()});

@@ -146,6 +146,19 @@ TEST(MetafileCorrupt, BadRecordsStopThePlayAfterTheValidPart)
     }
 }
 
+// A picture record with a whole 1 x 1 picture whose source rectangle is the given one (any
+// 32-bit values), drawn at 60,60 in a 10 x 10 box.
+QByteArray stretchDibFrom(qint32 xs, qint32 ys, qint32 cxs, qint32 cys)
+{
+    RecordBuilder r;
+    r.begin(emr::StretchDIBits).i32(60).i32(60).i32(70).i32(70);
+    r.i32(60).i32(60).i32(xs).i32(ys).i32(cxs).i32(cys).u32(80).u32(40).u32(120).u32(4).u32(0)
+        .u32(platform::gdi::rop::SrcCopy).i32(10).i32(10);
+    r.u32(40).i32(1).i32(1).u16(1).u16(24).u32(0).u32(4).i32(0).i32(0).u32(0).u32(0); // the header
+    r.u32(0x000000FF);                                                            // one pixel
+    return r.end().data();
+}
+
 TEST(MetafileCorrupt, OddButReadableRecordsAreSkippedAndThePlayGoesOn)
 {
     struct Case {
@@ -153,6 +166,11 @@ TEST(MetafileCorrupt, OddButReadableRecordsAreSkippedAndThePlayGoesOn)
         QByteArray middle;
     };
     const Case cases[] = {
+        // The source rectangle is checked in 64 bits: no sum of record values overflows.
+        {"picture source at the ends of the 32-bit range", stretchDibFrom(INT_MAX, INT_MIN, INT_MAX, INT_MAX)},
+        {"picture source below the picture", stretchDibFrom(0, INT_MIN, 1, INT_MAX)},
+        {"picture source of negative size", stretchDibFrom(INT_MIN, INT_MAX, INT_MIN, INT_MIN)},
+        {"picture source beside the picture", stretchDibFrom(INT_MAX, 0, 1, 1)},
         {"select of a slot outside the table", RecordBuilder().begin(emr::SelectObject).u32(9999).end().data()},
         {"pen created in slot 0xFFFFFFFF",
          RecordBuilder().begin(emr::CreatePen).u32(0xFFFFFFFF).u32(0).i32(1).i32(0).u32(0).end().data()},
