@@ -33,7 +33,6 @@ QString BeklemeKutusuAdi()
 void BekleyerekYap(
     const QString &baslik, const QString &mesaj, const std::function<void()> &is, QWidget *parent)
 {
-    std::exception_ptr hata;
     KapanmayanKutu kutu(mesaj, QString(), 0, 0, parent);
     kutu.setObjectName(BeklemeKutusuAdi());
     kutu.setWindowTitle(baslik);
@@ -41,6 +40,12 @@ void BekleyerekYap(
     kutu.setCancelButton(nullptr);
     kutu.setAutoClose(false);
     kutu.setAutoReset(false);
+    KutuylaBekle(kutu, is);
+}
+
+void KutuylaBekle(QProgressDialog &kutu, const std::function<void()> &is)
+{
+    std::exception_ptr hata;
     std::unique_ptr<QThread> isParcacigi(QThread::create([&] {
         try {
             is();

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class QProgressDialog;
 class QWidget;
 
 // The object name of the progress box.
@@ -15,3 +16,7 @@ QString BeklemeKutusuAdi();
 // given. An exception thrown by the work is thrown again here.
 void BekleyerekYap(
     const QString &baslik, const QString &mesaj, const std::function<void()> &is, QWidget *parent = nullptr);
+
+// Runs `is` on a thread of its own while `kutu` is shown, and returns when it ends; the
+// windows keep repainting meanwhile. An exception thrown by the work is thrown again here.
+void KutuylaBekle(QProgressDialog &kutu, const std::function<void()> &is);

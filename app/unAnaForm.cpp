@@ -26,7 +26,6 @@
 #include <QCloseEvent>
 #include <QDate>
 #include <QDir>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QFile>
@@ -35,13 +34,11 @@
 #include <QMouseEvent>
 #include <QProgressDialog>
 #include <QScreen>
-#include <QThread>
 #include <QTime>
 #include <QTimer>
 
 #include <atomic>
 #include <cmath>
-#include <exception>
 
 namespace {
 
@@ -459,7 +456,6 @@ TBakimSonucu TfrmAnaForm::YedekleIlerlemeIle(const TYedekAyarlari &ayarlar)
 {
     std::atomic<bool> iptal {false};
     TBakimSonucu sonuc;
-    std::exception_ptr hata;
     QProgressDialog kutu(QStringLiteral("Yedek alınıyor, lütfen bekleyiniz..."), QStringLiteral("Vazgeç"), 0, 0,
                          this);
     kutu.setObjectName(QStringLiteral("YedeklemeIlerleme"));
@@ -471,22 +467,7 @@ TBakimSonucu TfrmAnaForm::YedekleIlerlemeIle(const TYedekAyarlari &ayarlar)
         iptal = true;
         kutu.setLabelText(QStringLiteral("Yedekleme durduruluyor..."));
     });
-    std::unique_ptr<QThread> is(QThread::create([&] {
-        try {
-            sonuc = SunucuYedekle(ayarlar, &iptal);
-        } catch (...) {
-            hata = std::current_exception();
-        }
-    }));
-    QEventLoop bekle;
-    connect(is.get(), &QThread::finished, &bekle, &QEventLoop::quit);
-    is->start();
-    kutu.show();
-    bekle.exec();
-    is->wait();
-    kutu.hide();
-    if (hata)
-        std::rethrow_exception(hata);
+    KutuylaBekle(kutu, [&] { sonuc = SunucuYedekle(ayarlar, &iptal); });
     return sonuc;
 }
 
