@@ -9,6 +9,8 @@
 #include <QVariant>
 
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 namespace platform::db {
@@ -63,6 +65,15 @@ QString isoDateTimeText(const QDateTime &value);
 QString isoTimeText(const QTime &time);
 // Reads those texts back (also with 'T' or a zone suffix); invalid when they do not parse.
 QDateTime parseIsoDateTime(const QString &text);
+// The two shapes the program writes ("yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss") read straight from
+// their UTF-8 bytes, as parseIsoDateTime reads them: nothing for a text of another shape,
+// an invalid date for one of this shape that names no day or time.
+struct DateAndTime
+{
+    QDate date;
+    QTime time;
+};
+std::optional<DateAndTime> parseWrittenDateTime(std::string_view utf8);
 // PostgreSQL folds unquoted names to lower case; our schema's names are upper case, so an
 // all-lower-case label is given back in upper case on both databases.
 QString normalizedLabel(const QString &label);

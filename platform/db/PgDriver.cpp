@@ -104,38 +104,45 @@ QByteArray decodeBytea(const char *text)
     return out;
 }
 
+// The value read from its text as the column's type: numbers and the dates the server
+// writes (ISO, as the connection asks) straight from the bytes, without a string between.
 QVariant readValue(const PGresult *res, int r, int c, FieldType type)
 {
     if (PQgetisnull(res, r, c))
         return {};
     const char *raw = PQgetvalue(res, r, c);
-    const QString text = QString::fromUtf8(raw, PQgetlength(res, r, c));
+    const int length = PQgetlength(res, r, c);
+    const QByteArrayView bytes(raw, length);
     switch (type) {
     case FieldType::Boolean:
-        return text == u't';
+        return bytes == "t";
     case FieldType::SmallInt:
     case FieldType::Integer:
-        return text.toInt();
+        return bytes.toInt();
     case FieldType::LargeInt:
-        return text.toLongLong();
+        return bytes.toLongLong();
     case FieldType::Float:
-        return text.toDouble();
-    case FieldType::Date: {
-        const QDateTime parsed = parseIsoDateTime(text);
-        return parsed.isValid() ? QVariant(parsed.date()) : QVariant(text);
-    }
+        return bytes.toDouble();
+    case FieldType::Date:
     case FieldType::DateTime: {
+        const std::optional<DateAndTime> written = parseWrittenDateTime(std::string_view(raw, size_t(length)));
+        if (written && written->date.isValid())
+            return type == FieldType::Date ? QVariant(written->date) : QVariant(QDateTime(written->date, written->time));
+        const QString text = QString::fromUtf8(raw, length);
         const QDateTime parsed = parseIsoDateTime(text);
-        return parsed.isValid() ? QVariant(parsed) : QVariant(text);
+        if (!parsed.isValid())
+            return text;
+        return type == FieldType::Date ? QVariant(parsed.date()) : QVariant(parsed);
     }
     case FieldType::Time: {
+        const QString text = QString::fromUtf8(raw, length);
         const QTime t = QTime::fromString(text.left(12), Qt::ISODateWithMs);
         return t.isValid() ? QVariant(t) : QVariant(text);
     }
     case FieldType::Blob:
         return decodeBytea(raw);
     default:
-        return text;
+        return QString::fromUtf8(raw, length);
     }
 }
 
@@ -303,10 +310,9 @@ private:
             const int rows = PQntuples(res);
             result.rows.reserve(rows);
             for (int r = 0; r < rows; ++r) {
-                std::vector<QVariant> row(columns);
+                std::vector<QVariant> &row = result.rows.emplace_back(columns);
                 for (int c = 0; c < columns; ++c)
                     row[c] = readValue(res, r, c, result.columns[c].type);
-                result.rows.push_back(std::move(row));
             }
         } else {
             const char *affected = PQcmdTuples(res);

@@ -231,31 +231,27 @@ public:
         ResultSet result;
         const int columns = sqlite3_column_count(stmt);
         result.hasRows = columns > 0;
-        std::vector<ColumnType> declared(columns);
+        std::vector<int> undeclared;  // expressions: typed by their values once all are read
         for (int c = 0; c < columns; ++c) {
-            ColumnInfo info;
-            info.name = normalizedLabel(QString::fromUtf8(sqlite3_column_name(stmt, c)));
-            result.columns.push_back(info);
             const char *decl = sqlite3_column_decltype(stmt, c);
-            declared[c] = typeFromDeclaration(decl ? QString::fromUtf8(decl) : QString());
+            const ColumnType t = typeFromDeclaration(decl ? QString::fromUtf8(decl) : QString());
+            result.columns.push_back({normalizedLabel(QString::fromUtf8(sqlite3_column_name(stmt, c))), t.type, t.size});
+            if (t.type == FieldType::Unknown)
+                undeclared.push_back(c);
         }
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-            std::vector<QVariant> row(columns);
+            std::vector<QVariant> &row = result.rows.emplace_back(columns);
             for (int c = 0; c < columns; ++c)
-                row[c] = readRaw(stmt, c);
-            result.rows.push_back(std::move(row));
+                row[c] = readAs(stmt, c, result.columns[c].type);
         }
         if (rc != SQLITE_DONE)
             throw error();
-        for (int c = 0; c < columns; ++c) {
-            ColumnType t = declared[c];
-            if (t.type == FieldType::Unknown)
-                t.type = typeFromValues(result.rows, c);
-            result.columns[c].type = t.type;
-            result.columns[c].size = t.size;
+        for (int c : undeclared) {
+            const FieldType type = typeFromValues(result.rows, c);
+            result.columns[c].type = type;
             for (auto &row : result.rows)
-                row[c] = convertStored(row[c], t.type);
+                row[c] = convertStored(row[c], type);
         }
         result.rowsAffected = columns > 0 ? 0 : sqlite3_changes(m_db);
         return result;
@@ -313,8 +309,7 @@ private:
         case SQLITE_FLOAT:
             return QVariant(sqlite3_column_double(stmt, c));
         case SQLITE_TEXT:
-            return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)),
-                                              sqlite3_column_bytes(stmt, c)));
+            return text(stmt, c);
         case SQLITE_BLOB: {
             const void *data = sqlite3_column_blob(stmt, c);
             return QVariant(QByteArray(static_cast<const char *>(data), sqlite3_column_bytes(stmt, c)));
@@ -322,6 +317,56 @@ private:
         default:
             return {};
         }
+    }
+
+    // The value as `type`, straight from the statement for what our tables store (numbers in
+    // number columns, text in text and date columns), as convertStored makes it otherwise.
+    // A column of no declared type gives its value as stored.
+    static QVariant readAs(sqlite3_stmt *stmt, int c, FieldType type)
+    {
+        const int stored = sqlite3_column_type(stmt, c);
+        switch (type) {
+        case FieldType::SmallInt:
+        case FieldType::Integer:
+            if (stored == SQLITE_INTEGER)
+                return static_cast<int>(sqlite3_column_int64(stmt, c));
+            break;
+        case FieldType::LargeInt:
+            if (stored == SQLITE_INTEGER)
+                return static_cast<qlonglong>(sqlite3_column_int64(stmt, c));
+            break;
+        case FieldType::Float:
+            if (stored == SQLITE_FLOAT || stored == SQLITE_INTEGER)
+                return sqlite3_column_double(stmt, c);
+            break;
+        case FieldType::String:
+        case FieldType::Memo:
+            if (stored == SQLITE_TEXT)
+                return text(stmt, c);
+            break;
+        case FieldType::Date:
+        case FieldType::DateTime:
+            if (stored == SQLITE_TEXT) {
+                const auto bytes = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
+                const std::optional<DateAndTime> written
+                    = parseWrittenDateTime(std::string_view(bytes, size_t(sqlite3_column_bytes(stmt, c))));
+                if (written && written->date.isValid())
+                    return type == FieldType::Date ? QVariant(written->date)
+                                                   : QVariant(QDateTime(written->date, written->time));
+            }
+            break;
+        case FieldType::Unknown:
+            return readRaw(stmt, c);
+        default:
+            break;
+        }
+        return convertStored(readRaw(stmt, c), type);
+    }
+
+    static QString text(sqlite3_stmt *stmt, int c)
+    {
+        const auto bytes = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
+        return QString::fromUtf8(bytes, sqlite3_column_bytes(stmt, c));
     }
 
     void bind(sqlite3_stmt *stmt, int index, const QVariant &value)
