@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -74,6 +75,37 @@ struct DateAndTime
     QTime time;
 };
 std::optional<DateAndTime> parseWrittenDateTime(std::string_view utf8);
+
+// A result's text values read column by column, row after row: a value whose bytes are those
+// of the value above it (the account's name on each of its movements, a day's date) shares
+// that value instead of being converted and stored again.
+class RepeatedTexts
+{
+public:
+    explicit RepeatedTexts(int columns) : m_last(size_t(columns)) {}
+
+    // The value of the text `utf8` in column `column`, as `convert` makes it.
+    template <typename Convert>
+    QVariant value(int column, std::string_view utf8, Convert convert)
+    {
+        Last &last = m_last[size_t(column)];
+        if (!last.known || utf8 != last.text) {
+            last.text.assign(utf8);
+            last.value = convert();
+            last.known = true;
+        }
+        return last.value;
+    }
+
+private:
+    struct Last
+    {
+        std::string text;
+        QVariant value;
+        bool known = false;
+    };
+    std::vector<Last> m_last;
+};
 // PostgreSQL folds unquoted names to lower case; our schema's names are upper case, so an
 // all-lower-case label is given back in upper case on both databases.
 QString normalizedLabel(const QString &label);

@@ -104,9 +104,27 @@ QByteArray decodeBytea(const char *text)
     return out;
 }
 
-// The value read from its text as the column's type: numbers and the dates the server
-// writes (ISO, as the connection asks) straight from the bytes, without a string between.
-QVariant readValue(const PGresult *res, int r, int c, FieldType type)
+// A text or date value from its text: the dates the server writes (ISO, as the connection
+// asks) straight from the bytes.
+QVariant textAs(std::string_view utf8, FieldType type)
+{
+    if (type == FieldType::Date || type == FieldType::DateTime) {
+        const std::optional<DateAndTime> written = parseWrittenDateTime(utf8);
+        if (written && written->date.isValid())
+            return type == FieldType::Date ? QVariant(written->date)
+                                           : QVariant(QDateTime(written->date, written->time));
+    }
+    const QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    if (type != FieldType::Date && type != FieldType::DateTime)
+        return text;
+    const QDateTime parsed = parseIsoDateTime(text);
+    if (!parsed.isValid())
+        return text;
+    return type == FieldType::Date ? QVariant(parsed.date()) : QVariant(parsed);
+}
+
+// The value read from its text as the column's type; numbers without a string between.
+QVariant readValue(const PGresult *res, int r, int c, FieldType type, RepeatedTexts &texts)
 {
     if (PQgetisnull(res, r, c))
         return {};
@@ -123,17 +141,6 @@ QVariant readValue(const PGresult *res, int r, int c, FieldType type)
         return bytes.toLongLong();
     case FieldType::Float:
         return bytes.toDouble();
-    case FieldType::Date:
-    case FieldType::DateTime: {
-        const std::optional<DateAndTime> written = parseWrittenDateTime(std::string_view(raw, size_t(length)));
-        if (written && written->date.isValid())
-            return type == FieldType::Date ? QVariant(written->date) : QVariant(QDateTime(written->date, written->time));
-        const QString text = QString::fromUtf8(raw, length);
-        const QDateTime parsed = parseIsoDateTime(text);
-        if (!parsed.isValid())
-            return text;
-        return type == FieldType::Date ? QVariant(parsed.date()) : QVariant(parsed);
-    }
     case FieldType::Time: {
         const QString text = QString::fromUtf8(raw, length);
         const QTime t = QTime::fromString(text.left(12), Qt::ISODateWithMs);
@@ -141,8 +148,10 @@ QVariant readValue(const PGresult *res, int r, int c, FieldType type)
     }
     case FieldType::Blob:
         return decodeBytea(raw);
-    default:
-        return QString::fromUtf8(raw, length);
+    default: {
+        const std::string_view utf8(raw, size_t(length));
+        return texts.value(c, utf8, [&] { return textAs(utf8, type); });
+    }
     }
 }
 
@@ -309,10 +318,11 @@ private:
                 result.columns.push_back(columnInfo(res, c));
             const int rows = PQntuples(res);
             result.rows.reserve(rows);
+            RepeatedTexts texts(columns);
             for (int r = 0; r < rows; ++r) {
                 std::vector<QVariant> &row = result.rows.emplace_back(columns);
                 for (int c = 0; c < columns; ++c)
-                    row[c] = readValue(res, r, c, result.columns[c].type);
+                    row[c] = readValue(res, r, c, result.columns[c].type, texts);
             }
         } else {
             const char *affected = PQcmdTuples(res);

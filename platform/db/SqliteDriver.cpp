@@ -239,11 +239,12 @@ public:
             if (t.type == FieldType::Unknown)
                 undeclared.push_back(c);
         }
+        RepeatedTexts texts(columns);
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
             std::vector<QVariant> &row = result.rows.emplace_back(columns);
             for (int c = 0; c < columns; ++c)
-                row[c] = readAs(stmt, c, result.columns[c].type);
+                row[c] = readAs(stmt, c, result.columns[c].type, texts);
         }
         if (rc != SQLITE_DONE)
             throw error();
@@ -322,9 +323,11 @@ private:
     // The value as `type`, straight from the statement for what our tables store (numbers in
     // number columns, text in text and date columns), as convertStored makes it otherwise.
     // A column of no declared type gives its value as stored.
-    static QVariant readAs(sqlite3_stmt *stmt, int c, FieldType type)
+    static QVariant readAs(sqlite3_stmt *stmt, int c, FieldType type, RepeatedTexts &texts)
     {
         const int stored = sqlite3_column_type(stmt, c);
+        if (stored == SQLITE_NULL)
+            return {};
         switch (type) {
         case FieldType::SmallInt:
         case FieldType::Integer:
@@ -341,18 +344,12 @@ private:
             break;
         case FieldType::String:
         case FieldType::Memo:
-            if (stored == SQLITE_TEXT)
-                return text(stmt, c);
-            break;
         case FieldType::Date:
         case FieldType::DateTime:
             if (stored == SQLITE_TEXT) {
                 const auto bytes = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
-                const std::optional<DateAndTime> written
-                    = parseWrittenDateTime(std::string_view(bytes, size_t(sqlite3_column_bytes(stmt, c))));
-                if (written && written->date.isValid())
-                    return type == FieldType::Date ? QVariant(written->date)
-                                                   : QVariant(QDateTime(written->date, written->time));
+                const std::string_view utf8(bytes, size_t(sqlite3_column_bytes(stmt, c)));
+                return texts.value(c, utf8, [&] { return textAs(utf8, type); });
             }
             break;
         case FieldType::Unknown:
@@ -361,6 +358,18 @@ private:
             break;
         }
         return convertStored(readRaw(stmt, c), type);
+    }
+
+    // Stored text as a text or date column's value.
+    static QVariant textAs(std::string_view utf8, FieldType type)
+    {
+        if (type == FieldType::Date || type == FieldType::DateTime) {
+            const std::optional<DateAndTime> written = parseWrittenDateTime(utf8);
+            if (written && written->date.isValid())
+                return type == FieldType::Date ? QVariant(written->date)
+                                               : QVariant(QDateTime(written->date, written->time));
+        }
+        return convertStored(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())), type);
     }
 
     static QString text(sqlite3_stmt *stmt, int c)
