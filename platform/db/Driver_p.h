@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace platform::db {
@@ -77,34 +78,60 @@ struct DateAndTime
 std::optional<DateAndTime> parseWrittenDateTime(std::string_view utf8);
 
 // A result's text values read column by column, row after row: a value whose bytes are those
-// of the value above it (the account's name on each of its movements, a day's date) shares
-// that value instead of being converted and stored again.
+// of the value above it (the account's name on each of its movements) shares that value
+// instead of being converted and stored again. A date column remembers each of its texts (a
+// statement spans a few hundred days at most): a date-time in local time costs the zone's
+// rules each time it is made.
 class RepeatedTexts
 {
 public:
-    explicit RepeatedTexts(int columns) : m_last(size_t(columns)) {}
+    explicit RepeatedTexts(const std::vector<ColumnInfo> &columns)
+    {
+        m_columns.reserve(columns.size());
+        for (const ColumnInfo &c : columns)
+            m_columns.push_back({c.type == FieldType::Date || c.type == FieldType::DateTime, {}, {}, false, {}});
+    }
 
     // The value of the text `utf8` in column `column`, as `convert` makes it.
     template <typename Convert>
     QVariant value(int column, std::string_view utf8, Convert convert)
     {
-        Last &last = m_last[size_t(column)];
-        if (!last.known || utf8 != last.text) {
-            last.text.assign(utf8);
-            last.value = convert();
-            last.known = true;
+        Column &col = m_columns[size_t(column)];
+        if (col.known && utf8 == col.lastText)
+            return col.last;
+        col.lastText.assign(utf8);
+        col.known = true;
+        if (!col.dates) {
+            col.last = convert();
+            return col.last;
         }
-        return last.value;
+        const auto seen = col.seen.find(utf8);
+        if (seen != col.seen.end()) {
+            col.last = seen->second;
+        } else {
+            col.last = convert();
+            if (col.seen.size() < maxDates)
+                col.seen.emplace(col.lastText, col.last);
+        }
+        return col.last;
     }
 
 private:
-    struct Last
+    static constexpr size_t maxDates = 4096;
+    struct Hash
     {
-        std::string text;
-        QVariant value;
-        bool known = false;
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
     };
-    std::vector<Last> m_last;
+    struct Column
+    {
+        bool dates;
+        std::string lastText;
+        QVariant last;
+        bool known;
+        std::unordered_map<std::string, QVariant, Hash, std::equal_to<>> seen;
+    };
+    std::vector<Column> m_columns;
 };
 // PostgreSQL folds unquoted names to lower case; our schema's names are upper case, so an
 // all-lower-case label is given back in upper case on both databases.

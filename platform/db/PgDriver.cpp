@@ -318,7 +318,7 @@ private:
                 result.columns.push_back(columnInfo(res, c));
             const int rows = PQntuples(res);
             result.rows.reserve(rows);
-            RepeatedTexts texts(columns);
+            RepeatedTexts texts(result.columns);
             for (int r = 0; r < rows; ++r) {
                 std::vector<QVariant> &row = result.rows.emplace_back(columns);
                 for (int c = 0; c < columns; ++c)

@@ -5,7 +5,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cerrno>
@@ -28,6 +27,22 @@ struct ColumnType
     int size = 0;
 };
 
+// The n of "VARCHAR(n)": the digits after the first "(" that has any; -1 without.
+int declaredSize(const QString &declared)
+{
+    for (qsizetype open = declared.indexOf(u'('); open >= 0; open = declared.indexOf(u'(', open + 1)) {
+        qsizetype i = open + 1;
+        while (i < declared.size() && declared.at(i).isSpace())
+            ++i;
+        const qsizetype first = i;
+        while (i < declared.size() && declared.at(i).isDigit())
+            ++i;
+        if (i > first)
+            return QStringView(declared).sliced(first, i - first).toInt();
+    }
+    return -1;
+}
+
 // The declared type of a column, as our schema writes it (VARCHAR(n), INTEGER, SMALLINT,
 // DOUBLE PRECISION, TIMESTAMP, DATE, TEXT, ...).
 ColumnType typeFromDeclaration(const QString &declared)
@@ -36,8 +51,7 @@ ColumnType typeFromDeclaration(const QString &declared)
     ColumnType t;
     if (d.isEmpty())
         return t;
-    static const QRegularExpression sizePattern(QStringLiteral("\\(\\s*(\\d+)"));
-    const QRegularExpressionMatch size = sizePattern.match(d);
+    const int size = declaredSize(d);
     if (d.contains(QStringLiteral("BIGINT")))
         t.type = FieldType::LargeInt;
     else if (d.contains(QStringLiteral("SMALLINT")))
@@ -46,8 +60,8 @@ ColumnType typeFromDeclaration(const QString &declared)
         t.type = FieldType::Integer;
     else if (d.contains(QStringLiteral("CHAR")) || d.contains(QStringLiteral("CLOB"))
              || d.contains(QStringLiteral("TEXT"))) {
-        t.type = size.hasMatch() || d.contains(QStringLiteral("CHAR")) ? FieldType::String : FieldType::Memo;
-        t.size = size.hasMatch() ? size.captured(1).toInt() : 0;
+        t.type = size >= 0 || d.contains(QStringLiteral("CHAR")) ? FieldType::String : FieldType::Memo;
+        t.size = std::max(size, 0);
     } else if (d.contains(QStringLiteral("TIMESTAMP")) || d.contains(QStringLiteral("DATETIME")))
         t.type = FieldType::DateTime;
     else if (d.contains(QStringLiteral("DATE")))
@@ -239,7 +253,7 @@ public:
             if (t.type == FieldType::Unknown)
                 undeclared.push_back(c);
         }
-        RepeatedTexts texts(columns);
+        RepeatedTexts texts(result.columns);
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
             std::vector<QVariant> &row = result.rows.emplace_back(columns);
