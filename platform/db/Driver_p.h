@@ -77,19 +77,22 @@ struct DateAndTime
 };
 std::optional<DateAndTime> parseWrittenDateTime(std::string_view utf8);
 
-// A result's text values read column by column, row after row: a value whose bytes are those
-// of the value above it (the account's name on each of its movements) shares that value
-// instead of being converted and stored again. A date column remembers each of its texts (a
-// statement spans a few hundred days at most): a date-time in local time costs the zone's
-// rules each time it is made.
+// A result's text values read column by column, row after row. A text seen before in its
+// column (the account's name on each of its movements, the kind of a movement, a day's date)
+// shares the value made the first time instead of being converted and stored again. Each
+// column remembers its first few distinct texts, a date column a few thousand (a date-time
+// in local time costs the zone's rules each time it is made); a column whose texts are all
+// different (a description) soon stops looking, and then compares with the last one only.
 class RepeatedTexts
 {
 public:
     explicit RepeatedTexts(const std::vector<ColumnInfo> &columns)
     {
-        m_columns.reserve(columns.size());
-        for (const ColumnInfo &c : columns)
-            m_columns.push_back({c.type == FieldType::Date || c.type == FieldType::DateTime, {}, {}, false, {}});
+        m_columns.resize(columns.size());
+        for (size_t c = 0; c < columns.size(); ++c) {
+            const bool dates = columns[c].type == FieldType::Date || columns[c].type == FieldType::DateTime;
+            m_columns[c].room = dates ? 4096 : 64;
+        }
     }
 
     // The value of the text `utf8` in column `column`, as `convert` makes it.
@@ -101,23 +104,19 @@ public:
             return col.last;
         col.lastText.assign(utf8);
         col.known = true;
-        if (!col.dates) {
-            col.last = convert();
-            return col.last;
-        }
-        const auto seen = col.seen.find(utf8);
+        const bool looking = col.seen.size() < col.room;
+        const auto seen = looking ? col.seen.find(utf8) : col.seen.end();
         if (seen != col.seen.end()) {
             col.last = seen->second;
         } else {
             col.last = convert();
-            if (col.seen.size() < maxDates)
+            if (looking)
                 col.seen.emplace(col.lastText, col.last);
         }
         return col.last;
     }
 
 private:
-    static constexpr size_t maxDates = 4096;
     struct Hash
     {
         using is_transparent = void;
@@ -125,10 +124,10 @@ private:
     };
     struct Column
     {
-        bool dates;
+        size_t room = 0;  // distinct texts remembered at most
         std::string lastText;
         QVariant last;
-        bool known;
+        bool known = false;
         std::unordered_map<std::string, QVariant, Hash, std::equal_to<>> seen;
     };
     std::vector<Column> m_columns;

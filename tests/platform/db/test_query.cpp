@@ -238,7 +238,8 @@ TEST_P(QueryTest, EveryRowReadsItsOwnValuesWhereNeighboursRepeat)
     };
     std::vector<Expected> rows;
     const QString kinds[] = {QStringLiteral("Borç"), QStringLiteral("Borç"), QStringLiteral("Alacak"), QString()};
-    for (int i = 0; i < 24; ++i) {
+    // More distinct descriptions than a column remembers, fewer distinct days.
+    for (int i = 0; i < 150; ++i) {
         Expected e;
         e.tarih = QDateTime(QDate(2024, 2, 27).addDays(i / 3), i % 6 == 5 ? QTime(13, 45, 7) : QTime(0, 0));
         e.turu = kinds[i % 4].isNull() ? QVariant() : QVariant(kinds[i % 4]);
