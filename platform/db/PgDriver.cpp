@@ -6,7 +6,9 @@
 
 #include <libpq-fe.h>
 
+#include <charconv>
 #include <limits>
+#include <type_traits>
 
 #include <poll.h>
 
@@ -123,6 +125,27 @@ QVariant textAs(std::string_view utf8, FieldType type)
     return type == FieldType::Date ? QVariant(parsed.date()) : QVariant(parsed);
 }
 
+// A number as the server writes it ("-12", "2.5", "1e+20"), read at once; other texts (NaN,
+// Infinity) as QByteArray reads them.
+template <typename Number>
+Number number(QByteArrayView bytes)
+{
+    const char *end = bytes.data() + bytes.size();
+    const char *digits = bytes.data() + (bytes.startsWith('-') ? 1 : 0);
+    Number value{};
+    if (digits < end && *digits >= '0' && *digits <= '9') {
+        const auto [stop, error] = std::from_chars(bytes.data(), end, value);
+        if (error == std::errc() && stop == end)
+            return value;
+    }
+    if constexpr (std::is_same_v<Number, double>)
+        return bytes.toDouble();
+    else if constexpr (std::is_same_v<Number, qlonglong>)
+        return bytes.toLongLong();
+    else
+        return bytes.toInt();
+}
+
 // The value read from its text as the column's type; numbers without a string between.
 QVariant readValue(const PGresult *res, int r, int c, FieldType type, RepeatedTexts &texts)
 {
@@ -136,11 +159,11 @@ QVariant readValue(const PGresult *res, int r, int c, FieldType type, RepeatedTe
         return bytes == "t";
     case FieldType::SmallInt:
     case FieldType::Integer:
-        return bytes.toInt();
+        return number<int>(bytes);
     case FieldType::LargeInt:
-        return bytes.toLongLong();
+        return number<qlonglong>(bytes);
     case FieldType::Float:
-        return bytes.toDouble();
+        return number<double>(bytes);
     case FieldType::Time: {
         const QString text = QString::fromUtf8(raw, length);
         const QTime t = QTime::fromString(text.left(12), Qt::ISODateWithMs);
