@@ -91,7 +91,7 @@ public:
         m_columns.resize(columns.size());
         for (size_t c = 0; c < columns.size(); ++c) {
             const bool dates = columns[c].type == FieldType::Date || columns[c].type == FieldType::DateTime;
-            m_columns[c].room = dates ? 4096 : 64;
+            m_columns[c].room = dates ? 4096 : 16;
         }
     }
 
