@@ -76,6 +76,8 @@ struct DateAndTime
     QTime time;
 };
 std::optional<DateAndTime> parseWrittenDateTime(std::string_view utf8);
+// A date (or date-time) column's value from such bytes; nothing for any other text.
+std::optional<QVariant> writtenDateValue(std::string_view utf8, FieldType type);
 
 // A result's text values read column by column, row after row. A text seen before in its
 // column (the account's name on each of its movements, the kind of a movement, a day's date)

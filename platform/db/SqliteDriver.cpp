@@ -378,10 +378,8 @@ private:
     static QVariant textAs(std::string_view utf8, FieldType type)
     {
         if (type == FieldType::Date || type == FieldType::DateTime) {
-            const std::optional<DateAndTime> written = parseWrittenDateTime(utf8);
-            if (written && written->date.isValid())
-                return type == FieldType::Date ? QVariant(written->date)
-                                               : QVariant(QDateTime(written->date, written->time));
+            if (std::optional<QVariant> date = writtenDateValue(utf8, type))
+                return *date;
         }
         return convertStored(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())), type);
     }

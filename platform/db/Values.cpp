@@ -77,6 +77,14 @@ std::optional<DateAndTime> parseWrittenDateTime(std::string_view utf8)
     return parseWritten(utf8);
 }
 
+std::optional<QVariant> writtenDateValue(std::string_view utf8, FieldType type)
+{
+    const std::optional<DateAndTime> written = parseWrittenDateTime(utf8);
+    if (!written || !written->date.isValid())
+        return std::nullopt;
+    return type == FieldType::Date ? QVariant(written->date) : QVariant(QDateTime(written->date, written->time));
+}
+
 QDateTime parseIsoDateTime(const QString &text)
 {
     if (const std::optional<DateAndTime> written = parseWritten(QStringView(text)))
