@@ -18,6 +18,16 @@ const QString hareketBasi
                      "BABA_ADI,DOG_TARIHI,UNVANI,VERGI_DAIRESI,VERGI_NO,BIRIM_UCRETI FROM KISI) ALT\r"
                      "WHERE KISI_NO = ALT.KNO AND ");
 
+// The head of the account statement: the columns its layout prints, no more (the statement
+// runs at every look at an account; each column costs on every movement).
+const QString ekstreBasi
+    = QStringLiteral("SELECT TARIH,TURU,MIKTAR,UCRET,TUTAR,ACIKLAMA,\r"
+                     "TC_KIMLIK_NO,ADI,SOYADI,BABA_ADI,DOG_TARIHI,UNVANI,VERGI_DAIRESI,VERGI_NO\r"
+                     "FROM KISI_HAREKET,\r"
+                     "(SELECT KISI_NO AS KNO,TC_KIMLIK_NO,ADI,SOYADI,BABA_ADI,DOG_TARIHI,UNVANI,\r"
+                     "VERGI_DAIRESI,VERGI_NO FROM KISI) ALT\r"
+                     "WHERE KISI_NO = ALT.KNO AND ");
+
 // The head of the till reports, whose account list is narrowed by kind.
 const QString kasaBasi = QStringLiteral("SELECT * FROM KISI_HAREKET,\r"
                                         "(SELECT KISI_NO AS KNO,TIPI,TC_KIMLIK_NO,ADI,SOYADI,\r"
@@ -154,7 +164,7 @@ void CariRaporSorgusu(pdb::Query &qry, const TCariRaporKosulu &kosul)
     QString sql;
     switch (kosul.rapor) {
     case crCariHesapEkstresi:
-        sql = hareketBasi + QStringLiteral("KISI_NO = :KISI_NO\rAND ") + tarihAraligi
+        sql = ekstreBasi + QStringLiteral("KISI_NO = :KISI_NO\rAND ") + tarihAraligi
             + QStringLiteral(" AND TURU LIKE :TURU\rORDER BY ISLEM_NO DESC");
         break;
     case crCariIslemHareketleri:

@@ -9,6 +9,10 @@
 #include <QVariant>
 
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace platform::db {
@@ -63,6 +67,73 @@ QString isoDateTimeText(const QDateTime &value);
 QString isoTimeText(const QTime &time);
 // Reads those texts back (also with 'T' or a zone suffix); invalid when they do not parse.
 QDateTime parseIsoDateTime(const QString &text);
+// The two shapes the program writes ("yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss") read straight from
+// their UTF-8 bytes, as parseIsoDateTime reads them: nothing for a text of another shape,
+// an invalid date for one of this shape that names no day or time.
+struct DateAndTime
+{
+    QDate date;
+    QTime time;
+};
+std::optional<DateAndTime> parseWrittenDateTime(std::string_view utf8);
+// A date (or date-time) column's value from such bytes; nothing for any other text.
+std::optional<QVariant> writtenDateValue(std::string_view utf8, FieldType type);
+
+// A result's text values read column by column, row after row. A text seen before in its
+// column (the account's name on each of its movements, the kind of a movement, a day's date)
+// shares the value made the first time instead of being converted and stored again. Each
+// column remembers its first few distinct texts, a date column a few thousand (a date-time
+// in local time costs the zone's rules each time it is made); a column whose texts are all
+// different (a description) soon stops looking, and then compares with the last one only.
+class RepeatedTexts
+{
+public:
+    explicit RepeatedTexts(const std::vector<ColumnInfo> &columns)
+    {
+        m_columns.resize(columns.size());
+        for (size_t c = 0; c < columns.size(); ++c) {
+            const bool dates = columns[c].type == FieldType::Date || columns[c].type == FieldType::DateTime;
+            m_columns[c].room = dates ? 4096 : 16;
+        }
+    }
+
+    // The value of the text `utf8` in column `column`, as `convert` makes it.
+    template <typename Convert>
+    QVariant value(int column, std::string_view utf8, Convert convert)
+    {
+        Column &col = m_columns[size_t(column)];
+        if (col.known && utf8 == col.lastText)
+            return col.last;
+        col.lastText.assign(utf8);
+        col.known = true;
+        const bool looking = col.seen.size() < col.room;
+        const auto seen = looking ? col.seen.find(utf8) : col.seen.end();
+        if (seen != col.seen.end()) {
+            col.last = seen->second;
+        } else {
+            col.last = convert();
+            if (looking)
+                col.seen.emplace(col.lastText, col.last);
+        }
+        return col.last;
+    }
+
+private:
+    struct Hash
+    {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    struct Column
+    {
+        size_t room = 0;  // distinct texts remembered at most
+        std::string lastText;
+        QVariant last;
+        bool known = false;
+        std::unordered_map<std::string, QVariant, Hash, std::equal_to<>> seen;
+    };
+    std::vector<Column> m_columns;
+};
 // PostgreSQL folds unquoted names to lower case; our schema's names are upper case, so an
 // all-lower-case label is given back in upper case on both databases.
 QString normalizedLabel(const QString &label);

@@ -6,7 +6,9 @@
 
 #include <libpq-fe.h>
 
+#include <charconv>
 #include <limits>
+#include <type_traits>
 
 #include <poll.h>
 
@@ -104,38 +106,73 @@ QByteArray decodeBytea(const char *text)
     return out;
 }
 
-QVariant readValue(const PGresult *res, int r, int c, FieldType type)
+// A text or date value from its text: the dates the server writes (ISO, as the connection
+// asks) straight from the bytes.
+QVariant textAs(std::string_view utf8, FieldType type)
+{
+    if (type == FieldType::Date || type == FieldType::DateTime) {
+        if (std::optional<QVariant> date = writtenDateValue(utf8, type))
+            return *date;
+    }
+    const QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    if (type != FieldType::Date && type != FieldType::DateTime)
+        return text;
+    const QDateTime parsed = parseIsoDateTime(text);
+    if (!parsed.isValid())
+        return text;
+    return type == FieldType::Date ? QVariant(parsed.date()) : QVariant(parsed);
+}
+
+// A number as the server writes it ("-12", "2.5", "1e+20"), read at once; other texts (NaN,
+// Infinity) as QByteArray reads them.
+template <typename Number>
+Number number(QByteArrayView bytes)
+{
+    const char *end = bytes.data() + bytes.size();
+    const char *digits = bytes.data() + (bytes.startsWith('-') ? 1 : 0);
+    Number value{};
+    if (digits < end && *digits >= '0' && *digits <= '9') {
+        const auto [stop, error] = std::from_chars(bytes.data(), end, value);
+        if (error == std::errc() && stop == end)
+            return value;
+    }
+    if constexpr (std::is_same_v<Number, double>)
+        return bytes.toDouble();
+    else if constexpr (std::is_same_v<Number, qlonglong>)
+        return bytes.toLongLong();
+    else
+        return bytes.toInt();
+}
+
+// The value read from its text as the column's type; numbers without a string between.
+QVariant readValue(const PGresult *res, int r, int c, FieldType type, RepeatedTexts &texts)
 {
     if (PQgetisnull(res, r, c))
         return {};
     const char *raw = PQgetvalue(res, r, c);
-    const QString text = QString::fromUtf8(raw, PQgetlength(res, r, c));
+    const int length = PQgetlength(res, r, c);
+    const QByteArrayView bytes(raw, length);
     switch (type) {
     case FieldType::Boolean:
-        return text == u't';
+        return bytes == "t";
     case FieldType::SmallInt:
     case FieldType::Integer:
-        return text.toInt();
+        return number<int>(bytes);
     case FieldType::LargeInt:
-        return text.toLongLong();
+        return number<qlonglong>(bytes);
     case FieldType::Float:
-        return text.toDouble();
-    case FieldType::Date: {
-        const QDateTime parsed = parseIsoDateTime(text);
-        return parsed.isValid() ? QVariant(parsed.date()) : QVariant(text);
-    }
-    case FieldType::DateTime: {
-        const QDateTime parsed = parseIsoDateTime(text);
-        return parsed.isValid() ? QVariant(parsed) : QVariant(text);
-    }
+        return number<double>(bytes);
     case FieldType::Time: {
+        const QString text = QString::fromUtf8(raw, length);
         const QTime t = QTime::fromString(text.left(12), Qt::ISODateWithMs);
         return t.isValid() ? QVariant(t) : QVariant(text);
     }
     case FieldType::Blob:
         return decodeBytea(raw);
-    default:
-        return text;
+    default: {
+        const std::string_view utf8(raw, size_t(length));
+        return texts.value(c, utf8, [&] { return textAs(utf8, type); });
+    }
     }
 }
 
@@ -302,11 +339,11 @@ private:
                 result.columns.push_back(columnInfo(res, c));
             const int rows = PQntuples(res);
             result.rows.reserve(rows);
+            RepeatedTexts texts(result.columns);
             for (int r = 0; r < rows; ++r) {
-                std::vector<QVariant> row(columns);
+                std::vector<QVariant> &row = result.rows.emplace_back(columns);
                 for (int c = 0; c < columns; ++c)
-                    row[c] = readValue(res, r, c, result.columns[c].type);
-                result.rows.push_back(std::move(row));
+                    row[c] = readValue(res, r, c, result.columns[c].type, texts);
             }
         } else {
             const char *affected = PQcmdTuples(res);

@@ -5,7 +5,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cerrno>
@@ -28,6 +27,22 @@ struct ColumnType
     int size = 0;
 };
 
+// The n of "VARCHAR(n)": the digits after the first "(" that has any; -1 without.
+int declaredSize(const QString &declared)
+{
+    for (qsizetype open = declared.indexOf(u'('); open >= 0; open = declared.indexOf(u'(', open + 1)) {
+        qsizetype i = open + 1;
+        while (i < declared.size() && declared.at(i).isSpace())
+            ++i;
+        const qsizetype first = i;
+        while (i < declared.size() && declared.at(i).isDigit())
+            ++i;
+        if (i > first)
+            return QStringView(declared).sliced(first, i - first).toInt();
+    }
+    return -1;
+}
+
 // The declared type of a column, as our schema writes it (VARCHAR(n), INTEGER, SMALLINT,
 // DOUBLE PRECISION, TIMESTAMP, DATE, TEXT, ...).
 ColumnType typeFromDeclaration(const QString &declared)
@@ -36,8 +51,7 @@ ColumnType typeFromDeclaration(const QString &declared)
     ColumnType t;
     if (d.isEmpty())
         return t;
-    static const QRegularExpression sizePattern(QStringLiteral("\\(\\s*(\\d+)"));
-    const QRegularExpressionMatch size = sizePattern.match(d);
+    const int size = declaredSize(d);
     if (d.contains(QStringLiteral("BIGINT")))
         t.type = FieldType::LargeInt;
     else if (d.contains(QStringLiteral("SMALLINT")))
@@ -46,8 +60,8 @@ ColumnType typeFromDeclaration(const QString &declared)
         t.type = FieldType::Integer;
     else if (d.contains(QStringLiteral("CHAR")) || d.contains(QStringLiteral("CLOB"))
              || d.contains(QStringLiteral("TEXT"))) {
-        t.type = size.hasMatch() || d.contains(QStringLiteral("CHAR")) ? FieldType::String : FieldType::Memo;
-        t.size = size.hasMatch() ? size.captured(1).toInt() : 0;
+        t.type = size >= 0 || d.contains(QStringLiteral("CHAR")) ? FieldType::String : FieldType::Memo;
+        t.size = std::max(size, 0);
     } else if (d.contains(QStringLiteral("TIMESTAMP")) || d.contains(QStringLiteral("DATETIME")))
         t.type = FieldType::DateTime;
     else if (d.contains(QStringLiteral("DATE")))
@@ -231,31 +245,28 @@ public:
         ResultSet result;
         const int columns = sqlite3_column_count(stmt);
         result.hasRows = columns > 0;
-        std::vector<ColumnType> declared(columns);
+        std::vector<int> undeclared;  // expressions: typed by their values once all are read
         for (int c = 0; c < columns; ++c) {
-            ColumnInfo info;
-            info.name = normalizedLabel(QString::fromUtf8(sqlite3_column_name(stmt, c)));
-            result.columns.push_back(info);
             const char *decl = sqlite3_column_decltype(stmt, c);
-            declared[c] = typeFromDeclaration(decl ? QString::fromUtf8(decl) : QString());
+            const ColumnType t = typeFromDeclaration(decl ? QString::fromUtf8(decl) : QString());
+            result.columns.push_back({normalizedLabel(QString::fromUtf8(sqlite3_column_name(stmt, c))), t.type, t.size});
+            if (t.type == FieldType::Unknown)
+                undeclared.push_back(c);
         }
+        RepeatedTexts texts(result.columns);
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-            std::vector<QVariant> row(columns);
+            std::vector<QVariant> &row = result.rows.emplace_back(columns);
             for (int c = 0; c < columns; ++c)
-                row[c] = readRaw(stmt, c);
-            result.rows.push_back(std::move(row));
+                row[c] = readAs(stmt, c, result.columns[c].type, texts);
         }
         if (rc != SQLITE_DONE)
             throw error();
-        for (int c = 0; c < columns; ++c) {
-            ColumnType t = declared[c];
-            if (t.type == FieldType::Unknown)
-                t.type = typeFromValues(result.rows, c);
-            result.columns[c].type = t.type;
-            result.columns[c].size = t.size;
+        for (int c : undeclared) {
+            const FieldType type = typeFromValues(result.rows, c);
+            result.columns[c].type = type;
             for (auto &row : result.rows)
-                row[c] = convertStored(row[c], t.type);
+                row[c] = convertStored(row[c], type);
         }
         result.rowsAffected = columns > 0 ? 0 : sqlite3_changes(m_db);
         return result;
@@ -313,8 +324,7 @@ private:
         case SQLITE_FLOAT:
             return QVariant(sqlite3_column_double(stmt, c));
         case SQLITE_TEXT:
-            return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)),
-                                              sqlite3_column_bytes(stmt, c)));
+            return text(stmt, c);
         case SQLITE_BLOB: {
             const void *data = sqlite3_column_blob(stmt, c);
             return QVariant(QByteArray(static_cast<const char *>(data), sqlite3_column_bytes(stmt, c)));
@@ -322,6 +332,62 @@ private:
         default:
             return {};
         }
+    }
+
+    // The value as `type`, straight from the statement for what our tables store (numbers in
+    // number columns, text in text and date columns), as convertStored makes it otherwise.
+    // A column of no declared type gives its value as stored.
+    static QVariant readAs(sqlite3_stmt *stmt, int c, FieldType type, RepeatedTexts &texts)
+    {
+        const int stored = sqlite3_column_type(stmt, c);
+        if (stored == SQLITE_NULL)
+            return {};
+        switch (type) {
+        case FieldType::SmallInt:
+        case FieldType::Integer:
+            if (stored == SQLITE_INTEGER)
+                return static_cast<int>(sqlite3_column_int64(stmt, c));
+            break;
+        case FieldType::LargeInt:
+            if (stored == SQLITE_INTEGER)
+                return static_cast<qlonglong>(sqlite3_column_int64(stmt, c));
+            break;
+        case FieldType::Float:
+            if (stored == SQLITE_FLOAT || stored == SQLITE_INTEGER)
+                return sqlite3_column_double(stmt, c);
+            break;
+        case FieldType::String:
+        case FieldType::Memo:
+        case FieldType::Date:
+        case FieldType::DateTime:
+            if (stored == SQLITE_TEXT) {
+                const auto bytes = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
+                const std::string_view utf8(bytes, size_t(sqlite3_column_bytes(stmt, c)));
+                return texts.value(c, utf8, [&] { return textAs(utf8, type); });
+            }
+            break;
+        case FieldType::Unknown:
+            return readRaw(stmt, c);
+        default:
+            break;
+        }
+        return convertStored(readRaw(stmt, c), type);
+    }
+
+    // Stored text as a text or date column's value.
+    static QVariant textAs(std::string_view utf8, FieldType type)
+    {
+        if (type == FieldType::Date || type == FieldType::DateTime) {
+            if (std::optional<QVariant> date = writtenDateValue(utf8, type))
+                return *date;
+        }
+        return convertStored(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())), type);
+    }
+
+    static QString text(sqlite3_stmt *stmt, int c)
+    {
+        const auto bytes = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
+        return QString::fromUtf8(bytes, sqlite3_column_bytes(stmt, c));
     }
 
     void bind(sqlite3_stmt *stmt, int index, const QVariant &value)

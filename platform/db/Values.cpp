@@ -28,12 +28,23 @@ QString isoDateTimeText(const QDateTime &value)
 
 namespace {
 
+char16_t unit(QChar c)
+{
+    return c.unicode();
+}
+
+char16_t unit(char c)
+{
+    return static_cast<unsigned char>(c);
+}
+
 // The number written by `count` ASCII digits at `from`, or -1.
-int digits(const QString &text, qsizetype from, qsizetype count)
+template <typename Text>
+int digits(Text text, qsizetype from, qsizetype count)
 {
     int value = 0;
     for (qsizetype i = from; i < from + count; ++i) {
-        const char16_t c = text.at(i).unicode();
+        const char16_t c = unit(text[i]);
         if (c < u'0' || c > u'9')
             return -1;
         value = value * 10 + (c - u'0');
@@ -41,21 +52,43 @@ int digits(const QString &text, qsizetype from, qsizetype count)
     return value;
 }
 
+// The texts the program writes, "yyyy-MM-dd" and "yyyy-MM-dd HH:mm:ss", read without the
+// pattern: a statement's result may hold thousands of them. Nothing when the text has
+// another shape; an invalid date when it has this shape but names no day or time.
+template <typename Text>
+std::optional<DateAndTime> parseWritten(Text text)
+{
+    const auto size = qsizetype(text.size());
+    if ((size != 10 && size != 19) || unit(text[4]) != u'-' || unit(text[7]) != u'-')
+        return std::nullopt;
+    const QDate date(digits(text, 0, 4), digits(text, 5, 2), digits(text, 8, 2));
+    if (size == 10)
+        return date.isValid() ? DateAndTime{date, QTime(0, 0)} : DateAndTime{};
+    if (unit(text[10]) != u' ' || unit(text[13]) != u':' || unit(text[16]) != u':')
+        return std::nullopt;
+    const QTime time(digits(text, 11, 2), digits(text, 14, 2), digits(text, 17, 2));
+    return date.isValid() && time.isValid() ? DateAndTime{date, time} : DateAndTime{};
+}
+
 }  // namespace
+
+std::optional<DateAndTime> parseWrittenDateTime(std::string_view utf8)
+{
+    return parseWritten(utf8);
+}
+
+std::optional<QVariant> writtenDateValue(std::string_view utf8, FieldType type)
+{
+    const std::optional<DateAndTime> written = parseWrittenDateTime(utf8);
+    if (!written || !written->date.isValid())
+        return std::nullopt;
+    return type == FieldType::Date ? QVariant(written->date) : QVariant(QDateTime(written->date, written->time));
+}
 
 QDateTime parseIsoDateTime(const QString &text)
 {
-    // The texts the program writes, "yyyy-MM-dd" and "yyyy-MM-dd HH:mm:ss", are read without
-    // the pattern: a statement's result may hold thousands of them.
-    if ((text.size() == 10 || text.size() == 19) && text.at(4) == u'-' && text.at(7) == u'-') {
-        const QDate date(digits(text, 0, 4), digits(text, 5, 2), digits(text, 8, 2));
-        if (text.size() == 10)
-            return date.isValid() ? QDateTime(date, QTime(0, 0)) : QDateTime();
-        if (text.at(10) == u' ' && text.at(13) == u':' && text.at(16) == u':') {
-            const QTime time(digits(text, 11, 2), digits(text, 14, 2), digits(text, 17, 2));
-            return date.isValid() && time.isValid() ? QDateTime(date, time) : QDateTime();
-        }
-    }
+    if (const std::optional<DateAndTime> written = parseWritten(QStringView(text)))
+        return written->date.isValid() ? QDateTime(written->date, written->time) : QDateTime();
     static const QRegularExpression pattern(QStringLiteral(
         "^\\s*(\\d{4})-(\\d{2})-(\\d{2})(?:[ T](\\d{2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d{1,9}))?)?)?"
         "(?:Z|[+-]\\d{2}(?::?\\d{2})?)?\\s*$"));

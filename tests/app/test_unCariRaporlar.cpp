@@ -11,6 +11,7 @@
 #include "app/unKisiAraBul.h"
 #include "platform/db/Query.h"
 #include "platform/text/Cp1254.h"
+#include "report/BRCtrls.h"
 #include "report/BRDefinition.h"
 #include "report/BRExportIntf.h"
 #include "report/BRMetaSearch.h"
@@ -605,4 +606,32 @@ TEST(CariRaporSorgulari, LayoutsHoldEveryNameTheReportsFill)
                                         .Size()
                                         .Width()),
         1800.0, 1.0);
+}
+
+TEST_P(CariRaporTest, AccountLayoutFindsEveryFieldItPrintsInItsQueries)
+{
+    // The statement selects only the columns its layout prints: each one must be there, or
+    // its box would print blank.
+    TCariRaporlar raporlar(conn());
+    TBRDefinition &tanim = raporlar.Tanim(TCariRaporDuzeni::CariKart);
+    QStringList alanlar;
+    for (const QString &ad : tanim.ComponentNames()) {
+        if (const auto *kutu = dynamic_cast<const TBRDBText *>(tanim.FindControl(ad)))
+            alanlar << kutu->DataField();
+    }
+    ASSERT_GE(alanlar.size(), 14);
+    for (int rapor : { int(crCariHesapEkstresi), int(crUretimMalzemeleri) }) {
+        SCOPED_TRACE(rapor);
+        ASSERT_EQ(CariRaporDuzeni(rapor), TCariRaporDuzeni::CariKart);
+        TCariRaporKosulu kosul;
+        kosul.rapor = rapor;
+        kosul.kisiNo = 1;
+        kosul.basTar = QDate(2026, 3, 1);
+        kosul.bitTar = QDate(2026, 3, 31);
+        Query &qry = raporlar.QryCariRapor();
+        CariRaporSorgusu(qry, kosul);
+        qry.open();
+        for (const QString &alan : alanlar)
+            EXPECT_NE(qry.findField(alan), nullptr) << alan.toStdString();
+    }
 }

@@ -2,6 +2,9 @@
 #include "platform/db/Query.h"
 #include "tests/platform/db/TestDatabase.h"
 
+#include <limits>
+#include <vector>
+
 using namespace platform::db;
 
 class QueryTest : public testdb::BothDatabases
@@ -218,3 +221,71 @@ TEST_P(QueryTest, JoinedDerivedTableOfTheMovementList)
 }
 
 KORVADEN_BOTH_DATABASES(QueryTest);
+
+TEST_P(QueryTest, EveryRowReadsItsOwnValuesWhereNeighboursRepeat)
+{
+    // A statement's rows: the account's identity on each, dates and kinds repeating from
+    // row to row, gaps of nothing between equal values, numbers to the columns' ends.
+    conn().execute(QStringLiteral("INSERT INTO KISI (KISI_NO, TIPI, ADI, SOYADI, DOG_TARIHI, BIRIM_UCRETI) "
+                                  "VALUES (7, 'Alıcı, Müşteri, Bayi', 'Şükrü', NULL, :D, 12.5)"),
+                   {QDate(1980, 2, 29)});
+    struct Expected
+    {
+        QDateTime tarih;
+        QVariant turu, aciklama;
+        int miktar;
+        double tutar;
+    };
+    std::vector<Expected> rows;
+    const QString kinds[] = {QStringLiteral("Borç"), QStringLiteral("Borç"), QStringLiteral("Alacak"), QString()};
+    // More distinct descriptions than a column remembers, fewer distinct days.
+    for (int i = 0; i < 150; ++i) {
+        Expected e;
+        e.tarih = QDateTime(QDate(2024, 2, 27).addDays(i / 3), i % 6 == 5 ? QTime(13, 45, 7) : QTime(0, 0));
+        e.turu = kinds[i % 4].isNull() ? QVariant() : QVariant(kinds[i % 4]);
+        e.aciklama = i % 5 == 0 ? QVariant() : QVariant(QStringLiteral("Ödeme %1").arg(i / 2));
+        e.miktar = i % 2 ? std::numeric_limits<int>::max() - i : std::numeric_limits<int>::min() + i;
+        e.tutar = i % 3 ? 123456789012.34 : -0.01 * i;
+        conn().execute(QStringLiteral("INSERT INTO KISI_HAREKET (ISLEM_NO, TARIH, TURU, KISI_NO, MIKTAR, TUTAR, "
+                                      "ACIKLAMA) VALUES (:NO, :T, :TURU, 7, :M, :TUTAR, :A)"),
+                       {i + 1, e.tarih, e.turu, e.miktar, e.tutar, e.aciklama});
+        rows.push_back(e);
+    }
+    Query q(conn());
+    q.setSql(QStringLiteral("SELECT * FROM KISI_HAREKET,\r(SELECT KISI_NO AS KNO,TIPI,ADI,SOYADI,DOG_TARIHI,"
+                            "BIRIM_UCRETI FROM KISI) ALT\rWHERE KISI_NO = ALT.KNO ORDER BY ISLEM_NO"));
+    q.open();
+    ASSERT_EQ(q.recordCount(), int(rows.size()));
+    EXPECT_EQ(q.fieldByName(QStringLiteral("TARIH")).dataType(), FieldType::DateTime);
+    for (const Expected &e : rows) {
+        SCOPED_TRACE(q.recNo());
+        EXPECT_EQ(q.fieldByName(QStringLiteral("TARIH")).value(), QVariant(e.tarih));
+        EXPECT_EQ(q.fieldByName(QStringLiteral("TURU")).value(), e.turu);
+        EXPECT_EQ(q.fieldByName(QStringLiteral("ACIKLAMA")).value(), e.aciklama);
+        EXPECT_EQ(q.fieldByName(QStringLiteral("MIKTAR")).value(), QVariant(e.miktar));
+        EXPECT_EQ(q.fieldByName(QStringLiteral("TUTAR")).asFloat(), e.tutar);
+        EXPECT_EQ(q.fieldByName(QStringLiteral("TIPI")).asString(), QStringLiteral("Alıcı, Müşteri, Bayi"));
+        EXPECT_EQ(q.fieldByName(QStringLiteral("ADI")).asString(), QStringLiteral("Şükrü"));
+        EXPECT_TRUE(q.fieldByName(QStringLiteral("SOYADI")).isNull());
+        EXPECT_EQ(q.fieldByName(QStringLiteral("DOG_TARIHI")).asDateTime(), QDateTime(QDate(1980, 2, 29), QTime(0, 0)));
+        EXPECT_EQ(q.fieldByName(QStringLiteral("BIRIM_UCRETI")).asFloat(), 12.5);
+        q.next();
+    }
+    EXPECT_TRUE(q.eof());
+
+    // A text in a date column that is no date stays visible as it is, among real dates.
+    if (!isPostgres()) {
+        conn().execute(QStringLiteral("UPDATE KISI_HAREKET SET TARIH = 'bozuk' WHERE ISLEM_NO IN (2, 3)"));
+        conn().execute(QStringLiteral("UPDATE KISI_HAREKET SET TARIH = '2024-02-30' WHERE ISLEM_NO = 4"));
+        q.close();
+        q.open();
+        const QVariant expected[] = {QVariant(rows[0].tarih), QVariant(QStringLiteral("bozuk")),
+                                     QVariant(QStringLiteral("bozuk")), QVariant(QStringLiteral("2024-02-30")),
+                                     QVariant(rows[4].tarih)};
+        for (const QVariant &v : expected) {
+            SCOPED_TRACE(q.recNo());
+            EXPECT_EQ(q.fieldByName(QStringLiteral("TARIH")).value(), v);
+            q.next();
+        }
+    }
+}

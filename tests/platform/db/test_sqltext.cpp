@@ -165,6 +165,10 @@ TEST(StoredDates, ReadAsWrittenWithOrWithoutTheTime)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(parseIsoDateTime(QString::fromLatin1(c.text)), c.expected);
+        // Read from the bytes the databases give, the shapes the program writes read alike.
+        if (const std::optional<DateAndTime> written = parseWrittenDateTime(c.text)) {
+            EXPECT_EQ(written->date.isValid() ? QDateTime(written->date, written->time) : QDateTime(), c.expected);
+        }
         // What the program writes reads back as the same moment.
         if (c.expected.isValid()) {
             EXPECT_EQ(parseIsoDateTime(isoDateTimeText(c.expected)), c.expected);
