@@ -110,7 +110,7 @@ TBelgeSatiri BelgeSatiriHesapla(double fiyati, double tutari, double kdvOrani)
     const qint64 g = TutarKurus(tutari);
     const qint64 n = KdvHaricKurus(g, oran);
     TBelgeSatiri satir;
-    satir.birimNet = static_cast<double>(KdvHaricKurus(TutarKurus(fiyati), oran)) / 100.0;
+    satir.birimNet = KdvHaric(fiyati, kdvOrani);
     satir.net = static_cast<double>(n) / 100.0;
     satir.kdv = static_cast<double>(g - n) / 100.0;
     satir.tutar = static_cast<double>(g) / 100.0;

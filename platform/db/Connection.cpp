@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QHash>
-#include <QRegularExpression>
 
 namespace platform::db {
 
@@ -173,11 +172,15 @@ namespace {
 // ran; any other statement may have been applied before the link went.
 bool resendable(const QString &sql)
 {
-    static const QRegularExpression wordEnd(QStringLiteral("[\\s(]"));
-    const QString text = sql.trimmed();
-    const qsizetype end = text.indexOf(wordEnd);
-    const QString word = (end < 0 ? text : text.left(end)).toUpper();
-    return word == u"SELECT" || word == u"BEGIN" || word == u"SHOW" || word == u"PRAGMA";
+    const QStringView text = QStringView(sql).trimmed();
+    qsizetype end = 0;
+    while (end < text.size() && !text[end].isSpace() && text[end] != u'(')
+        ++end;
+    const QStringView word = text.left(end);
+    for (const auto reading : {u"SELECT", u"BEGIN", u"SHOW", u"PRAGMA"})
+        if (word.compare(QStringView(reading), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }
 
 const QString lostNothingSaved = QStringLiteral(
