@@ -11,7 +11,13 @@
 
 // Stack of the report-building thread. The expression depth bounds need less than half of
 // it in every build (measured per level by the tests); sanitizer builds have larger frames.
-#if defined(__SANITIZE_ADDRESS__)
+// GCC names its sanitizers by macros, Clang answers __has_feature.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define KORVADEN_SANITIZED_STACK 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(KORVADEN_SANITIZED_STACK)
 inline constexpr std::size_t kBRReportStackSize = 64u << 20;
 #else
 inline constexpr std::size_t kBRReportStackSize = 16u << 20;
