@@ -188,6 +188,16 @@ TStokEksik StokGirdisiEksik(int urunKodu, const QString &miktarMetni)
     return {};
 }
 
+namespace {
+
+// Counts the stock line of a save by its key and what was typed.
+const QString stokSatiriSayimi = QStringLiteral(
+    "SELECT COUNT(*) FROM URUN_HAREKET\r"
+    "WHERE ISLEM_NO = :ISLEM_NO AND URUN_KODU = :URUN_KODU AND MIKTARI = :MIKTARI\r"
+    "AND TARIH = :TARIH");
+
+}  // namespace
+
 int StokHareketiKaydet(pdb::Query &sqlTemp, const TStokGirdisi &girdi, const std::optional<TStokCariHareketi> &cari)
 {
     pdb::Transaction islem(sqlTemp.connection());
@@ -208,17 +218,25 @@ int StokHareketiKaydet(pdb::Query &sqlTemp, const TStokGirdisi &girdi, const std
                             ":TUTARI,:TURU,:KH_ISLEM_NO,'Yok','Yok',null,null)"),
              {k, girdi.kisiNo, girdi.tarih, girdi.urunKodu, girdi.birimFiyat, girdi.miktar, girdi.tutar,
               StokTuruKodu(girdi.stokTuru), l});
-    IslemiOnayla(islem, sqlTemp,
-                 QStringLiteral("SELECT COUNT(*) FROM URUN_HAREKET\r"
-                                "WHERE ISLEM_NO = :ISLEM_NO AND URUN_KODU = :URUN_KODU AND MIKTARI = :MIKTARI\r"
-                                "AND TARIH = :TARIH"),
-                 {k, girdi.urunKodu, girdi.miktar, girdi.tarih}, 1,
-                 QStringLiteral("Lütfen Dikkat! Kayıt sırasında veritabanı sunucusuyla bağlantı koptu; stok "
-                                "hareketi kaydedilmedi. Bilgiler ekranda duruyor; yeniden kaydedebilirsiniz."),
-                 QStringLiteral("Lütfen Dikkat! Kayıt sırasında veritabanı sunucusuyla bağlantı koptu ve henüz "
-                                "kurulamadı; stok hareketinin kaydedilip kaydedilmediği bilinmiyor. Sunucu "
-                                "çalışınca listeye bakınız; listede yoksa yeniden kaydediniz."));
+    try {
+        IslemiOnayla(islem, sqlTemp, stokSatiriSayimi, {k, girdi.urunKodu, girdi.miktar, girdi.tarih}, 1,
+                     QStringLiteral("Lütfen Dikkat! Kayıt sırasında veritabanı sunucusuyla bağlantı koptu; stok "
+                                    "hareketi kaydedilmedi. Bilgiler ekranda duruyor; yeniden kaydedebilirsiniz."),
+                     QStringLiteral("Lütfen Dikkat! Kayıt sırasında veritabanı sunucusuyla bağlantı koptu ve "
+                                    "henüz kurulamadı; stok hareketinin kaydedilip kaydedilmediği bilinmiyor. "
+                                    "Sunucu çalışınca listeye bakınız; listede yoksa yeniden kaydediniz."));
+    } catch (const pdb::OutcomeUnknown &e) {
+        throw TBelirsizStokKaydi(e.message(), k);
+    }
     return k;
+}
+
+bool StokHareketiKayitli(pdb::Query &sqlTemp, const TStokGirdisi &girdi, int islemNo)
+{
+    ac(sqlTemp, stokSatiriSayimi, {islemNo, girdi.urunKodu, girdi.miktar, girdi.tarih});
+    const bool var = sqlTemp.field(0)->asInteger() > 0;
+    sqlTemp.close();
+    return var;
 }
 
 QString CariHesapSorusuBasligi() { return QStringLiteral("Cari Hesap Tipi Seçiniz"); }

@@ -413,6 +413,10 @@ void TfrmStokIslemRapor::kaydiAc()
 
 void TfrmStokIslemRapor::btnStokKaydetClick()
 {
+    if (m_bekleyenKayit) {
+        bekleyenKaydaBak();
+        return;
+    }
     const TStokEksik eksik = StokGirdisiEksik(UrunKodu(), m_edStokMiktar->text());
     if (!eksik.baslik.isEmpty()) {
         pui::messageBox(eksik.metin, eksik.baslik, pui::MbIconStop, this);
@@ -442,12 +446,47 @@ void TfrmStokIslemRapor::btnStokKaydetClick()
                                                         urun ? urun->urun.urunAdi : QString(), girdi.tutar)};
     }
     m_hareketTuru = StokTuruKodu(girdi.stokTuru);
-    StokHareketiKaydet(m_ana.SqlTemp(), girdi, cari);
+    // A failure throws to the default error box; nothing is written and the entry stays. A
+    // save whose outcome stays unknown is looked for at the next Kaydet, not sent again.
+    try {
+        StokHareketiKaydet(m_ana.SqlTemp(), girdi, cari);
+    } catch (const TBelirsizStokKaydi &belirsiz) {
+        m_bekleyenKayit = TBekleyenKayit{girdi, belirsiz.islemNo, cari.has_value()};
+        pui::messageBox(BelirsizKayitMetni(TKayitSonu::Bilinmiyor), BelirsizKayitBasligi(), pui::MbIconWarning,
+                        this);
+        return;
+    }
+    kayitBitti(cari.has_value());
+}
 
+void TfrmStokIslemRapor::kayitBitti(bool cari)
+{
     StokListesiYenile();
     m_btnStokKaydet->setEnabled(false);
     if (cari)
         pui::messageBox(CariHareketBilgiMetni(), CariHareketBilgiBasligi(), pui::MbIconInformation, this);
+}
+
+void TfrmStokIslemRapor::bekleyenKaydaBak()
+{
+    TKayitSonu sonu = TKayitSonu::Bilinmiyor;
+    try {
+        sonu = StokHareketiKayitli(m_ana.SqlTemp(), m_bekleyenKayit->girdi, m_bekleyenKayit->islemNo)
+                   ? TKayitSonu::Kaydedildi
+                   : TKayitSonu::Kaydedilmedi;
+    } catch (const pdb::DbError &) {
+        // The server cannot be asked yet: the outcome stays unknown.
+    }
+    pui::messageBox(BelirsizKayitMetni(sonu), BelirsizKayitBasligi(),
+                    sonu == TKayitSonu::Kaydedildi ? pui::MbIconInformation : pui::MbIconWarning, this);
+    if (sonu == TKayitSonu::Bilinmiyor)
+        return;
+    const bool cari = m_bekleyenKayit->cari;
+    m_bekleyenKayit.reset();
+    if (sonu == TKayitSonu::Kaydedildi)
+        kayitBitti(cari);
+    else
+        StokListesiYenile();
 }
 
 void TfrmStokIslemRapor::btnListeYazdirClick()

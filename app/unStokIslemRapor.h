@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QButtonGroup;
 class QComboBox;
@@ -101,6 +102,11 @@ private:
     void buildControls();
     void fiyatKutulariniDoldur();
     void kaydiAc();  // a disabled save button enabled again, the account cleared
+    // Asks the database about the save whose outcome is unknown and tells the clerk: stored,
+    // the save is done; not stored, the entry waits for its Kaydet; out of reach, unknown still.
+    void bekleyenKaydaBak();
+    // After a save: the list again, the save button off until something changes.
+    void kayitBitti(bool cari);
     const TStokUrunu *seciliUrun() const;
     int calismaYili() const;
 
@@ -113,6 +119,15 @@ private:
     double m_tutar = 0;
     QString m_hareketTuru;
     bool m_yukleniyor = false;
+    // The save whose COMMIT lost the server connection, until the database tells its outcome:
+    // never sent again before that.
+    struct TBekleyenKayit
+    {
+        TStokGirdisi girdi;
+        int islemNo = 0;
+        bool cari = false;  // it booked an account movement too
+    };
+    std::optional<TBekleyenKayit> m_bekleyenKayit;
 
     QGroupBox *m_rGrpGirdiCikti = nullptr;
     QButtonGroup *m_turler = nullptr;

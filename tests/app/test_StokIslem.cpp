@@ -916,3 +916,74 @@ TEST_P(StokTest, ASaveOrDeleteWhoseCommitLosesTheServerTellsTheTruth)
     proxy.setRefusing(false);
     EXPECT_EQ(lines(), 1);
 }
+
+// A stock line whose COMMIT lost the server, which then stays out of reach: the clerk is told
+// the outcome is unknown and the entry stays. Once the server is back, the next Kaydet looks
+// for the line before anything is sent again: stored, it is not written a second time; not
+// stored, the clerk is told so and the Kaydet after stores it once.
+TEST_P(StokTest, ASaveWhoseOutcomeIsUnknownIsLookedForBeforeItIsSentAgain)
+{
+    if (!isPostgres())
+        GTEST_SKIP() << "a server connection";
+    using Drop = testdb::DroppingProxy::Drop;
+    testdb::DroppingProxy proxy(m_db->params().port);
+    m_ana->ConnKorvadenMdb().open(proxy.through(m_db->params()));
+    const QByteArray insert = "INSERT INTO URUN_HAREKET";
+    const auto lines = [&] { return count(QStringLiteral("URUN_HAREKET")); };
+
+    const struct Case
+    {
+        const char *name;
+        Drop drop;
+        bool stored;
+    } cases[] = {
+        {"lost after the server committed", Drop::AfterAnswer, true},
+        {"lost before the server got the COMMIT", Drop::BeforeServer, false},
+    };
+    int stored = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        open(TfrmStokIslemRapor::KayitModu());
+        QApplication::setActiveWindow(m_form.get());
+        chooseProduct(QStringLiteral("Ekmek"));
+        QLineEdit *miktar = m_form->edStokMiktar();
+        QTest::mouseClick(miktar, Qt::LeftButton);
+        QTest::keyClick(miktar, Qt::Key_End);
+        QTest::keyClick(miktar, Qt::Key_Backspace);
+        QTest::keyClicks(miktar, QStringLiteral("5"));
+        const int sentBefore = proxy.sent(insert);
+
+        proxy.arm("COMMIT", c.drop);
+        proxy.setRefusing(true);
+        m_dialogs.messages.clear();
+        QTest::mouseClick(m_form->btnStokKaydet(), Qt::LeftButton);
+        EXPECT_TRUE(proxy.fired());
+        ASSERT_EQ(m_dialogs.messages.size(), 1u);
+        EXPECT_EQ(m_dialogs.messages[0].title, BelirsizKayitBasligi());
+        EXPECT_EQ(m_dialogs.messages[0].text, BelirsizKayitMetni(TKayitSonu::Bilinmiyor));
+        EXPECT_TRUE(m_form->btnStokKaydet()->isEnabled());
+        EXPECT_EQ(miktar->text(), QStringLiteral("5"));
+
+        proxy.setRefusing(false);
+        m_dialogs.messages.clear();
+        QTest::mouseClick(m_form->btnStokKaydet(), Qt::LeftButton);
+        ASSERT_EQ(m_dialogs.messages.size(), 1u);
+        EXPECT_EQ(m_dialogs.messages[0].title, BelirsizKayitBasligi());
+        EXPECT_EQ(m_dialogs.messages[0].text,
+                  BelirsizKayitMetni(c.stored ? TKayitSonu::Kaydedildi : TKayitSonu::Kaydedilmedi));
+        EXPECT_EQ(proxy.sent(insert) - sentBefore, 1);
+        if (!c.stored) {
+            EXPECT_EQ(lines(), stored);
+            EXPECT_TRUE(m_form->btnStokKaydet()->isEnabled());
+            EXPECT_EQ(miktar->text(), QStringLiteral("5"));
+            m_dialogs.messages.clear();
+            QTest::mouseClick(m_form->btnStokKaydet(), Qt::LeftButton);
+            EXPECT_TRUE(m_dialogs.messages.empty());
+            EXPECT_EQ(proxy.sent(insert) - sentBefore, 2);
+        }
+        ++stored;
+        EXPECT_EQ(lines(), stored);
+        EXPECT_FALSE(m_form->btnStokKaydet()->isEnabled());
+        EXPECT_EQ(labelText("LabListelenen"), ListelenenMetni(stored));
+    }
+}

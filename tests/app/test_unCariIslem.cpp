@@ -11,6 +11,7 @@
 #include "tests/app/SeciciFixture.h"
 #include "tests/app/TanitimFixture.h"
 #include "tests/platform/db/DroppingProxy.h"
+#include "tests/platform/db/PrivateServer.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -23,9 +24,12 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <iostream>
+#include <thread>
 
 using namespace platform::db;
 
@@ -43,7 +47,12 @@ protected:
         TanitimTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        seed();
+        seed(conn());
+        openScreen();
+    }
+
+    void openScreen()
+    {
         m_arama = std::make_unique<TfrmKisiAraBul>(*m_ana);
         m_picker = std::make_unique<ScriptedPicker>(*m_arama);
         m_form = std::make_unique<TfrmCariIslem>(*m_ana, *m_picker);
@@ -58,7 +67,7 @@ protected:
         TanitimTest::TearDown();
     }
 
-    void seed()
+    static void seed(Connection &db)
     {
         const struct
         {
@@ -74,7 +83,7 @@ protected:
             {6, u"Alıcı, Müşteri, Bayi", u"Can", u"Öz", u"Öz Fırın", nullptr, 0},
         };
         for (const auto &a : accounts)
-            conn().execute(QStringLiteral("INSERT INTO KISI (KISI_NO,TIPI,ADI,SOYADI,UNVANI,UCRET_BIRIMI,BIRIM_UCRETI) "
+            db.execute(QStringLiteral("INSERT INTO KISI (KISI_NO,TIPI,ADI,SOYADI,UNVANI,UCRET_BIRIMI,BIRIM_UCRETI) "
                                           "VALUES (:NO,:TIPI,:ADI,:SOYADI,:UNVANI,:BIRIM,:DEGER)"),
                            {a.no, t(a.tipi), t(a.adi), t(a.soyadi), t(a.unvani),
                             a.birim ? QVariant(t(a.birim)) : QVariant(), a.deger});
@@ -90,11 +99,11 @@ protected:
             {4, u"Maya", u"PAKET", u"Girdi", {2, 3, 4, 5}},
         };
         for (const auto &p : products)
-            conn().execute(QStringLiteral("INSERT INTO URUN (URUN_KODU,URUN_ADI,BIRIMI,BIRIM_FIYATI,TEZGAH_FIYATI,"
+            db.execute(QStringLiteral("INSERT INTO URUN (URUN_KODU,URUN_ADI,BIRIMI,BIRIM_FIYATI,TEZGAH_FIYATI,"
                                           "BAYI_FIYATI,OZEL_FIYAT,KDV_ORANI,TURU) "
                                           "VALUES (:K,:A,:B,:F1,:F2,:F3,:F4,8,:T)"),
                            {p.kod, t(p.adi), t(p.birimi), p.f[0], p.f[1], p.f[2], p.f[3], t(p.turu)});
-        conn().execute(QStringLiteral("INSERT INTO ARABA (ARAC_NO,PLAKA_NO) VALUES (1,'34 ABC 12')"));
+        db.execute(QStringLiteral("INSERT INTO ARABA (ARAC_NO,PLAKA_NO) VALUES (1,'34 ABC 12')"));
     }
 
     QLineEdit *box(const char *name) const { return m_form->Kutu(QString::fromLatin1(name)); }
@@ -947,6 +956,173 @@ TEST_P(CariIslemTest, ASaveWhoseCommitLosesTheServerTellsTheTruthAndIsNeverSentT
     EXPECT_EQ(rows(QStringLiteral("KISI_HAREKET")), stored + 2);
     EXPECT_EQ(m_form->Liste().KayitSayisi(), stored + 2);
     EXPECT_EQ(m_form->KayitDurumu(), QStringLiteral("Gozat"));
+}
+
+// The same on a real server whose COMMIT is cut off while it waits on the server: in a
+// deferred trigger (before the commit record: not stored) or for a synchronous standby that
+// never answers (after the commit record: stored, as the server finds on recovery). The
+// server ends the clerk's connection by ending its process (57P01, the server still up) or
+// is stopped at once. The clerk clicks the screen's own buttons; the server's statement log
+// shows what was sent.
+TEST_P(CariIslemTest, ASaleWhoseCommitTheServerCutsOffIsReportedAsTheServerHoldsIt)
+{
+    if (!isPostgres())
+        GTEST_SKIP() << "a server connection";
+    testdb::PrivateServer server;
+    if (!server.create()) {
+        if (testdb::postgresRequired())
+            FAIL() << server.error().toStdString();
+        GTEST_SKIP() << server.error().toStdString();
+    }
+    using Shutdown = testdb::PrivateServer::Shutdown;
+    const ConnectionParams params = server.params(QStringLiteral("korvaden"));
+    Connection db;
+    {
+        Connection admin;
+        admin.open(server.params(QStringLiteral("postgres")));
+        admin.execute(QStringLiteral("CREATE DATABASE korvaden"));
+        admin.execute(QStringLiteral("ALTER DATABASE korvaden SET log_statement = 'all'"));
+    }
+    db.open(params);
+    db.executeScript(testdb::readText(testdb::sourceFile(QStringLiteral("db/postgresql.sql"))));
+    seed(db);
+    // While commit_wait holds a row, a new movement's COMMIT sleeps in its deferred check.
+    db.executeScript(QStringLiteral(
+        "CREATE TABLE commit_wait (seconds int);"
+        "CREATE FUNCTION wait_at_commit() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+        "PERFORM pg_sleep(COALESCE((SELECT MAX(seconds) FROM commit_wait), 0)); RETURN NULL; END $$;"
+        "CREATE CONSTRAINT TRIGGER wait_at_commit AFTER INSERT ON KISI_HAREKET "
+        "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION wait_at_commit();"));
+    m_form.reset();
+    m_ana->ConnKorvadenMdb().open(params);
+    openScreen();
+
+    const auto sent = [&](const char *table) {
+        return int(server.log().count(QByteArray("INSERT INTO ") + table + '('));
+    };
+    const auto stored = [&] {
+        QList<int> keys;
+        Query q(db);
+        q.setSql(QStringLiteral("SELECT ISLEM_NO FROM KISI_HAREKET ORDER BY ISLEM_NO"));
+        q.open();
+        for (q.first(); !q.eof(); q.next())
+            keys.append(q.fieldByName(QStringLiteral("ISLEM_NO")).asInteger());
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM URUN_HAREKET")).toInt(), keys.size());
+        return keys;
+    };
+    const auto listed = [&] {
+        QList<int> keys;
+        Query &q = m_form->Liste().QryCariHarListesi();
+        for (q.first(); !q.eof(); q.next())
+            keys.append(q.fieldByName(QStringLiteral("ISLEM_NO")).asInteger());
+        std::sort(keys.begin(), keys.end());
+        return keys;
+    };
+    const auto clickSave = [&] { click(m_form->Dugme(QStringLiteral("btnCariKaydet"))); };
+
+    enum class Wait { Trigger, Standby };
+    enum class End { Backend, Server };
+    const struct Case
+    {
+        const char *name;
+        Wait wait;
+        End end;
+        bool stored;
+    } cases[] = {
+        {"process ended before the commit record", Wait::Trigger, End::Backend, false},
+        {"server stopped before the commit record", Wait::Trigger, End::Server, false},
+        {"process ended after the commit record", Wait::Standby, End::Backend, true},
+        {"server stopped after the commit record", Wait::Standby, End::Server, true},
+    };
+    int sales = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.wait == Wait::Trigger) {
+            db.execute(QStringLiteral("INSERT INTO commit_wait VALUES (60)"));
+        } else if (db.scalar(QStringLiteral("SHOW synchronous_standby_names")).toString().isEmpty()) {
+            // From here on every COMMIT that writes waits for a standby that is not there.
+            db.execute(QStringLiteral("ALTER SYSTEM SET synchronous_standby_names = 'yedek'"));
+            ASSERT_TRUE(server.restart()) << server.error().toStdString();
+        }
+        const int sentBefore = sent("KISI_HAREKET");
+        ASSERT_EQ(sent("URUN_HAREKET"), sentBefore);
+
+        // A sale of 4 loaves to account 6, typed and saved by the clerk.
+        startSale(6);
+        click(box("edCariMiktari"));
+        erase();
+        type(QStringLiteral("4"));
+
+        // Once the COMMIT waits on the server, the server ends it, from outside the program.
+        std::atomic<bool> cut{false};
+        std::thread administrator([&] {
+            Connection watch;
+            watch.open(params);
+            for (int waited = 0; waited < 1000; ++waited) {
+                const int pid = watch.scalar(QStringLiteral("SELECT pid FROM pg_stat_activity WHERE state = 'active' "
+                                                            "AND query = 'COMMIT' AND wait_event = :W"),
+                                             {c.wait == Wait::Trigger ? QStringLiteral("PgSleep")
+                                                                      : QStringLiteral("SyncRep")})
+                                      .toInt();
+                if (pid != 0) {
+                    if (c.end == End::Backend) {
+                        cut = watch.scalar(QStringLiteral("SELECT pg_terminate_backend(:PID)"), {pid}).toBool();
+                    } else {
+                        watch.close();
+                        cut = server.stop(Shutdown::Immediate);
+                    }
+                    return;
+                }
+                ::usleep(20000);
+            }
+        });
+        m_dialogs.messages.clear();
+        clickSave();
+        administrator.join();
+        ASSERT_TRUE(cut) << "the COMMIT did not wait on the server";
+
+        // The program tells what it knows: with the server up it looks at once; stopped, it
+        // cannot know yet, and looks at the clerk's next Kaydet once the server is back.
+        ASSERT_EQ(m_dialogs.messages.size(), 1u);
+        EXPECT_EQ(m_dialogs.messages[0].title, BelirsizKayitBasligi());
+        const TKayitSonu outcome = c.stored ? TKayitSonu::Kaydedildi : TKayitSonu::Kaydedilmedi;
+        if (c.end == End::Server) {
+            EXPECT_EQ(m_dialogs.messages[0].text, BelirsizKayitMetni(TKayitSonu::Bilinmiyor));
+            EXPECT_EQ(m_form->KayitDurumu(), QStringLiteral("Ekle"));
+            ASSERT_TRUE(server.start()) << server.error().toStdString();
+            m_dialogs.messages.clear();
+            clickSave();
+            ASSERT_EQ(m_dialogs.messages.size(), 1u);
+        }
+        EXPECT_EQ(m_dialogs.messages[0].text, BelirsizKayitMetni(outcome));
+        // Each save sent its two rows once, whatever the outcome.
+        EXPECT_EQ(sent("KISI_HAREKET") - sentBefore, 1);
+        EXPECT_EQ(sent("URUN_HAREKET") - sentBefore, 1);
+        EXPECT_EQ(stored().size(), sales + (c.stored ? 1 : 0));
+        EXPECT_EQ(listed(), stored());
+
+        if (!c.stored) {
+            // The sale stays typed; the clerk's second Kaydet stores it once.
+            EXPECT_EQ(m_form->KayitDurumu(), QStringLiteral("Ekle"));
+            EXPECT_EQ(box("edCariMiktari")->text().trimmed(), QStringLiteral("4"));
+            db.execute(QStringLiteral("DELETE FROM commit_wait"));
+            m_dialogs.messages.clear();
+            clickSave();
+            for (const auto &message : m_dialogs.messages)
+                EXPECT_EQ(message.title, t(u"Sırayla Devam Etmek İstiyor musunuz?")) << message.text.toStdString();
+            EXPECT_EQ(sent("KISI_HAREKET") - sentBefore, 2);
+            EXPECT_EQ(sent("URUN_HAREKET") - sentBefore, 2);
+        }
+        ++sales;
+        EXPECT_EQ(m_form->KayitDurumu(), QStringLiteral("Gozat"));
+        EXPECT_FALSE(m_form->Dugme(QStringLiteral("btnCariKaydet"))->isEnabled());
+        const QList<int> keys = stored();
+        EXPECT_EQ(keys.size(), sales);
+        EXPECT_EQ(listed(), keys);
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM KISI_HAREKET WHERE KISI_NO = 6 AND MIKTAR = 4 "
+                                           "AND TUTAR = 6")).toInt(),
+                  sales);
+    }
 }
 
 TEST_P(CariIslemTest, DeliveryNumberProposals)

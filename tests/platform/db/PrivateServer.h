@@ -7,6 +7,7 @@
 #include "platform/sys/Process.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <netinet/in.h>
@@ -75,10 +76,13 @@ public:
         return true;
     }
 
-    // A fast shutdown: the server ends every connection, as when it is restarted.
-    bool stop()
+    // Fast: the server ends every connection, as when it is restarted. Immediate: the server
+    // processes are killed at once, as in a power cut; the next start recovers from the log.
+    enum class Shutdown { Fast, Immediate };
+    bool stop(Shutdown how = Shutdown::Fast)
     {
-        const bool ok = pgCtl({QStringLiteral("-w"), QStringLiteral("-m"), QStringLiteral("fast"),
+        const bool ok = pgCtl({QStringLiteral("-w"), QStringLiteral("-m"),
+                               how == Shutdown::Fast ? QStringLiteral("fast") : QStringLiteral("immediate"),
                                QStringLiteral("stop")})
                             .ok();
         m_started = !ok;
@@ -100,6 +104,13 @@ public:
     }
 
     QString error() const { return m_error; }
+
+    // What the server has written to its log since it was created (every start appends).
+    QByteArray log() const
+    {
+        QFile file(m_dir.filePath(QStringLiteral("log")));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
 
 private:
     static QString user() { return QStringLiteral("korvaden"); }
