@@ -288,6 +288,9 @@ TEST(CupsQueues, TheChosenPrinterIsKeptByName)
     server.removeQueue(QStringLiteral("Korvaden_Duplex"));
     printer->refreshPrinters();
     EXPECT_FALSE(printer->selectPrinter(QStringLiteral("Korvaden_Duplex")));
+    // Meanwhile it takes any paper (A3, which it never offered), so that a report keeps
+    // its own layout.
+    EXPECT_TRUE(printer->paperCodes().contains(8));
     EXPECT_FALSE(printPages(*printer, 1));
     EXPECT_TRUE(printer->errorString().startsWith(QStringLiteral("“Korvaden_Duplex” yazıcısı artık yok")))
         << printer->errorString().toStdString();
