@@ -190,7 +190,9 @@ TEST_F(PreviewPrintTest, AServerThatStallsNeverStopsTheProgram)
         EXPECT_EQ(m_answers.messages.size(), said) << lastMessage().toStdString();
     });
     EXPECT_LT(printMs, kBoundMs + 1000);
-    EXPECT_LT(gaps.longestMs(), kBoundMs); // a wait that held the GUI thread would take the whole bound
+    // The timer stands still for tens of milliseconds at most (laying out and drawing the
+    // job); a wait on the server that held the GUI thread would take the whole bound.
+    EXPECT_LT(gaps.longestMs(), kBoundMs / 2);
     ASSERT_TRUE(server.waitForJobs());
     EXPECT_EQ(pdfprint::pdfPageSizes(server.output("a4.pdf")).size(), pages);
 }

@@ -256,7 +256,9 @@ TEST(CupsServerStalled, CostsTheBoundAndSaysSo)
     EXPECT_TRUE(printer->printers().isEmpty());
     EXPECT_TRUE(printer->errorString().contains(QStringLiteral("yanıt vermiyor"))) << printer->errorString().toStdString();
     EXPECT_LT(clock.elapsed(), 2 * kBoundMs + 1000); // one bound for each of the two
-    EXPECT_LT(gaps.longestMs(), kBoundMs);           // and the GUI thread went on meanwhile
+    // The GUI thread went on meanwhile: a wait on the server that held it would stop its
+    // timer for the whole bound.
+    EXPECT_LT(gaps.longestMs(), kBoundMs / 2);
 
     server.resume();
     printer->refreshPrinters();
