@@ -215,7 +215,9 @@ void QtPrinter::setDeviceMode(const DeviceMode &mode)
 QList<int> QtPrinter::paperCodes() const
 {
     QList<int> codes;
-    if (!m_pdfPath.isEmpty()) {
+    // A chosen printer that is gone takes every paper, as the PDF printer does: the report
+    // keeps its own layout, and a job fails naming the printer.
+    if (!m_pdfPath.isEmpty() || (!m_selected.isEmpty() && !queue())) {
         for (int code = kFirstPaperCode; code <= kLastPaperCode; ++code)
             codes.append(code);
         return codes;

@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -189,7 +190,9 @@ TEST_F(PreviewPrintTest, AServerThatStallsNeverStopsTheProgram)
         EXPECT_EQ(m_answers.messages.size(), said) << lastMessage().toStdString();
     });
     EXPECT_LT(printMs, kBoundMs + 1000);
-    EXPECT_LT(gaps.longestMs(), kBoundMs); // a wait that held the GUI thread would take the whole bound
+    // The timer stands still for tens of milliseconds at most (laying out and drawing the
+    // job); a wait on the server that held the GUI thread would take the whole bound.
+    EXPECT_LT(gaps.longestMs(), kBoundMs / 2);
     ASSERT_TRUE(server.waitForJobs());
     EXPECT_EQ(pdfprint::pdfPageSizes(server.output("a4.pdf")).size(), pages);
 }
@@ -260,6 +263,62 @@ TEST_F(PreviewPrintTest, TheChosenPrinterIsKeptByName)
     ASSERT_TRUE(server.waitForJobs());
     for (const char *file : { "zero.pdf", "a4.pdf", "duplex.pdf" })
         EXPECT_FALSE(QFile::exists(server.output(file))) << file;
+}
+
+// An A5 report, Ayar → Korvaden_Duplex; the queue is deleted and the next Ayar reads the
+// list again, says the printer is gone and is cancelled. The next preview keeps the
+// report's own paper and orientation, and Yazdır says that the printer is gone, naming
+// it, and makes no job.
+TEST_F(PreviewPrintTest, AChosenPrinterThatIsGoneKeepsTheReportsPaper)
+{
+    CUPSTEST_SERVER_OR_SKIP(shared);
+    struct Case {
+        const char *name;
+        int orientation;
+        QSize frame; // 0.01 mm
+    };
+    const Case cases[] = { { "portrait", 0, QSize(14800, 21000) }, { "landscape", 1, QSize(21000, 14800) } };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        cupstest::PrivateServer server;
+        usePrintServer(server);
+        m_answers.messages.clear();
+        exporttest::ListReport list(40);
+        list.report.Page().SetPaperSize(TBRPaperSize::A5);
+        list.report.Page().SetOrientation(c.orientation);
+        QString goneNotice;
+        preview(list, [&](TBRStandardPreview &window) {
+            answerPrintDialog([](QDialog &d) {
+                QComboBox *name = part<QComboBox>(d, "printerName");
+                name->setCurrentIndex(name->findText(QStringLiteral("Korvaden_Duplex")));
+            });
+            clickTool(window, "PrintSetup");
+            EXPECT_TRUE(m_answers.messages.empty()) << lastMessage().toStdString();
+            server.removeQueue(QStringLiteral("Korvaden_Duplex"));
+            answerPrintDialog(
+                [&](QDialog &d) { goneNotice = part<QLabel>(d, "printerGone")->text(); }, false);
+            clickTool(window, "PrintSetup");
+        });
+        EXPECT_TRUE(goneNotice.contains(QStringLiteral("“Korvaden_Duplex” artık yok")))
+            << goneNotice.toStdString();
+        ASSERT_EQ(list.report.PrinterSettings.PrinterName, QStringLiteral("Korvaden_Duplex"));
+
+        QList<QSize> frames;
+        preview(list, [&](TBRStandardPreview &window) {
+            for (int page = 1; page <= window.Printer()->PageCount(); ++page)
+                frames.append(window.Printer()->GetPage(page).value_or(platform::gdi::Metafile()).frame());
+            clickTool(window, "Print");
+        });
+        ASSERT_FALSE(frames.isEmpty());
+        for (const QSize &frame : frames)
+            EXPECT_EQ(frame, c.frame);
+        ASSERT_EQ(m_answers.messages.size(), 1u);
+        EXPECT_TRUE(lastMessage().contains(QStringLiteral("“Korvaden_Duplex” yazıcısı artık yok")))
+            << lastMessage().toStdString();
+        ASSERT_TRUE(server.waitForJobs());
+        for (const char *file : { "a4.pdf", "a5.pdf", "duplex.pdf" })
+            EXPECT_FALSE(QFile::exists(server.output(file))) << file;
+    }
 }
 
 // Özellikler → Portre on a landscape report: the preview is laid out again (when the user

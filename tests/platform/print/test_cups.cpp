@@ -256,7 +256,9 @@ TEST(CupsServerStalled, CostsTheBoundAndSaysSo)
     EXPECT_TRUE(printer->printers().isEmpty());
     EXPECT_TRUE(printer->errorString().contains(QStringLiteral("yanıt vermiyor"))) << printer->errorString().toStdString();
     EXPECT_LT(clock.elapsed(), 2 * kBoundMs + 1000); // one bound for each of the two
-    EXPECT_LT(gaps.longestMs(), kBoundMs);           // and the GUI thread went on meanwhile
+    // The GUI thread went on meanwhile: a wait on the server that held it would stop its
+    // timer for the whole bound.
+    EXPECT_LT(gaps.longestMs(), kBoundMs / 2);
 
     server.resume();
     printer->refreshPrinters();
@@ -288,6 +290,9 @@ TEST(CupsQueues, TheChosenPrinterIsKeptByName)
     server.removeQueue(QStringLiteral("Korvaden_Duplex"));
     printer->refreshPrinters();
     EXPECT_FALSE(printer->selectPrinter(QStringLiteral("Korvaden_Duplex")));
+    // Meanwhile it takes any paper (A3, which it never offered), so that a report keeps
+    // its own layout.
+    EXPECT_TRUE(printer->paperCodes().contains(8));
     EXPECT_FALSE(printPages(*printer, 1));
     EXPECT_TRUE(printer->errorString().startsWith(QStringLiteral("“Korvaden_Duplex” yazıcısı artık yok")))
         << printer->errorString().toStdString();
