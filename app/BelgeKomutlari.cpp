@@ -1,5 +1,6 @@
 #include "app/BelgeKomutlari.h"
 
+#include "app/Anahtar.h"
 #include "app/BelgeRaporlari.h"
 #include "app/Rutinler.h"
 
@@ -207,6 +208,35 @@ QString hareketIsareti(TBelgeKomutu komut)
                           "AND IRSALIYE = 'Yok'");
 }
 
+// A product movement the command has still to mark.
+QString isaretsiz(TBelgeKomutu komut)
+{
+    QStringList kosul;
+    if (irsaliyeli(komut))
+        kosul << QStringLiteral("IRSALIYE = 'Yok'");
+    if (faturali(komut))
+        kosul << QStringLiteral("FATURA = 'Yok'");
+    return u'(' + kosul.join(QStringLiteral(" OR ")) + u')';
+}
+
+// Commits the marking. A COMMIT that lost the server connection is not guessed at: the rows
+// `kapsam` selects (bound with `degerler` in order) are looked at, and any of them still
+// unmarked means the marking was not stored; then, or while the server cannot be asked, no
+// document follows and the clerk is told which.
+void isaretiOnayla(pdb::Transaction &islem, pdb::Query &sqlTemp, TBelgeKomutu komut, const QString &kapsam,
+    const QVariantList &degerler)
+{
+    IslemiOnayla(islem, sqlTemp,
+        QStringLiteral("SELECT COUNT(*) FROM URUN_HAREKET\rWHERE ") + isaretsiz(komut) + QStringLiteral(" AND ")
+            + kapsam,
+        degerler, 0,
+        QStringLiteral("Lütfen Dikkat! Belge işaretlenirken veritabanı sunucusuyla bağlantı koptu; kayıtlar "
+                       "işaretlenmedi ve belge düzenlenmedi. Komutu yeniden çalıştırabilirsiniz."),
+        QStringLiteral("Lütfen Dikkat! Belge işaretlenirken veritabanı sunucusuyla bağlantı koptu ve henüz "
+                       "kurulamadı; kayıtların işaretlenip işaretlenmediği bilinmiyor, belge düzenlenmedi. "
+                       "Sunucu çalışınca komutu yeniden çalıştırınız."));
+}
+
 void aralikModu(TBelgeKomutu komut, const TBelgeSecimi &secim, pdb::Connection &connection,
     pdb::Query &qry, pdb::Query &sqlTemp, TBelgeSonucu &sonuc)
 {
@@ -263,7 +293,13 @@ void aralikModu(TBelgeKomutu komut, const TBelgeSecimi &secim, pdb::Connection &
             sonuc.aralikIrsaliyeListesi += aralikGirdisi(sqlTemp);
     }
     calistir(sqlTemp, aralikIsareti(komut, urunKosulu), secim, bas, bit, urunKodu);
-    islem.commit();
+    QString kapsam = QStringLiteral("KISI_NO = :KISI_NO ") + aralikKosulu;
+    QVariantList degerler { secim.kisiNo, bas, bit };
+    if (urunKosulu) {
+        kapsam += QStringLiteral(" AND URUN_KODU = :URUN_KODU");
+        degerler.append(urunKodu);
+    }
+    isaretiOnayla(islem, sqlTemp, komut, kapsam, degerler);
     sonuc.goster = !qry.isEmpty();
 }
 
@@ -325,12 +361,17 @@ void satirModu(TBelgeKomutu komut, const TBelgeSecimi &secim, pdb::Connection &c
     }
     if (!isaretlenecek.empty()) {
         pdb::Transaction islem(connection);
+        QStringList anahtarlar;
+        QVariantList degerler;
         for (int islemNo : isaretlenecek) {
             TBelgeSecimi satir = secim;
             satir.islemNo = islemNo;
             calistir(sqlTemp, hareketIsareti(komut), satir, secim.tarih, secim.tarih);
+            anahtarlar << QStringLiteral(":K") + QString::number(degerler.size());
+            degerler << islemNo;
         }
-        islem.commit();
+        isaretiOnayla(islem, sqlTemp, komut,
+            QStringLiteral("KH_ISLEM_NO IN (") + anahtarlar.join(u',') + u')', degerler);
     }
     sonuc.goster = true;
 }

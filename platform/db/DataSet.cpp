@@ -631,9 +631,24 @@ bool DataSet::remove()
         where.append(k + QStringLiteral(" = :K") + QString::number(params.size()));
         params.append(m_rows[m_current][fieldByName(k).index()]);
     }
-    m_connection.execute(QStringLiteral("DELETE FROM ") + m_updateTable + QStringLiteral(" WHERE ")
-                             + where.join(QStringLiteral(" AND ")),
-                         params);
+    const QString condition = QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    try {
+        m_connection.execute(QStringLiteral("DELETE FROM ") + m_updateTable + condition, params);
+    } catch (const OutcomeUnknown &) {
+        // The delete may have run before the link went: the table tells, by the key.
+        int left = 0;
+        try {
+            left = m_connection.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + m_updateTable + condition, params)
+                       .toInt();
+        } catch (const DbError &) {
+            throw OutcomeUnknown(QStringLiteral("Veritabanı sunucusuyla bağlantı silme sırasında koptu ve henüz "
+                                                "kurulamadı; kaydın silinip silinmediği bilinmiyor. Bağlantı "
+                                                "kurulunca listeyi yenileyip bakın."));
+        }
+        if (left > 0)
+            throw DbError(QStringLiteral("Veritabanı sunucusuyla bağlantı silme sırasında koptu; kayıt "
+                                         "silinmedi. Yeniden silebilirsiniz."));
+    }
     dropCurrentRow();
     runHandler(m_events.afterDelete);
     runHandler(m_events.afterScroll);

@@ -104,7 +104,10 @@ public:
     bool edit();
     bool post();
     void cancel();
-    bool remove();  // deletes the current record
+    // remove() deletes the current record. A delete that lost the server connection is
+    // looked for by its key: gone, the delete stands; still there, DbError says it was not
+    // deleted; when the server cannot be asked yet, OutcomeUnknown.
+    bool remove();
     bool canModify() const;
     bool isModified() const { return m_modified; }
 

@@ -13,11 +13,13 @@
 #include "app/unKisiAraBul.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/ErrorBox.h"
 #include "report/BRDefinition.h"
 #include "report/BRExportIntf.h"
 #include "report_output/BRExport.h"
 #include "tests/app/SeciciFixture.h"
 #include "tests/app/TanitimFixture.h"
+#include "tests/platform/db/DroppingProxy.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,6 +33,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <deque>
 
 using namespace platform::db;
 
@@ -570,6 +573,74 @@ TEST_P(CariIslemBelgeTest, RangeDocumentsPreviewWithoutQuestionsButTheStationery
         EXPECT_TRUE(m_hata.isEmpty()) << m_hata.toStdString();
         EXPECT_EQ(bayraklar().toStdString(), c.beklenen.toStdString());
         EXPECT_TRUE(m_metin.contains(QStringLiteral("Ekmek"))) << m_metin.join(u'|').toStdString();
+    }
+}
+
+// A command's marking whose COMMIT loses the server connection, in row mode (after the
+// question) and in range mode: before the server got it, after it committed, and committed
+// with the server unreachable after the loss. The marks are looked for, never sent again;
+// the document follows only when they are stored, and the clerk hears the truth otherwise.
+TEST_P(CariIslemBelgeTest, AMarkingWhoseCommitLosesTheServerIsLookedFor)
+{
+    if (!isPostgres())
+        GTEST_SKIP() << "a server connection";
+    using Drop = testdb::DroppingProxy::Drop;
+    testdb::DroppingProxy proxy(m_db->params().port);
+    m_ana->ConnKorvadenMdb().open(proxy.through(m_db->params()));
+    const QByteArray isaret = "UPDATE URUN_HAREKET SET";
+    const QString isaretsiz = QStringLiteral("YVYYYY/YYYYYY");
+    const int evet = platform::ui::IdYes;
+
+    const struct {
+        const char *name;
+        const char *komut;
+        const char *gunSayisi; // "0": the selected row, "2": the last two days
+        std::deque<int> cevaplar;
+        Drop drop;
+        bool unreachable;
+        QString beklenen;      // the marks afterwards
+        QString rapor;         // empty: no document
+        const char16_t *said;  // the error box's text, in part; nullptr: none
+    } cases[] = {
+        { "row, lost before the server", "IrsaliyeDuzenle", "0", { evet }, Drop::BeforeServer, false, isaretsiz,
+            QString(), u"işaretlenmedi" },
+        { "row, committed", "IrsaliyeDuzenle", "0", { evet, evet }, Drop::AfterAnswer, false,
+            QStringLiteral("VVYYYY/YYYYYY"), QStringLiteral("RepIrsaliye"), nullptr },
+        { "row, committed, server unreachable", "IrsaliyeDuzenle", "0", { evet }, Drop::AfterAnswer, true,
+            QStringLiteral("VVYYYY/YYYYYY"), QString(), u"bilinmiyor" },
+        { "range, lost before the server", "TumuneFatura", "2", {}, Drop::BeforeServer, false, isaretsiz,
+            QString(), u"işaretlenmedi" },
+        { "range, committed", "TumuneFatura", "2", { evet }, Drop::AfterAnswer, false,
+            QStringLiteral("YVYYYY/VVVYYY"), QStringLiteral("BandFatura"), nullptr },
+        { "range, committed, server unreachable", "TumuneFatura", "2", {}, Drop::AfterAnswer, true,
+            QStringLiteral("YVYYYY/VVVYYY"), QString(), u"bilinmiyor" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        conn().execute(QStringLiteral("UPDATE URUN_HAREKET SET IRSALIYE = 'Yok', FATURA = 'Yok'"));
+        conn().execute(QStringLiteral("UPDATE URUN_HAREKET SET IRSALIYE = 'Var' WHERE ISLEM_NO = 2"));
+        m_form->CmBxGunSayisi()->setCurrentText(QString::fromLatin1(c.gunSayisi));
+        m_dialogs.messages.clear();
+        m_dialogs.messageAnswers = c.cevaplar;
+        m_onizlenen.clear();
+        const int sentBefore = proxy.sent(isaret);
+        proxy.arm("COMMIT", c.drop);
+        proxy.setRefusing(c.unreachable);
+        komut(c.komut);
+        proxy.setRefusing(false);
+        EXPECT_TRUE(proxy.fired());
+        EXPECT_EQ(proxy.sent(isaret) - sentBefore, 1);
+        EXPECT_EQ(bayraklar().toStdString(), c.beklenen.toStdString());
+        EXPECT_EQ(m_onizlenen, c.rapor.isEmpty() ? QStringList() : QStringList { c.rapor });
+        EXPECT_TRUE(m_dialogs.messageAnswers.empty());
+        ASSERT_FALSE(m_dialogs.messages.empty());
+        if (c.said) {
+            EXPECT_EQ(m_dialogs.lastMessage().title, platform::ui::errorBoxTitle());
+            EXPECT_TRUE(m_dialogs.lastMessage().text.contains(QString::fromUtf16(c.said)))
+                << m_dialogs.lastMessage().text.toStdString();
+        } else {
+            EXPECT_EQ(m_dialogs.lastMessage().title, t(u"Boşmu Dolumu Sorgusu"));
+        }
     }
 }
 

@@ -920,7 +920,9 @@ TEST_P(StokTest, ASaveOrDeleteWhoseCommitLosesTheServerTellsTheTruth)
 // A stock line whose COMMIT lost the server, which then stays out of reach: the clerk is told
 // the outcome is unknown and the entry stays. Once the server is back, the next Kaydet looks
 // for the line before anything is sent again: stored, it is not written a second time; not
-// stored, the clerk is told so and the Kaydet after stores it once.
+// stored, the clerk is told so and the Kaydet after stores it once. A Kaydet while the server
+// is still out of reach sends nothing; an account movement booked with the line is stored
+// with it, once.
 TEST_P(StokTest, ASaveWhoseOutcomeIsUnknownIsLookedForBeforeItIsSentAgain)
 {
     if (!isPostgres())
@@ -936,11 +938,13 @@ TEST_P(StokTest, ASaveWhoseOutcomeIsUnknownIsLookedForBeforeItIsSentAgain)
         const char *name;
         Drop drop;
         bool stored;
+        int pick;  // the account debited with the line; 0: none
     } cases[] = {
-        {"lost after the server committed", Drop::AfterAnswer, true},
-        {"lost before the server got the COMMIT", Drop::BeforeServer, false},
+        {"lost after the server committed, with a debit", Drop::AfterAnswer, true, 2},
+        {"lost before the server got the COMMIT", Drop::BeforeServer, false, 0},
     };
     int stored = 0;
+    int movements = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         open(TfrmStokIslemRapor::KayitModu());
@@ -951,6 +955,11 @@ TEST_P(StokTest, ASaveWhoseOutcomeIsUnknownIsLookedForBeforeItIsSentAgain)
         QTest::keyClick(miktar, Qt::Key_End);
         QTest::keyClick(miktar, Qt::Key_Backspace);
         QTest::keyClicks(miktar, QStringLiteral("5"));
+        if (c.pick) {
+            m_picker->picks.push_back(c.pick);
+            QTest::mouseClick(m_form->Dugme(QStringLiteral("SBStokKisiBul")), Qt::LeftButton);
+            m_dialogs.messageAnswers.push_back(pui::IdYes);
+        }
         const int sentBefore = proxy.sent(insert);
 
         proxy.arm("COMMIT", c.drop);
@@ -958,16 +967,22 @@ TEST_P(StokTest, ASaveWhoseOutcomeIsUnknownIsLookedForBeforeItIsSentAgain)
         m_dialogs.messages.clear();
         QTest::mouseClick(m_form->btnStokKaydet(), Qt::LeftButton);
         EXPECT_TRUE(proxy.fired());
-        ASSERT_EQ(m_dialogs.messages.size(), 1u);
-        EXPECT_EQ(m_dialogs.messages[0].title, BelirsizKayitBasligi());
-        EXPECT_EQ(m_dialogs.messages[0].text, BelirsizKayitMetni(TKayitSonu::Bilinmiyor));
+        ASSERT_EQ(m_dialogs.messages.size(), c.pick ? 2u : 1u);  // the account question first
+        EXPECT_EQ(m_dialogs.messages.back().title, BelirsizKayitBasligi());
+        EXPECT_EQ(m_dialogs.messages.back().text, BelirsizKayitMetni(TKayitSonu::Bilinmiyor));
         EXPECT_TRUE(m_form->btnStokKaydet()->isEnabled());
         EXPECT_EQ(miktar->text(), QStringLiteral("5"));
+
+        m_dialogs.messages.clear();
+        QTest::mouseClick(m_form->btnStokKaydet(), Qt::LeftButton);
+        ASSERT_EQ(m_dialogs.messages.size(), 1u);
+        EXPECT_EQ(m_dialogs.messages[0].text, BelirsizKayitMetni(TKayitSonu::Bilinmiyor));
+        EXPECT_EQ(proxy.sent(insert) - sentBefore, 1);
 
         proxy.setRefusing(false);
         m_dialogs.messages.clear();
         QTest::mouseClick(m_form->btnStokKaydet(), Qt::LeftButton);
-        ASSERT_EQ(m_dialogs.messages.size(), 1u);
+        ASSERT_EQ(m_dialogs.messages.size(), c.pick ? 2u : 1u);  // then the account notice
         EXPECT_EQ(m_dialogs.messages[0].title, BelirsizKayitBasligi());
         EXPECT_EQ(m_dialogs.messages[0].text,
                   BelirsizKayitMetni(c.stored ? TKayitSonu::Kaydedildi : TKayitSonu::Kaydedilmedi));
@@ -982,7 +997,9 @@ TEST_P(StokTest, ASaveWhoseOutcomeIsUnknownIsLookedForBeforeItIsSentAgain)
             EXPECT_EQ(proxy.sent(insert) - sentBefore, 2);
         }
         ++stored;
+        movements += c.pick ? 1 : 0;
         EXPECT_EQ(lines(), stored);
+        EXPECT_EQ(count(QStringLiteral("KISI_HAREKET")), movements);
         EXPECT_FALSE(m_form->btnStokKaydet()->isEnabled());
         EXPECT_EQ(labelText("LabListelenen"), ListelenenMetni(stored));
     }

@@ -13,6 +13,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DataControls.h"
 #include "tests/app/TanitimFixture.h"
+#include "tests/platform/db/DroppingProxy.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -550,4 +551,66 @@ TEST_P(TanitimEkranTest, ProductBoxesTakeWhatTheirColumnsHoldAndDeleteComesLastI
     EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(screen.Grid()));   // round to the top again
 
     screen.Navigator()->click(DBNavigator::Cancel);
+}
+
+// A vehicle deleted with the navigator's button while the server connection drops as the
+// delete runs: before the server got it and after it ran. The table is asked by the key and
+// the clerk hears what it holds; the delete is sent once; while the server cannot be asked,
+// the outcome is said to be unknown, never "deleted" or "not deleted".
+TEST_P(TanitimEkranTest, ADeleteWhoseConnectionIsLostIsLookedForByItsKey)
+{
+    if (!isPostgres())
+        GTEST_SKIP() << "a server connection";
+    using Drop = testdb::DroppingProxy::Drop;
+    testdb::DroppingProxy proxy(m_db->params().port);
+    conn().execute(QStringLiteral("INSERT INTO ARABA (ARAC_NO, PLAKA_NO) VALUES (1, '06 A 1'), (2, '06 B 2'), "
+                                  "(3, '06 C 3')"));
+    m_ana->ConnKorvadenMdb().open(proxy.through(m_db->params()));
+    TfrmAracTanitim screen(*m_ana);
+    screen.show();
+    const QByteArray sil = "DELETE FROM ARABA";
+
+    const struct Case {
+        const char *name;
+        Drop drop;
+        bool unreachable;     // the server refuses the new connection after the loss
+        int key;
+        bool gone;            // what the table holds afterwards
+        const char16_t *said; // nullptr: nothing to say, the row is gone from the list
+    } cases[] = {
+        { "lost before the server got it", Drop::BeforeServer, false, 1, false, u"kayıt silinmedi" },
+        { "lost after the server deleted it", Drop::AfterAnswer, false, 2, true, nullptr },
+        { "deleted, the server unreachable after the loss", Drop::AfterAnswer, true, 3, true, u"bilinmiyor" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(screen.tblAracTanitim().locate(QStringLiteral("ARAC_NO"), c.key));
+        const int rowsBefore = screen.tblAracTanitim().recordCount();
+        const int sentBefore = proxy.sent(sil);
+        proxy.arm(sil, c.drop);
+        proxy.setRefusing(c.unreachable);
+        m_dialogs.messages.clear();
+        m_dialogs.messageAnswers.push_back(platform::ui::IdOk);
+        QTest::mouseClick(screen.AracDBNav()->button(DBNavigator::Delete), Qt::LeftButton);
+        proxy.setRefusing(false);
+        EXPECT_TRUE(proxy.fired());
+        EXPECT_EQ(proxy.sent(sil) - sentBefore, 1);
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ARABA WHERE ARAC_NO = :K"), { c.key }).toInt(),
+            c.gone ? 0 : 1);
+        ASSERT_FALSE(m_dialogs.messages.empty());
+        EXPECT_EQ(m_dialogs.messages[0].title, QStringLiteral("Onay"));
+        if (!c.said) {
+            EXPECT_EQ(m_dialogs.messages.size(), 1u);
+            EXPECT_EQ(screen.tblAracTanitim().recordCount(), rowsBefore - 1);
+            continue;
+        }
+        ASSERT_EQ(m_dialogs.messages.size(), 2u);
+        EXPECT_TRUE(m_dialogs.lastMessage().text.contains(QString::fromUtf16(c.said)))
+            << m_dialogs.lastMessage().text.toStdString();
+        EXPECT_EQ(screen.tblAracTanitim().recordCount(), rowsBefore);
+    }
+    // Once the server answers, the list shows what the table holds.
+    screen.AracDBNav()->click(DBNavigator::Refresh);
+    EXPECT_EQ(screen.tblAracTanitim().recordCount(), 1);
+    EXPECT_EQ(screen.tblAracTanitim().fieldByName(QStringLiteral("ARAC_NO")).asInteger(), 1);
 }
