@@ -224,7 +224,8 @@ int StokHareketiKaydet(pdb::Query &sqlTemp, const TStokGirdisi &girdi, const std
                                     "hareketi kaydedilmedi. Bilgiler ekranda duruyor; yeniden kaydedebilirsiniz."),
                      QStringLiteral("Lütfen Dikkat! Kayıt sırasında veritabanı sunucusuyla bağlantı koptu ve "
                                     "henüz kurulamadı; stok hareketinin kaydedilip kaydedilmediği bilinmiyor. "
-                                    "Sunucu çalışınca listeye bakınız; listede yoksa yeniden kaydediniz."));
+                                    "Sunucu çalışınca Kaydet'e yeniden basın: önce kaydın yapılıp yapılmadığına "
+                                    "bakılır, yapılmışsa ikinci kez yazılmaz."));
     } catch (const pdb::OutcomeUnknown &e) {
         throw TBelirsizStokKaydi(e.message(), k);
     }
