@@ -3,7 +3,6 @@
 #include "app/Profil.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
-#include "platform/gdi/Fonts.h"
 #include "report/BRCtrls.h"
 #include "report/BRDbDataSet.h"
 #include "report/BRDefinition.h"
@@ -80,12 +79,12 @@ void listeyiYaz(TBRLabel &etiket, const QString &liste)
     etiket.SetCaption(satirlar.join(u'\r'));
 }
 
-// Fills a fixed box with whole entries, as many lines as its height holds; when they do not
-// all fit, its last line says that the list continues. Returns the entries placed.
+// Fills a fixed box with whole entries, as many lines as it prints on the page under way;
+// when they do not all fit, its last line says that the list continues. Returns the entries
+// placed.
 int kutuyaYaz(TBRLabel &etiket, const QStringList &girdiler)
 {
-    const int satirYuksekligi = std::max(1, platform::gdi::TextMeasurer(96).textHeight(etiket.Font()));
-    const auto enCok = static_cast<size_t>(std::max(1, etiket.PixelHeight() / satirYuksekligi));
+    const auto enCok = static_cast<size_t>(std::max(1, etiket.LinesInBox()));
     const auto satirlar = listeSatirlari(etiket, girdiler);
     QStringList yazilan;
     int yerlesen = 0;
@@ -195,11 +194,15 @@ void TfrmBandReps::bindHandlers()
                 etiket(rapor, ad).SetCaption(durum.Yaziyla());
         };
     };
-    // The variants' title box holds what their preparation placed; the rest follows the lines.
+    // The variants' title box takes the entries it prints, measured on the page of this run
+    // (a printer's resolution or the stored page's); the rest follows the lines.
     auto baslikListesi = [this, etiket](TBelgeRaporu rapor, const QString &ad) {
         return [this, etiket, rapor, ad](TBRCustomBand &, bool &) {
-            if (!sorguBos())
-                etiket(rapor, ad).SetCaption(m_varyantListesi.baslik);
+            if (sorguBos())
+                return;
+            const QStringList &girdiler = m_varyantListesi.girdiler;
+            const int yerlesen = kutuyaYaz(etiket(rapor, ad), girdiler);
+            m_varyantListesi.devam = girdiler.mid(yerlesen).join(u' ');
         };
     };
     auto devamListesi = [this, etiket](TBelgeRaporu rapor) {
@@ -314,11 +317,10 @@ void TfrmBandReps::varyantListesiHazirla(TBelgeRaporu rapor, const QString &kutu
             liste += BelgeTarihi(tarihAlani(q)) + u'+' + irsaliyeNoAlani(q) + QStringLiteral(", ");
         q.first();
     }
-    const QStringList girdiler = girdilerOf(liste);
-    TBRLabel &etiket = Tanim(rapor).Component<TBRLabel>(kutu);
-    const int yerlesen = kutuyaYaz(etiket, girdiler);
-    m_varyantListesi.baslik = etiket.Caption();
-    m_varyantListesi.devam = girdiler.mid(yerlesen).join(u' ');
+    m_varyantListesi.girdiler = girdilerOf(liste);
+    m_varyantListesi.devam.clear();
+    // The box is filled when the run prints it; until then it shows nothing of another list.
+    Tanim(rapor).Component<TBRLabel>(kutu).SetCaption(QString());
 }
 
 void TfrmBandReps::TolunlarHazirla()

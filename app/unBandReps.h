@@ -76,8 +76,8 @@ public:
 private:
     void bindHandlers();
     bool sorguBos() const;
-    // Fills a variant's delivery-list box with the entries it holds; the rest is kept for
-    // the band after the lines.
+    // Takes the entries of a variant's delivery list; the run fills the box with those it
+    // prints and keeps the rest for the band after the lines.
     void varyantListesiHazirla(TBelgeRaporu rapor, const QString &kutu);
 
     std::unique_ptr<platform::db::Query> m_qryIrsaliyeFatura;
@@ -85,10 +85,10 @@ private:
     std::unique_ptr<TBRDataSetOwner> m_veriSahibi;
     std::unique_ptr<TBRDefinitionLibrary> m_tanimlar;
     std::unique_ptr<TBelgeDurumu> m_durum;
-    // The variant invoice's delivery list: the title box's text and the entries after it.
-    // Set before a run, read by its handlers.
+    // The variant invoice's delivery list: its entries, set before a run, and those after the
+    // title box, set by the run when it fills the box.
     struct {
-        QString baslik;
+        QStringList girdiler;
         QString devam;
     } m_varyantListesi;
 };

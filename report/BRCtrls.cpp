@@ -7,6 +7,7 @@
 
 #include "platform/gdi/Canvas.h"
 #include "platform/gdi/Fonts.h"
+#include "platform/gdi/Metafile.h"
 #include "platform/text/Format.h"
 
 #include <algorithm>
@@ -326,10 +327,28 @@ void TBRCustomLabel::Unprepare()
     TBRPrintable::Unprepare();
 }
 
-bool TBRCustomLabel::lineFits(long double &bottom, long double lineY, long double lineHeight, long double x,
+namespace
+{
+
+// Where line index of a box ends below the box's top, lines lineHeight apart. The lines
+// printed and the lines counted for a box both end here, so the two never differ.
+long double lineEnd(int index, long double lineHeight)
+{
+    return (index + 1) * lineHeight;
+}
+
+// The room of a box of height h (0.1 mm) for its lines: its height and 0.1 mm below it.
+long double roomOf(long double h)
+{
+    return h + 1.0L;
+}
+
+} // namespace
+
+bool TBRCustomLabel::lineFits(long double &room, int index, long double lineHeight, long double x,
                               long double y, long double w, long double h, long double &extra, bool &expanded)
 {
-    if (bottom >= lineY + lineHeight)
+    if (lineEnd(index, lineHeight) <= room)
         return true;
     if (!m_autoStretch)
         return false;
@@ -338,7 +357,7 @@ bool TBRCustomLabel::lineFits(long double &bottom, long double lineY, long doubl
         return false;
     const long double old = extra;
     band->Grow(extra, expanded, lineHeight);
-    bottom = y + h + 1.0L + extra;
+    room = roomOf(h) + extra;
     const TBRPrintableReport *report = ParentReport();
     TBRPrinter *p = BRPrinter();
     if (report && report->NormalEnd() && !Transparent() && p && p->Canvas())
@@ -347,6 +366,28 @@ bool TBRCustomLabel::lineFits(long double &bottom, long double lineY, long doubl
     if (report && report->Exporting() && report->ExportFilter())
         exportBackground(*report->ExportFilter(), x, y + h + old, w, extra - old);
     return true;
+}
+
+long double TBRCustomLabel::printedLineHeight() const
+{
+    const TBRPrinter *p = BRPrinter();
+    if (p && p->Canvas() && p->YFactor() > 0)
+        return gdi::TextMeasurer(p->Canvas()->dpiY()).textHeight(Font()) / p->YFactor();
+    // Outside a run: a stored page's measure.
+    constexpr int dpi = gdi::Metafile::kReferenceDpi;
+    return gdi::TextMeasurer(dpi).textHeight(Font()) * 254.0L / dpi;
+}
+
+int TBRCustomLabel::LinesInBox() const
+{
+    const long double lineHeight = printedLineHeight();
+    if (lineHeight <= 0)
+        return 0;
+    const long double room = roomOf(Size().Height());
+    int lines = 0;
+    while (lineEnd(lines, lineHeight) <= room)
+        ++lines;
+    return lines;
 }
 
 bool TBRCustomLabel::textFitsBox(int maxLines) const
@@ -364,7 +405,9 @@ bool TBRCustomLabel::textFitsBox(int maxLines) const
     for (const QString &line : m_formattedLines)
         if (textWidth(line) > PixelWidth())
             return false;
-    return m_autoStretch || m_formattedLines.size() <= maxLines;
+    // A box lower than a line at the design size prints its one line once the font is small
+    // enough for the line to fit.
+    return m_autoStretch || m_formattedLines.size() <= std::min(maxLines, LinesInBox());
 }
 
 void TBRCustomLabel::exportBackground(TBRExportFilter &filter, long double x, long double y, long double w,
@@ -399,7 +442,7 @@ void TBRCustomLabel::Print(int ofsX, int ofsY)
     long double y = Size().Top() + ofsY;
     long double w = Size().Width();
     long double h = Size().Height();
-    long double lineHeight = canvas.textHeight(u"W") / p.YFactor();
+    long double lineHeight = printedLineHeight();
     long double extra = 0;
     bool changed = false;
     QString saved;
@@ -410,7 +453,7 @@ void TBRCustomLabel::Print(int ofsX, int ofsY)
         OnPrint(*this, value);
         canvas.setFont(Font());
         h = Size().Height();
-        lineHeight = canvas.textHeight(u"W") / p.YFactor();
+        lineHeight = printedLineHeight();
         if (value != saved) {
             m_printCaption = value;
             FormatLines();
@@ -420,8 +463,8 @@ void TBRCustomLabel::Print(int ofsX, int ofsY)
     FormatLines();
     const gdi::Font designFont = Font();
     if (m_shrinkToFit && !m_autoSize && CaptionBased()) {
-        // As many lines as the box holds at the design size: a smaller font never adds lines.
-        const int maxLines = std::max(1, PixelHeight() / std::max(1, ReportLineHeight()));
+        // As many lines as the box prints at the design size: a smaller font never adds lines.
+        const int maxLines = std::max(1, LinesInBox());
         gdi::Font f = designFont;
         while (f.size > 1 && !textFitsBox(maxLines)) {
             --f.size;
@@ -429,7 +472,7 @@ void TBRCustomLabel::Print(int ofsX, int ofsY)
             FormatLines();
         }
         canvas.setFont(Font());
-        lineHeight = canvas.textHeight(u"W") / p.YFactor();
+        lineHeight = printedLineHeight();
     }
     // Auto-size may have moved the box (keeping its right edge or its centre) and changed
     // its width: the background, the text and the frame follow the box where it now is.
@@ -455,8 +498,7 @@ void TBRCustomLabel::Print(int ofsX, int ofsY)
         if (Frame().DrawRight)
             rightInset = fw;
     }
-    long double bottom = y + h + 1.0L;
-    long double lineY = y;
+    long double room = roomOf(h);
 
     // The text box runs from x to the frame's right edge (x + w) less the right side, so
     // right-aligned text is inset as left-aligned text is and centred text is centred in it.
@@ -490,13 +532,14 @@ void TBRCustomLabel::Print(int ofsX, int ofsY)
         m_nextLine = 0;
     const int count = static_cast<int>(m_formattedLines.size());
     const int firstLine = m_nextLine;
-    while (m_nextLine <= count - 1 && lineFits(bottom, lineY, lineHeight, x, y, w, h, extra, expanded)) {
+    while (m_nextLine <= count - 1
+           && lineFits(room, m_nextLine - firstLine, lineHeight, x, y, w, h, extra, expanded)) {
         const QString &line = m_formattedLines.at(m_nextLine);
+        const long double lineY = y + (m_nextLine - firstLine) * lineHeight;
         if (normalEnd && !line.isEmpty())
             canvas.extTextOut(p.XPos(textX), p.YPos(lineY), options, nullptr, line);
         if (filter)
             filter->TextOut(textX, lineY, Font(), Color(), a, line);
-        lineY += lineHeight;
         ++m_nextLine;
     }
     SetPrintFinished(!(m_nextLine < count && m_autoStretch));

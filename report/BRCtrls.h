@@ -47,8 +47,8 @@ public:
     void SetWordWrap(bool value) { m_wordWrap = value; }
     // A fixed-size control (AutoSize off) whose text does not fit its box whole prints it in
     // a smaller font: the largest whole point size (down to 1) at which no character is cut
-    // and there are no more lines than the box holds at the design size (any number with
-    // AutoStretch).
+    // and there are no more lines than the box holds at the design size (LinesInBox; any
+    // number with AutoStretch).
     bool ShrinkToFit() const { return m_shrinkToFit; }
     void SetShrinkToFit(bool value) { m_shrinkToFit = value; }
     TBiDiMode BiDiMode() const { return m_biDiMode; }
@@ -59,6 +59,10 @@ public:
     void SetFontSize(int value) { m_fontSize = value; }
 
     const QStringList &FormattedLines() const { return m_formattedLines; }
+    // How many lines of its font the box prints whole: the lines advance by the text height
+    // on the output canvas of the run under way (a stored page's 96-dpi measure outside a
+    // run), and a line prints only when it ends within the box.
+    int LinesInBox() const;
     const QStringList &Lines() const { return m_lines; }
     int NextLine() const { return m_nextLine; }
 
@@ -94,8 +98,12 @@ private:
     // Whether the formatted lines hold the whole text within the box's width and in at most
     // maxLines lines (see ShrinkToFit).
     bool textFitsBox(int maxLines) const;
-    bool lineFits(long double &bottom, long double lineY, long double lineHeight, long double x,
-                  long double y, long double w, long double h, long double &extra, bool &expanded);
+    // The height by which the printed lines advance, in 0.1 mm (see LinesInBox).
+    long double printedLineHeight() const;
+    // Whether line index (counted from the box's top) ends within room, the box's height
+    // and allowance below its top; a stretching label grows its band by a line and room with it.
+    bool lineFits(long double &room, int index, long double lineHeight, long double x, long double y,
+                  long double w, long double h, long double &extra, bool &expanded);
     // Gives the filter the opaque background of the box at x, y, w, h (0.1 mm): white only
     // where a frame marks the control out.
     void exportBackground(TBRExportFilter &filter, long double x, long double y, long double w, long double h);

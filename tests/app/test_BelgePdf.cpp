@@ -10,7 +10,9 @@
 #include "app/Rutinler.h"
 #include "app/unBandReps.h"
 #include "platform/db/Query.h"
+#include "platform/gdi/Fonts.h"
 #include "platform/sys/Process.h"
+#include "report/BRCtrls.h"
 #include "report/BRDefinition.h"
 #include "report_output/BRPDFFilt.h"
 #include "tests/app/TanitimFixture.h"
@@ -550,6 +552,108 @@ TEST_P(BelgePdfTest, AMonthOfDeliveryNotesIsListedWholeInNumberOrderOnEveryLayou
         EXPECT_EQ(basilan, beklenen) << metin.toStdString();
         EXPECT_EQ(metin.contains(ListeDevamNotu()), c.kutu);
         EXPECT_TRUE(metin.contains(uzunAd)) << metin.toStdString();
+    }
+}
+
+// The customer variants' delivery-list box at heights around a whole number of its lines:
+// the box takes the entries of the lines it prints and says when the list goes on, so every
+// entry prints exactly once across the box and its continuation after the lines, in order,
+// and the box's last line ends within the box. Read back from the PDF by word position.
+TEST_P(BelgePdfTest, VariantDeliveryListBoxNearWholeLinesListsEveryEntryOnce)
+{
+    urun(10, QStringLiteral("Ekmek"), 10);
+    struct Teslim {
+        QDate tarih;
+        int numara; // 0: none
+    };
+    std::vector<Teslim> teslimler;
+    for (int k = 0; k < 40; ++k) {
+        // Four a day, six- and seven-digit numbers, every ninth sale without one.
+        teslimler.push_back({ gun.addDays(k / 4 - 9), k % 9 == 8 ? 0 : 999990 + 3 * k });
+        const Teslim &t = teslimler.back();
+        const QVariant numara = t.numara ? QVariant(QStringLiteral("B-%1").arg(t.numara)) : QVariant();
+        satis(k + 1, t.tarih, 10, 1.25, 2, 2.5, numara);
+    }
+    // By date, the numbered ones by number, then those without one.
+    std::stable_sort(teslimler.begin(), teslimler.end(), [](const Teslim &a, const Teslim &b) {
+        if (a.tarih != b.tarih)
+            return a.tarih < b.tarih;
+        return a.numara != 0 && (b.numara == 0 || a.numara < b.numara);
+    });
+    QStringList beklenen;
+    for (const Teslim &t : teslimler)
+        beklenen << t.tarih.toString(QStringLiteral("dd.MM.yyyy")) + u'+'
+                + (t.numara ? QStringLiteral("B-%1").arg(t.numara) : QString()) + u',';
+    const int secilen = 1001 + 36; // a sale of the day itself
+    const QRegularExpression girdiDeseni(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4}\\+(B-\\d+)?,$"));
+    const QStringList devamNotu = ListeDevamNotu().split(u' ');
+
+    struct Case {
+        const char *veritabani;
+        TBelgeRaporu rapor;
+        QString kutu;
+        int tasarimYuksekligi; // the box as the layout has it (0.1 mm)
+        std::vector<int> satirlar; // heights of this many lines, as many as fit above the next field
+    };
+    const Case cases[] = {
+        { "NUZA", TBelgeRaporu::TahirOrkun, QStringLiteral("BRLabel145"), 116, { 1, 2, 3 } },
+        { "TOLUNLAR", TBelgeRaporu::TolunlarFatura, QStringLiteral("BRLabel158"), 233, { 2, 4, 6 } },
+    };
+    const double farklar[] = { -1.2, -1.0, -0.5, 0.0, 0.5 }; // 0.1 mm off the whole lines
+    const double nokta = 72.0 / 254.0; // points per 0.1 mm
+    for (const Case &c : cases) {
+        TBRDefinition &tanim = m_reps->Tanim(c.rapor);
+        TBRLabel &kutu = tanim.Component<TBRLabel>(c.kutu);
+        ASSERT_EQ(kutu.Size().Height(), c.tasarimYuksekligi);
+        // The box on the page (points): the title band starts at the top margin.
+        const TBRPage &sayfa = tanim.Report().Page();
+        const double ust = double(sayfa.NativeValue(TBRPage::TopMarginIndex) + kutu.Size().Top()) * nokta;
+        const double sol = double(sayfa.NativeValue(TBRPage::LeftMarginIndex) + kutu.Size().Left()) * nokta;
+        const double sag = sol + double(kutu.Size().Width()) * nokta;
+        // A line of the box on the stored page that the PDF is written from.
+        const double satir = platform::gdi::TextMeasurer(96).textHeight(kutu.Font()) * 254.0 / 96.0;
+        for (int n : c.satirlar)
+            for (double fark : farklar) {
+                const double yukseklik = n * satir + fark;
+                SCOPED_TRACE(BelgeRaporAdi(c.rapor).toStdString() + " box of " + std::to_string(yukseklik));
+                kutu.Size().SetHeight(yukseklik);
+                komut(TBelgeKomutu::TumFatura, secilen, 29, 10, QString::fromLatin1(c.veritabani));
+                ASSERT_EQ(m_gosterilen, QStringList { BelgeRaporAdi(c.rapor) });
+                const QList<QList<Kelime>> sayfalar = pdfKelimeleri(m_pdf);
+                ASSERT_FALSE(sayfalar.isEmpty());
+                // The box's words: entries and the note on page 1 within its sides, from its
+                // top down to a line below it (where a line printed too low would stand).
+                QStringList basilan, kutuda;
+                bool notVar = false;
+                double ilkSatir = -1, sonSatir = -1;
+                qsizetype kutudaki = 0;
+                for (qsizetype s = 0; s < sayfalar.size(); ++s)
+                    for (const Kelime &k : sayfalar[s]) {
+                        const bool girdi = girdiDeseni.match(k.metin).hasMatch();
+                        const bool kutuBolgesi = s == 0 && k.x0 >= sol - 1 && k.x1 <= sag + 1
+                            && k.y0 >= ust - 2 && k.y0 < ust + (yukseklik + satir) * nokta;
+                        if (kutuBolgesi && (girdi || devamNotu.contains(k.metin))) {
+                            kutuda << QStringLiteral("%1@%2").arg(k.metin).arg(k.y0);
+                            ilkSatir = ilkSatir < 0 ? k.y0 : std::min(ilkSatir, k.y0);
+                            sonSatir = std::max(sonSatir, k.y0);
+                            notVar = notVar || k.metin == devamNotu.first();
+                            kutudaki += girdi;
+                        }
+                        if (girdi)
+                            basilan << k.metin;
+                    }
+                const std::string kutuMetni = kutuda.join(u' ').toStdString();
+                // The first line at the box's top (the reader's word box starts a little below
+                // the line's top), the last one ending within the box (the page lets a line
+                // end 0.1 mm below it; the reader rounds what it reports).
+                ASSERT_GE(ilkSatir, 0) << kutuMetni;
+                EXPECT_GE(ilkSatir, ust - 0.5) << kutuMetni;
+                EXPECT_LE(ilkSatir, ust + satir * nokta / 3) << kutuMetni;
+                EXPECT_LE(sonSatir - ilkSatir + satir * nokta, (yukseklik + 1) * nokta + 0.3) << kutuMetni;
+                EXPECT_EQ(basilan.join(u' ').toStdString(), beklenen.join(u' ').toStdString());
+                EXPECT_EQ(notVar, kutudaki < beklenen.size()) << kutuMetni;
+            }
+        kutu.Size().SetHeight(c.tasarimYuksekligi);
     }
 }
 

@@ -12,6 +12,8 @@
 #include "report/BRExportIntf.h"
 #include "tests/app/TanitimFixture.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 
 using namespace platform::db;
@@ -19,7 +21,8 @@ using namespace platform::db;
 namespace
 {
 
-// Keeps every text line and the names of the graphics a report hands to an export filter.
+// Keeps every text line (and the point size it prints in) and the names of the graphics a
+// report hands to an export filter.
 class BelgeFiltresi : public TBRExportFilter
 {
 public:
@@ -27,10 +30,11 @@ public:
         : TBRExportFilter(QString())
     {
     }
-    void TextOut(long double, long double, const platform::gdi::Font &, platform::gdi::ColorRef, TAlignment,
-        const QString &text) override
+    void TextOut(long double, long double, const platform::gdi::Font &font, platform::gdi::ColorRef,
+        TAlignment, const QString &text) override
     {
         texts << text;
+        sizes << font.size;
     }
     void AcceptGraphic(long double, long double, TBRPrintable *control) override
     {
@@ -43,6 +47,7 @@ public:
         pageStart = texts.size();
     }
     QStringList texts;
+    QList<int> sizes;
     QStringList graphics;
     QList<QStringList> pages;
     qsizetype pageStart = 0;
@@ -240,7 +245,7 @@ protected:
                 m_runError = rapor.LastRunError();
                 BelgeFiltresi filter;
                 rapor.ExportToFilter(filter);
-                m_filter = { filter.texts, filter.graphics, filter.pages };
+                m_filter = { filter.texts, filter.sizes, filter.graphics, filter.pages };
                 m_totalAfterRun = m_reps->GenelToplam();
             };
         }
@@ -335,6 +340,7 @@ protected:
     QString m_runError;
     struct {
         QStringList texts;
+        QList<int> sizes;
         QStringList graphics;
         QList<QStringList> pages;
     } m_filter;
@@ -557,6 +563,60 @@ TEST_P(BandRepsTest, CustomerVariantsPrintDataOnlyWithTheirDeliveryList)
     EXPECT_TRUE(has(QStringLiteral("Ahmet Market")));
     EXPECT_TRUE(has(QStringLiteral("Ekmek")));
     EXPECT_FALSE(has(QStringLiteral("2,31")));
+}
+
+// The largest line a document takes (99.999,99 x 99.999) at 20 % and at 0 % VAT, on every
+// invoice layout: each figure prints whole in its column, and no amount, the line's VAT
+// and the page totals included, shrinks below 6 points on the page the PDF is made from.
+TEST_P(BandRepsTest, LargestLineAmountsPrintWholeAndNoSmallerThanSixPoints)
+{
+    conn().execute(QStringLiteral("INSERT INTO URUN (URUN_KODU, URUN_ADI, BIRIMI, KDV_ORANI, TURU) "
+                                  "VALUES (30, 'Un', 'ADET', 20, 'Cikti'), (40, 'Su', 'ADET', 0, 'Cikti')"));
+    for (int urun : { 30, 40 })
+        conn().execute(
+            QStringLiteral("INSERT INTO URUN_HAREKET (ISLEM_NO, KISI_NO, TARIH, URUN_KODU, FIYATI, MIKTARI, "
+                           "TUTARI, TURU, IRSALIYE, FATURA, IRSALIYE_NO, PLAKA_NO) "
+                           "VALUES (:NO, 2, :TARIH, :URUN, 99999.99, 99999, 9999890000.01, 'Cikti', "
+                           "'Var', 'Var', 'A-000125', '34 ABC 12')"),
+            { urun, QDate(2026, 3, 1), urun });
+    fill();
+    // 9.999.890.000,01 at 20 %: net 8.333.241.666,675 rounds away from zero.
+    const QString net20 = QStringLiteral("8333241666,68"), kdv20 = QStringLiteral("1666648333,33");
+    const QString net0 = QStringLiteral("9999890000,01");
+    struct Case {
+        TBelgeRaporu rapor;
+        QStringList rakamlar;
+    };
+    const Case cases[] = {
+        { TBelgeRaporu::Fatura, { net20, kdv20, net0 } },
+        { TBelgeRaporu::IrsaFatura, { net20, kdv20, net0 } },
+        { TBelgeRaporu::TahirOrkun, { net20, net0 } },
+        { TBelgeRaporu::TolunlarFatura, { net20, net0 } },
+    };
+    const QRegularExpression tutar(QStringLiteral("^\\d+,\\d\\d$"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(BelgeRaporAdi(c.rapor).toStdString());
+        m_previews = 0;
+        if (c.rapor == TBelgeRaporu::TolunlarFatura)
+            m_reps->TOLUNLAR();
+        else if (c.rapor == TBelgeRaporu::TahirOrkun)
+            m_reps->NUZA_TahirOrkun();
+        else
+            m_reps->Onizle(c.rapor);
+        ASSERT_EQ(m_previews, 1);
+        ASSERT_TRUE(m_runError.isEmpty()) << m_runError.toStdString();
+        for (const QString &rakam : c.rakamlar)
+            EXPECT_TRUE(has(rakam)) << rakam.toStdString() << "\n" << m_filter.texts.join(u'|').toStdString();
+        ASSERT_EQ(m_filter.sizes.size(), m_filter.texts.size());
+        int tutarlar = 0;
+        for (qsizetype i = 0; i < m_filter.texts.size(); ++i) {
+            if (!tutar.match(m_filter.texts[i]).hasMatch())
+                continue;
+            ++tutarlar;
+            EXPECT_GE(m_filter.sizes[i], 6) << m_filter.texts[i].toStdString();
+        }
+        EXPECT_GE(tutarlar, c.rakamlar.size());
+    }
 }
 
 TEST_P(BandRepsTest, EveryNameTheCodeUsesIsInTheLayouts)

@@ -23,13 +23,15 @@
 
 namespace ctltest {
 
-// A report in the middle of a run on page 1 of stored pages (96 dpi).
+// A report in the middle of a run on page 1 of stored pages (96 dpi), or of a job on the
+// print system's standard printer.
 class FakeReport : public TBRPrintableReport
 {
 public:
-    FakeReport()
+    explicit FakeReport(TBRDestination destination = TBRDestination::StoredPages)
         : printer(TBRPrinter::Create(nullptr))
     {
+        printer->SetDestination(destination);
         printer->BeginDoc();
         printer->NewPage();
     }

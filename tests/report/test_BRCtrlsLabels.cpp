@@ -210,6 +210,136 @@ TEST_F(LabelTest, ShrinkToFitPrintsTheWholeTextInASmallerFont)
     }
 }
 
+// Fixed boxes close to a whole number of lines, on a stored page (96 dpi) and on printers of
+// other resolutions, in the layouts' faces and sizes. The box's line count is the page's own:
+// a text that must shrink prints every character, each line within the box's width and
+// ending no lower than its bottom (the page allows 0.1 mm), and a text of many short lines
+// prints exactly the lines the box says it holds. Read back from what the page and the
+// export filter got.
+TEST(LabelBoxTest, TextNearWholeLinesPrintsWholeInsideItsBox)
+{
+    printtest::ensureGuiApp(); // the printers paint their pages with Qt
+    struct Output {
+        const char *name;
+        TBRDestination destination;
+        int dpi;
+    };
+    const Output outputs[] = {
+        {"stored page", TBRDestination::StoredPages, 96},
+        {"300 dpi printer", TBRDestination::Printer, 300},
+        {"600 dpi printer", TBRDestination::Printer, 600},
+        {"1200 dpi printer", TBRDestination::Printer, 1200},
+    };
+    struct Face {
+        const char *name;
+        bool bold;
+        int size;
+    };
+    const Face faces[] = {{"Courier New", true, 10}, {"Courier New", true, 8}, {"Arial", false, 9},
+                          {"Times New Roman", false, 12}};
+    // Box heights around n lines (0.1 mm); the page lets a line end 0.1 mm below the box.
+    const long double offsets[] = {-1.5L, -1.2L, -1.0L, -0.6L, -0.3L, 0.0L, 0.3L, 0.6L, 1.0L, 1.5L};
+    const QString amount = u"1583333,17"_qs;
+
+    for (const Output &o : outputs) {
+        SCOPED_TRACE(o.name);
+        platform::print::FakePrinter::Setup setup;
+        setup.resolution = {o.dpi, o.dpi};
+        printtest::ScopedPrintSystem system {std::make_shared<platform::print::FakePrintSystem>(setup)};
+        const platform::gdi::TextMeasurer device(o.dpi);
+        const long double perTenth = o.dpi / 254.0L; // output pixels per 0.1 mm
+        for (const Face &face : faces) {
+            platform::gdi::Font font;
+            font.name = QString::fromLatin1(face.name);
+            font.bold = face.bold;
+            font.size = face.size;
+            SCOPED_TRACE(std::string(face.name) + " " + std::to_string(face.size));
+            auto lineHeightAt = [&](int size) {
+                platform::gdi::Font f = font;
+                f.size = size;
+                return device.textHeight(f) / perTenth;
+            };
+            for (int n = 1; n <= 3; ++n) {
+                for (long double offset : offsets) {
+                    const long double h = n * lineHeightAt(face.size) + offset;
+                    SCOPED_TRACE(std::to_string(n) + " lines " + std::to_string(double(offset)));
+                    // One amount a line at the design size: n + 1 must shrink, n fit when the
+                    // box prints n lines; then many short lines without shrinking.
+                    QStringList more, exact, many;
+                    for (int i = 0; i <= n; ++i)
+                        more << amount;
+                    exact = more.mid(1);
+                    for (int i = 0; i < 10; ++i)
+                        many << QStringLiteral("%1").arg(i);
+                    struct Text {
+                        QString caption;
+                        bool shrink;
+                    };
+                    const Text texts[] = {{more.join(u' '), true}, {exact.join(u' '), true},
+                                          {many.join(u'\r'), false}};
+                    for (const Text &t : texts) {
+                        RecordingFilter filter;
+                        FakeReport run(o.destination);
+                        run.filter = &filter;
+                        FakeBand band;
+                        TBRLabel label;
+                        label.SetParent(&run, &band);
+                        label.SetAutoSize(false);
+                        label.SetShrinkToFit(t.shrink);
+                        label.SetFont(font);
+                        const int boxWidth = run.PrinterTextWidth(font, amount + u' ');
+                        label.SetBounds(0, 0, boxWidth, 10);
+                        label.Size().SetLeft(100);
+                        label.Size().SetTop(200);
+                        label.Size().SetHeight(h);
+                        label.SetCaption(t.caption);
+                        label.Prepare();
+                        const int boxLines = label.LinesInBox();
+                        label.Print(0, 0);
+                        // A caption's box is never lower than one line at the reference size.
+                        const long double boxHeight = label.Size().Height();
+                        EXPECT_GE(boxHeight, h);
+
+                        QStringList printed;
+                        for (size_t i = 0; i < filter.texts.size(); ++i) {
+                            const auto &line = filter.texts[i];
+                            printed << line.text;
+                            const long double lh = lineHeightAt(line.fontSize);
+                            // The page advances by the output's line height.
+                            EXPECT_NEAR(double(line.y), double(200 + i * lh), 1e-9) << i;
+                            EXPECT_GE(line.y, 200.0L) << line.text.toStdString();
+                            EXPECT_LE(line.y + lh, 200 + boxHeight + 1 + 1e-9L)
+                                << line.text.toStdString() << " in " << line.fontSize << " pt";
+                            platform::gdi::Font f = font;
+                            f.size = line.fontSize;
+                            EXPECT_LE(run.PrinterTextWidth(f, line.text), boxWidth)
+                                << line.text.toStdString();
+                        }
+                        QString all = printed.join(QString()), whole = t.caption;
+                        all.remove(u' ');
+                        whole.remove(u' ').remove(u'\r');
+                        if (t.shrink) {
+                            EXPECT_EQ(all, whole);
+                            EXPECT_LE(printed.size(), std::max(1, boxLines));
+                        } else {
+                            EXPECT_EQ(printed, many.mid(0, boxLines));
+                        }
+                        if (o.destination == TBRDestination::StoredPages) {
+                            // The stored page holds the same lines where the filter had them.
+                            const auto ops = opsOfType(readOps(run.finish()), emr::ExtTextOutW);
+                            ASSERT_EQ(ops.size(), filter.texts.size());
+                            for (size_t i = 0; i < ops.size(); ++i) {
+                                EXPECT_EQ(ops[i].text, filter.texts[i].text);
+                                EXPECT_EQ(ops[i].args[1], run.printer->YPos(filter.texts[i].y));
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST_F(LabelTest, ExportSendsEveryLineAndDrawsNoText)
 {
     RecordingFilter filter;
