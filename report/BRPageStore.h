@@ -71,7 +71,8 @@ public:
 
     bool InMemory();
     std::int32_t MemoryLimit() const { return m_memoryLimit; }
-    // The temporary file's path once the stream has moved to one; empty otherwise.
+    // A name by which this process may open the temporary file again once the stream has
+    // moved to one; empty otherwise.
     QString TempFileName();
 
 private:

@@ -54,21 +54,37 @@ TEST(SystemNames, AreCutToTheirLengths)
     EXPECT_EQ(userName(), QStringLiteral("abcdefghijklmnopqrst"));
 }
 
-TEST(TempFile, IsPrivateAndGoneAfterwards)
+// A scratch file shows no name in the temporary folder at any time, so that a crash cannot
+// leave it there; the process alone reaches it again through its path.
+TEST(TempFile, IsPrivateAndHasNoNameInTheTemporaryFolder)
 {
-    QString path;
+    QTemporaryDir temp;
+    const QByteArray kept = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    const QString folder = QDir::tempPath();
     {
-        auto temp = TempFile::create(QStringLiteral("korv"));
-        ASSERT_TRUE(temp);
-        path = temp->path();
-        struct stat st {};
-        ASSERT_EQ(stat(QFile::encodeName(path).constData(), &st), 0);
+        auto file = TempFile::create(QStringLiteral("korv"));
+        ASSERT_TRUE(file);
+        EXPECT_TRUE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                        .isEmpty());
+        struct stat st {}, dir {};
+        ASSERT_EQ(stat(QFile::encodeName(file->path()).constData(), &st), 0);
+        ASSERT_EQ(stat(QFile::encodeName(folder).constData(), &dir), 0);
         EXPECT_EQ(st.st_mode & 0777, 0600u);
-        EXPECT_EQ(temp->file().write("abc"), 3);
-        temp->file().seek(0);
-        EXPECT_EQ(temp->file().readAll(), QByteArray("abc"));
+        EXPECT_EQ(st.st_nlink, 0u);
+        EXPECT_EQ(st.st_dev, dir.st_dev); // made in the temporary folder
+        EXPECT_EQ(file->file().write("abc"), 3);
+        ASSERT_TRUE(file->file().flush());
+        file->file().seek(0);
+        EXPECT_EQ(file->file().readAll(), QByteArray("abc"));
+        QFile again(file->path());
+        ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+        EXPECT_EQ(again.readAll(), QByteArray("abc"));
     }
-    EXPECT_FALSE(QFileInfo::exists(path));
+    if (kept.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", kept);
 }
 
 namespace {
