@@ -361,13 +361,24 @@ TEST_F(StoredPages, FailedLoadKeepsThePagesItHad)
 
     TBRPageList list;
     list.LoadFromFile(path("good.brp"));
-    for (const char *name : { "bad.brp", "missing.brp", "folder.brp", "pipe.brp" }) {
+    // Each refusal names the file and says why, in Turkish.
+    const struct {
+        const char *name;
+        const char *reason;
+    } cases[] = {
+        { "bad.brp", ": Bu bir rapor dosyası değil: başlığı biçim sözcüğüyle başlamıyor." },
+        { "missing.brp", " dosyası açılamadı: Böyle bir dosya ya da klasör yok." },
+        { "folder.brp", " dosyası açılamadı: Bu bir dosya değil." },
+        { "pipe.brp", " dosyası açılamadı: Bu bir dosya değil." },
+    };
+    for (const auto &c : cases) {
+        const char *name = c.name;
         SCOPED_TRACE(name);
         try {
             list.LoadFromFile(path(name));
             ADD_FAILURE() << "loaded";
         } catch (const EBRError &e) {
-            EXPECT_TRUE(e.message().contains(QString::fromLatin1(name))) << e.what();
+            EXPECT_EQ(e.message(), QLatin1Char('"') + path(name) + QLatin1Char('"') + QString::fromUtf8(c.reason));
         }
         EXPECT_EQ(list.PageCount(), 2);
         EXPECT_EQ(list.GetPageBytes(2), pages[1]);
