@@ -181,16 +181,16 @@ QByteArray TBRCompress::expandBytes(QByteArrayView code, qsizetype count)
 {
     // Every byte costs at least one bit, so a valid code never expands beyond 8 bytes per byte.
     if (count < 0 || count / 8 > code.size())
-        throw EBRError(QStringLiteral("Compressed page data is too short for %1 bytes").arg(count));
+        throw EBRError(QStringLiteral("Sıkıştırılmış sayfa verisi %1 bayt için fazla kısa").arg(count));
     QByteArray out(count, Qt::Uninitialized);
     TBRCompress coder(code);
     char *dst = out.data();
     for (qsizetype i = 0; i < count; ++i) {
         dst[i] = static_cast<char>(coder.ExpandByte());
         if (coder.overrun())
-            throw EBRError(QStringLiteral("Compressed page data ends early"));
+            throw EBRError(QStringLiteral("Sıkıştırılmış sayfa verisi erken bitiyor"));
         if (coder.invalidCode())
-            throw EBRError(QStringLiteral("Compressed page data is corrupt"));
+            throw EBRError(QStringLiteral("Sıkıştırılmış sayfa verisi bozuk"));
     }
     return out;
 }

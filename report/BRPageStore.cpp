@@ -13,6 +13,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 
@@ -50,14 +51,25 @@ std::int32_t readI32At(TBRStream &stream, qint64 offset)
     return readI32(stream);
 }
 
+// A message, with the system's reason when there is an error number.
+QString withReason(const QString &message, int error)
+{
+    return error ? QStringLiteral("%1: %2.").arg(message, platform::sys::OutputFiles::reason(error)) : message + u'.';
+}
+
+QString cannotOpen(const QString &fileName, const QString &reason)
+{
+    return QStringLiteral("\"%1\" dosyası açılamadı: %2.").arg(fileName, reason);
+}
+
 EBRError corruptFile(const QString &detail)
 {
-    return EBRError(QStringLiteral("The stored-report file is damaged: %1").arg(detail));
+    return EBRError(QStringLiteral("Rapor dosyası bozuk: %1.").arg(detail));
 }
 
 EBRError notStoredReport(const QString &detail)
 {
-    return EBRError(QStringLiteral("This is not a stored-report file: %1").arg(detail));
+    return EBRError(QStringLiteral("Bu bir rapor dosyası değil: %1.").arg(detail));
 }
 
 // The header size of a stored-report stream: an uncompressed first page puts the EMF
@@ -83,7 +95,7 @@ void checkPageImage(const QByteArray &emf, int page)
     while (reader.next()) {
     }
     if (!reader.sawEof() || reader.offset() + reader.record().size() != emf.size())
-        throw corruptFile(QStringLiteral("page %1 does not hold a whole page image").arg(page));
+        throw corruptFile(QStringLiteral("%1. sayfanın görüntüsü eksik").arg(page));
 }
 
 // Reads and checks the page image of the record that starts at `start` and ends at `next`
@@ -95,20 +107,20 @@ QByteArray readPageImage(TBRStream &stream, qint64 start, qint64 next, bool comp
     stream.Seek(start + 8, TBRStream::Origin::Beginning);
     if (compressed) {
         if (payload < 4)
-            throw corruptFile(QStringLiteral("page %1 has no byte count").arg(page));
+            throw corruptFile(QStringLiteral("%1. sayfanın bayt sayısı yok").arg(page));
         const std::int32_t count = readI32(stream);
         if (count < 0 || count > TBRPageList::MaxPageBytes || payload - 4 > TBRPageList::MaxPageBytes)
-            throw corruptFile(QStringLiteral("page %1 has a wrong size").arg(page));
+            throw corruptFile(QStringLiteral("%1. sayfanın boyu yanlış").arg(page));
         QByteArray code(payload - 4, Qt::Uninitialized);
         stream.ReadBuffer(code.data(), code.size());
         try {
             emf = TBRCompress::expandBytes(code, count);
         } catch (const EBRError &) {
-            throw corruptFile(QStringLiteral("page %1 cannot be expanded").arg(page));
+            throw corruptFile(QStringLiteral("sıkıştırılmış %1. sayfa açılamıyor").arg(page));
         }
     } else {
         if (payload > TBRPageList::MaxPageBytes)
-            throw corruptFile(QStringLiteral("page %1 has a wrong size").arg(page));
+            throw corruptFile(QStringLiteral("%1. sayfanın boyu yanlış").arg(page));
         emf.resize(payload);
         stream.ReadBuffer(emf.data(), payload);
     }
@@ -130,43 +142,43 @@ LoadedPages scanStoredFile(TBRStream &stream)
     LoadedPages pages;
     const qint64 size = stream.Size();
     if (size > kMaxOffset)
-        throw corruptFile(QStringLiteral("the file is larger than 2 GB"));
+        throw corruptFile(QStringLiteral("dosya 2 GB'tan büyük"));
     const int headerSize = probeHeaderSize(stream, size);
     if (size < headerSize)
-        throw notStoredReport(QStringLiteral("it is shorter than a file header"));
+        throw notStoredReport(QStringLiteral("dosya, başlığından kısa"));
 
     QByteArray header(headerSize, Qt::Uninitialized);
     stream.Seek(0, TBRStream::Origin::Beginning);
     stream.ReadBuffer(header.data(), headerSize);
     if (qFromLittleEndian<quint16>(header.constData()) != kFormatWord)
-        throw notStoredReport(QStringLiteral("its header does not begin with the format word"));
+        throw notStoredReport(QStringLiteral("başlığı biçim sözcüğüyle başlamıyor"));
     const bool old = headerSize == TBRPageList::OldHeaderSize;
     const std::int32_t pageCount = qFromLittleEndian<std::int32_t>(header.constData() + 8);
     pages.compressed = header.at(old ? 21 : 25) != 0;
     if (pageCount < 0)
-        throw corruptFile(QStringLiteral("negative page count %1").arg(pageCount));
+        throw corruptFile(QStringLiteral("sayfa sayısı eksi (%1)").arg(pageCount));
     if (pageCount > (size - headerSize) / kRecordOverhead)
-        throw corruptFile(QStringLiteral("%1 pages cannot fit in %2 bytes").arg(pageCount).arg(size));
+        throw corruptFile(QStringLiteral("%1 sayfa %2 bayta sığmaz").arg(pageCount).arg(size));
 
     pages.recordStarts.reserve(static_cast<std::size_t>(pageCount));
     qint64 pos = headerSize;
     for (std::int32_t page = 1; page <= pageCount; ++page) {
         if (pos + kRecordOverhead > size)
-            throw corruptFile(QStringLiteral("page %1 is missing").arg(page));
+            throw corruptFile(QStringLiteral("%1. sayfa yok").arg(page));
         const std::int32_t number = readI32At(stream, pos);
         const std::int32_t next = readI32(stream);
         if (number != page)
-            throw corruptFile(QStringLiteral("page %1 carries the number %2").arg(page).arg(number));
+            throw corruptFile(QStringLiteral("%1. sayfa %2 numarasını taşıyor").arg(page).arg(number));
         if (next < pos + kRecordOverhead || next > size)
-            throw corruptFile(QStringLiteral("page %1 ends at a wrong offset").arg(page));
+            throw corruptFile(QStringLiteral("%1. sayfa yanlış yerde bitiyor").arg(page));
         if (readI32At(stream, next - 4) != pos)
-            throw corruptFile(QStringLiteral("page %1 has a wrong back pointer").arg(page));
+            throw corruptFile(QStringLiteral("%1. sayfanın geri göstergesi yanlış").arg(page));
         readPageImage(stream, pos, next, pages.compressed, page);
         pages.recordStarts.push_back(static_cast<std::int32_t>(pos));
         pos = next;
     }
     if (pos != size)
-        throw corruptFile(QStringLiteral("unexpected data after page %1").arg(pageCount));
+        throw corruptFile(QStringLiteral("%1. sayfadan sonra fazladan veri var").arg(pageCount));
     return pages;
 }
 
@@ -189,13 +201,12 @@ std::unique_ptr<TBRStream> TBRStream::CreateFromFile(const QString &fileName)
     const QByteArray path = QFile::encodeName(fileName);
     const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
-        throw EBRError(QStringLiteral("Cannot open file \"%1\". %2")
-                           .arg(fileName, platform::sys::OutputFiles::reason(errno)));
+        throw EBRError(cannotOpen(fileName, platform::sys::OutputFiles::reason(errno)));
     struct stat info {
     };
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
-        throw EBRError(QStringLiteral("Cannot open file \"%1\". It is not a regular file.").arg(fileName));
+        throw EBRError(cannotOpen(fileName, QStringLiteral("Bu bir dosya değil")));
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     // The stream holds a copy of the file as it was when loaded: whatever is later done to
@@ -209,8 +220,7 @@ std::unique_ptr<TBRStream> TBRStream::CreateFromFile(const QString &fileName)
         if (n < 0) {
             const int error = errno;
             ::close(fd);
-            throw EBRError(
-                QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, platform::sys::OutputFiles::reason(error)));
+            throw EBRError(cannotOpen(fileName, platform::sys::OutputFiles::reason(error)));
         }
         if (n == 0)
             break;
@@ -238,7 +248,10 @@ qint64 TBRStream::Read(void *buffer, qint64 count)
         m_position += n;
         return n;
     }
-    return std::max<qint64>(fileStore()->read(static_cast<char *>(buffer), count), 0);
+    const qint64 n = fileStore()->read(static_cast<char *>(buffer), count);
+    if (n < 0)
+        m_fileError = errno;
+    return std::max<qint64>(n, 0);
 }
 
 qint64 TBRStream::Write(const void *buffer, qint64 count)
@@ -246,8 +259,12 @@ qint64 TBRStream::Write(const void *buffer, qint64 count)
     std::lock_guard guard(m_lock);
     if (count <= 0)
         return 0;
-    if (!m_inMemory)
-        return std::max<qint64>(fileStore()->write(static_cast<const char *>(buffer), count), 0);
+    if (!m_inMemory) {
+        const qint64 n = fileStore()->write(static_cast<const char *>(buffer), count);
+        if (n < count)
+            m_fileError = errno;
+        return std::max<qint64>(n, 0);
+    }
     if (m_position > m_memory.size())
         m_memory.append(QByteArray(m_position - m_memory.size(), '\0'));
     if (m_position + count > m_memory.size())
@@ -265,11 +282,10 @@ void TBRStream::moveToFile()
 {
     auto temp = platform::sys::TempFile::create(QStringLiteral("BRP"));
     if (!temp)
-        throw EBRError(QStringLiteral("Cannot create a temporary file for the stored pages."));
+        throw EBRError(withReason(QStringLiteral("Rapor sayfaları için geçici dosya oluşturulamadı"), errno));
     QFile &file = temp->file();
     if (file.write(m_memory) != m_memory.size() || !file.flush() || !file.seek(m_position))
-        throw EBRError(QStringLiteral("Cannot write the temporary page file \"%1\". %2")
-                           .arg(temp->path(), file.errorString()));
+        throw EBRError(withReason(QStringLiteral("Rapor sayfaları geçici dosyaya yazılamadı"), errno));
     m_tempFile = std::move(temp);
     m_memory = QByteArray();
     m_inMemory = false;
@@ -284,12 +300,13 @@ qint64 TBRStream::Seek(qint64 offset, Origin origin)
     else if (origin == Origin::End)
         base = Size();
     const qint64 target = base + offset;
+    const QString failed = QStringLiteral("Rapor sayfalarında %1 konumuna gidilemedi").arg(target);
     if (target < 0)
-        throw EBRError(QStringLiteral("Stream seek error: position %1").arg(target));
+        throw EBRError(withReason(failed, 0));
     if (m_inMemory)
         m_position = target;
     else if (!fileStore()->seek(target))
-        throw EBRError(QStringLiteral("Stream seek error: %1").arg(fileStore()->errorString()));
+        throw EBRError(withReason(failed, errno));
     return target;
 }
 
@@ -307,14 +324,18 @@ qint64 TBRStream::Size()
 
 void TBRStream::ReadBuffer(void *buffer, qint64 count)
 {
+    std::lock_guard guard(m_lock);
+    m_fileError = 0;
     if (Read(buffer, count) != std::max<qint64>(count, 0))
-        throw EBRError(QStringLiteral("Stream read error"));
+        throw EBRError(withReason(QStringLiteral("Rapor sayfaları okunamadı"), m_fileError));
 }
 
 void TBRStream::WriteBuffer(const void *buffer, qint64 count)
 {
+    std::lock_guard guard(m_lock);
+    m_fileError = 0;
     if (Write(buffer, count) != std::max<qint64>(count, 0))
-        throw EBRError(QStringLiteral("Stream write error"));
+        throw EBRError(withReason(QStringLiteral("Rapor sayfaları saklanamadı"), m_fileError));
 }
 
 void TBRStream::Truncate(qint64 size)
@@ -329,7 +350,7 @@ void TBRStream::Truncate(qint64 size)
     QFile *file = fileStore();
     const qint64 pos = std::min(file->pos(), size);
     if (!file->resize(size) || !file->seek(pos))
-        throw EBRError(QStringLiteral("Stream write error: %1").arg(file->errorString()));
+        throw EBRError(withReason(QStringLiteral("Rapor sayfaları saklanamadı"), errno));
 }
 
 void TBRStream::SaveToStream(QIODevice &destination)
@@ -342,7 +363,7 @@ void TBRStream::SaveToStream(QIODevice &destination)
         if (n == 0)
             break;
         if (destination.write(block.constData(), n) != n)
-            throw EBRError(QStringLiteral("Stream write error: %1").arg(destination.errorString()));
+            throw EBRError(QStringLiteral("Rapor sayfaları yazılamadı: %1.").arg(destination.errorString()));
     }
 }
 
@@ -406,9 +427,9 @@ void TBRPageList::AddPage(QByteArrayView emf)
 {
     std::lock_guard guard(m_lock);
     if (!m_stream)
-        throw EBRError(QStringLiteral("No page stream to store the page in"));
+        throw EBRError(QStringLiteral("Sayfaların saklanacağı yer hazır değil."));
     if (emf.size() > MaxPageBytes)
-        throw EBRError(QStringLiteral("A page of %1 bytes is too large to store").arg(emf.size()));
+        throw EBRError(QStringLiteral("%1 baytlık sayfa saklanamayacak kadar büyük.").arg(emf.size()));
 
     // The whole record is built first and written with one call.
     QByteArray record;
@@ -428,7 +449,7 @@ void TBRPageList::AddPage(QByteArrayView emf)
         const qint64 recordStart = m_stream->Size();
         const qint64 end = recordStart + payload + kRecordOverhead;
         if (end > kMaxOffset)
-            throw EBRError(QStringLiteral("The stored pages would pass 2 GB"));
+            throw EBRError(QStringLiteral("Saklanan sayfalar 2 GB'ı aşacak."));
         appendI32(record, page);
         appendI32(record, static_cast<std::int32_t>(end));
         if (m_compression) {
@@ -474,10 +495,10 @@ std::optional<QByteArray> TBRPageList::GetPageBytes(int pageNumber)
     const std::int32_t number = readI32At(s, start);
     const std::int32_t next = readI32(s);
     if (number != pageNumber || next < start + kRecordOverhead || next > s.Size())
-        throw corruptFile(QStringLiteral("page %1 is not where it was").arg(pageNumber));
+        throw corruptFile(QStringLiteral("%1. sayfa yerinde değil").arg(pageNumber));
     QByteArray emf = readPageImage(s, start, next, m_compression, pageNumber);
     if (readI32(s) != start)
-        throw corruptFile(QStringLiteral("page %1 has a wrong back pointer").arg(pageNumber));
+        throw corruptFile(QStringLiteral("%1. sayfanın geri göstergesi yanlış").arg(pageNumber));
     return emf;
 }
 
@@ -492,7 +513,7 @@ void TBRPageList::SaveToFile(const QString &fileName)
 {
     std::lock_guard guard(m_lock);
     if (!m_stream)
-        throw EBRError(QStringLiteral("No pages to save"));
+        throw EBRError(QStringLiteral("Kaydedilecek sayfa yok."));
     // Written beside the target and put in its place at the end: a failed save leaves the
     // old file as it was.
     platform::sys::OutputFiles files;

@@ -2,9 +2,9 @@
 // The stored-page stream and the page list of one report run.
 //
 // TBRStream is a byte stream that lives in memory until it grows past MemoryLimit bytes and
-// then moves to one exclusive 0600 temporary file that stays open and is removed with the
-// stream; it can also be opened read-only on a stored-report file. Every call takes the
-// stream's own recursive lock.
+// then moves to one private temporary file without a name, which goes with the stream (or
+// with the process, however it ends); it can also hold a copy of a stored-report file. Every
+// call takes the stream's own recursive lock. Its errors give the system's reason in Turkish.
 //
 // TBRPageList appends pages (one page = one EMF) to its stream in the stored-report layout:
 // a 128-byte header, then per page its 1-based number, the offset just past the record, the
@@ -71,7 +71,8 @@ public:
 
     bool InMemory();
     std::int32_t MemoryLimit() const { return m_memoryLimit; }
-    // The temporary file's path once the stream has moved to one; empty otherwise.
+    // A name by which this process may open the temporary file again once the stream has
+    // moved to one; empty otherwise.
     QString TempFileName();
 
 private:
@@ -84,6 +85,7 @@ private:
     QByteArray m_memory;
     qint64 m_position = 0;
     std::unique_ptr<platform::sys::TempFile> m_tempFile;
+    int m_fileError = 0; // the error number of the temporary file's last failed read or write
 };
 
 class TBRPageList

@@ -32,6 +32,9 @@ EBRError noPagesInRange(int first, int last, int pageCount)
     return EBRError(QStringLiteral("Seçilen sayfa aralığında (%1) sayfa yok: rapor %2 sayfa.").arg(range).arg(pageCount));
 }
 
+// Loading or printing while the pages are being printed.
+EBRError stillPrinting() { return EBRError(QStringLiteral("Sayfalar yazdırılıyor; yazdırma bitmeden bu yapılamaz.")); }
+
 // The platform printer's reason, or a general one when it gives none.
 EBRError printerFailure(const pp::Printer &printer, const QString &general)
 {
@@ -516,9 +519,9 @@ void TBRPrinter::Load(const QString &fileName)
 {
     // A run still generating is left to go on: loading over it would cut it.
     if (m_status == TBRPrinterStatus::Busy)
-        throw EBRError(QStringLiteral("BRPrinter busy: the report is still being generated"));
+        throw EBRError(QStringLiteral("Rapor hazırlanırken başka bir rapor yüklenemez."));
     if (m_printing)
-        throw EBRError(QStringLiteral("BRPrinter busy: the pages are being printed"));
+        throw stillPrinting();
     // The page list takes the file only once it has checked all of it; a refused file
     // leaves the pages on show as they were.
     m_pageList.LoadFromFile(fileName);
@@ -563,7 +566,7 @@ void TBRPrinter::Print()
 {
     // The print loop lets events through; a second print would end the job under way.
     if (m_printing)
-        throw EBRError(QStringLiteral("BRPrinter busy: the pages are being printed"));
+        throw stillPrinting();
     const bool finished = m_status == TBRPrinterStatus::Finished;
     if (Client() && !m_pagesFromFile && !m_settings.PrintMetafile() && finished) {
         std::shared_ptr<TBRMessageLink> client;

@@ -292,7 +292,9 @@ TBRPDFFontObjects BRPDFFontObjects(const TBRPDFFontKey &key, int index, int desc
     const platform::gdi::ResolvedFont resolved = library.resolve(font.name, font.bold, font.italic);
     if (file.isEmpty() || !library.outlineMetrics(font, kEm, metrics)
         || !BRPDFReadFontTables(file, resolved.faceIndex, tables))
-        throw EBRError(QStringLiteral("GetFontData error"));
+        throw EBRError(QStringLiteral("\"%1\" yazı tipi okunamadı: PDF'e yalnızca TrueType ya da OpenType yazı "
+                                      "tipleri konabilir.")
+                           .arg(key.WindowsName));
 
     const int codePage = BRPDFTextCodePage(key.Charset);
     const TBRPDFCodePageTable &table = BRPDFCodePageTable(codePage);
@@ -303,8 +305,8 @@ TBRPDFFontObjects BRPDFFontObjects(const TBRPDFFontKey &key, int index, int desc
         characters += QChar(table.unicode[size_t(c)]);
     const QList<int> widths = library.advanceWidths(font, characters, kEm);
     if (widths.size() != characters.size())
-        throw std::range_error(QStringLiteral("Font widths for \"%1\" not obtainable (%2)")
-                                   .arg(key.WindowsName, QStringLiteral("no outline widths"))
+        throw std::range_error(QStringLiteral("\"%1\" yazı tipinin karakter genişlikleri ölçülemedi.")
+                                   .arg(key.WindowsName)
                                    .toStdString());
 
     const auto toEm = [&](int designUnits) {

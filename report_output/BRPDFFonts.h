@@ -78,8 +78,8 @@ struct TBRPDFFontObjects {
 };
 
 // Builds the objects of font number index (resource name "F%02d") whose descriptor is
-// object descriptorObject. Throws EBRError "GetFontData error" when the installed font is
-// not a readable TrueType/OpenType font, std::range_error when its widths cannot be read.
+// object descriptorObject. Throws EBRError when the installed font is not a readable
+// TrueType/OpenType font, std::range_error when its widths cannot be read (both naming it).
 TBRPDFFontObjects BRPDFFontObjects(const TBRPDFFontKey &key, int index, int descriptorObject,
                                    platform::gdi::FontLibrary &library);
 

@@ -1,6 +1,7 @@
 #include "platform/print/CupsServer.h"
 
 #include "platform/print/DeviceMode.h"
+#include "platform/sys/OutputFiles.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -11,7 +12,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <future>
 #include <memory>
 #include <thread>
@@ -75,7 +75,7 @@ QString failure(http_t *http, int waitMs)
     if (error == ETIMEDOUT || error == EAGAIN)
         return QStringLiteral("%1 sn içinde yanıt gelmedi").arg(waitMs / 1000.0);
     if (error)
-        return QString::fromLocal8Bit(std::strerror(error));
+        return sys::OutputFiles::reason(error);
     return lastError();
 }
 
@@ -105,7 +105,8 @@ Http connectTo(const QString &address, int waitMs, Deadline &deadline, QString &
     }
     Http http(httpConnect2(host.constData(), port, nullptr, AF_UNSPEC, cupsEncryption(), 1, waitMs, nullptr));
     if (!http) {
-        error = lastError();
+        // The library says "Host is down" whatever the cause (no socket, a refusal, no answer).
+        error = QStringLiteral("bağlantı kurulamadı");
         return nullptr;
     }
     httpSetTimeout(http.get(), kWaitSliceSeconds, beforeDeadline, &deadline);

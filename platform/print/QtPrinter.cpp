@@ -269,16 +269,17 @@ bool QtPrinter::beginDoc()
         return false;
     }
     m_error.clear();
-    QString path = m_pdfPath;
     if (q) {
+        // The job waits in a file without a name, which no crash can leave behind.
         m_jobFile = sys::TempFile::create(QStringLiteral("korvaden-job"));
         if (!m_jobFile) {
             m_error = QStringLiteral("“%1” yazıcısına gidecek iş için geçici dosya açılamadı.").arg(q->name);
             return false;
         }
-        path = m_jobFile->path();
+        m_writer = std::make_unique<QPdfWriter>(&m_jobFile->file());
+    } else {
+        m_writer = std::make_unique<QPdfWriter>(m_pdfPath);
     }
-    m_writer = std::make_unique<QPdfWriter>(path);
     m_writer->setResolution(m_mode.printQuality);
     m_writer->setPageLayout(pageLayout());
     m_writer->setTitle(m_title);
@@ -302,9 +303,11 @@ bool QtPrinter::endDoc()
 {
     if (!m_painter.isActive())
         return true;
-    const bool written = m_painter.end();
+    bool written = m_painter.end();
     m_writer.reset();
     const std::unique_ptr<sys::TempFile> jobFile = std::move(m_jobFile);
+    if (jobFile)
+        written = written && jobFile->file().flush();
     const QString name = deviceName();
     if (!written) {
         m_error = QStringLiteral("“%1” yazıcısına gidecek iş yazılamadı.").arg(name);
@@ -342,7 +345,7 @@ void QtPrinter::abort()
         return;
     m_painter.end();
     m_writer.reset();
-    // Nothing of an aborted job is kept: its file is removed (a queue's with its temp file).
+    // Nothing of an aborted job is kept: its file is removed (a queue's goes with its descriptor).
     if (!m_jobFile && !m_pdfPath.isEmpty())
         QFile::remove(m_pdfPath);
     m_jobFile.reset();

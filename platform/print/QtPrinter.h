@@ -2,9 +2,10 @@
 // Printers of a CUPS server, or one virtual printer that writes every job to a PDF file
 // (for tests and "print to file"). A job is drawn into a PDF file (QPdfWriter: Qt's printer
 // classes are not used, since every one of them asks the print server for its default
-// printer on the calling thread, without a bound); for a queue that file is then sent to
-// the server with the copies, collation, two-sided printing, paper, pages per sheet and
-// colour of the settings record, and a job the server does not take is reported by endDoc.
+// printer on the calling thread, without a bound); for a queue that file is a temporary one
+// without a name (nothing is left of it after a crash), then sent to the server with the
+// copies, collation, two-sided printing, paper, pages per sheet and colour of the settings
+// record, and a job the server does not take is reported by endDoc.
 // The queue list is read once per print system, off the GUI thread and with a bounded
 // wait, and read again by refreshPrinters. Paper bins cannot be chosen through CUPS, so
 // the settings record never offers them. Without a QGuiApplication (a headless engine) the

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSysInfo>
 
 #include <algorithm>
 #include <cerrno>
@@ -19,7 +20,16 @@ namespace platform::sys {
 
 namespace {
 
-constexpr char kMark[] = ".yazim-"; // hidden names: "." + target name + kMark + pid + "-" + random
+// Hidden names: "." + target name + kMark + host + "-" + pid + "-" + random. The host tells
+// the writers of a folder that several computers share apart: only this computer can tell
+// whether a process id of its own still runs.
+constexpr char kMark[] = ".yazim-";
+
+const QString &thisHost()
+{
+    static const QString host = OutputFiles::hostTag(QSysInfo::machineHostName());
+    return host;
+}
 
 QByteArray encoded(const QString &path)
 {
@@ -65,19 +75,22 @@ void syncFolder(const QString &folder)
     }
 }
 
-// Removes the hidden files that writers which no longer run left in folder.
+// Removes the hidden files that writers of this computer which no longer run left in folder.
 void sweep(const QString &folder)
 {
     const QStringList names = QDir(folder).entryList({QStringLiteral(".*") + QLatin1String(kMark) + u'*'},
                                                      QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &name : names) {
-        const QString tail = name.mid(name.lastIndexOf(QLatin1String(kMark)) + int(std::strlen(kMark)));
+        const QStringList parts =
+            name.mid(name.lastIndexOf(QLatin1String(kMark)) + int(std::strlen(kMark))).split(u'-');
+        // host-pid-random. Names without a host come from earlier versions: pid-random is
+        // judged by its process id here, a bare random part (no process id) always goes.
+        if (parts.size() > 3 || (parts.size() == 3 && parts.first() != thisHost()))
+            continue; // another computer's: it alone knows whether its writer runs
         bool numeric = false;
-        const qint64 pid = tail.section(u'-', 0, 0).toLongLong(&numeric);
-        // A writer that still runs keeps its files; a name without a process id comes from
-        // a writer that left every file named.
+        const qint64 pid = parts.size() > 1 ? parts.at(parts.size() - 2).toLongLong(&numeric) : 0;
         if (numeric && pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno != ESRCH))
-            continue;
+            continue; // a writer that still runs keeps its files
         ::unlink(encoded(QDir(folder).filePath(name)).constData());
     }
 }
@@ -175,12 +188,12 @@ public:
         return true;
     }
 
-    // A hidden name beside target for this process.
+    // A hidden name beside target for this process of this computer.
     static QByteArray hiddenNameFor(const QString &target)
     {
         const QFileInfo info(target);
-        return encoded(QStringLiteral("%1/.%2%3%4-%5")
-                           .arg(info.absolutePath(), info.fileName(), QLatin1String(kMark))
+        return encoded(QStringLiteral("%1/.%2%3%4-%5-%6")
+                           .arg(info.absolutePath(), info.fileName(), QLatin1String(kMark), thisHost())
                            .arg(::getpid())
                            .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
     }
@@ -281,8 +294,41 @@ QString OutputFiles::reason(int error)
     case ENAMETOOLONG: return QStringLiteral("Dosya adı çok uzun");
     case EMFILE:
     case ENFILE: return QStringLiteral("Açık dosya sınırına ulaşıldı");
-    default: return QString::fromLocal8Bit(std::strerror(error));
+    case EEXIST: return QStringLiteral("Bu adda bir dosya zaten var");
+    case EBUSY:
+    case ETXTBSY: return QStringLiteral("Dosya kullanımda");
+    case ELOOP: return QStringLiteral("Yolda çok fazla bağlantı var");
+    case ENOMEM: return QStringLiteral("Bellek yetmedi");
+    case EINVAL: return QStringLiteral("Geçersiz değer");
+    case EOPNOTSUPP: return QStringLiteral("İşlem bu dosya sisteminde desteklenmiyor");
+    case EXDEV: return QStringLiteral("Dosya başka bir dosya sisteminde");
+    case ENXIO:
+    case ENODEV: return QStringLiteral("Aygıt yok");
+    case ESTALE: return QStringLiteral("Ağ üzerindeki dosyaya artık ulaşılamıyor");
+    case ETIMEDOUT: return QStringLiteral("Bağlantı zaman aşımına uğradı");
+    case ECONNREFUSED: return QStringLiteral("Bağlantı reddedildi");
+    case ECONNRESET: return QStringLiteral("Bağlantı karşı taraftan kesildi");
+    case EHOSTUNREACH:
+    case ENETUNREACH: return QStringLiteral("Sunucuya ulaşılamıyor");
+    default: return QStringLiteral("Sistem hatası (kod %1)").arg(error);
     }
+}
+
+QString OutputFiles::hostTag(const QString &hostName)
+{
+    QString tag;
+    for (const QChar c : hostName)
+        tag += c.unicode() < 128 && c.isLetterOrNumber() ? c : u'_';
+    if (tag.isEmpty())
+        return QStringLiteral("adsiz");
+    constexpr int kLongest = 24;
+    if (tag.size() <= kLongest)
+        return tag;
+    // Its start, and a checksum of the whole name so that long names alike stay apart.
+    quint32 hash = 2166136261u; // FNV-1a
+    for (const char byte : hostName.toUtf8())
+        hash = (hash ^ quint8(byte)) * 16777619u;
+    return tag.left(kLongest - 9) + u'_' + QStringLiteral("%1").arg(hash, 8, 16, QLatin1Char('0'));
 }
 
 QString OutputFiles::cannotCreate(const QString &target, const QString &reason)

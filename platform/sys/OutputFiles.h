@@ -10,8 +10,9 @@
 // own, in Turkish.
 //
 // Where the file system has no unnamed files, each one has a hidden name beside its target
-// that carries the writing process's id; the next set that writes into that folder removes
-// such files of processes that no longer run.
+// that carries the writing computer's name and process id; the next set that writes into
+// that folder removes such files of this computer's processes that no longer run. Files of
+// other computers (a folder shared over the network) are left to them.
 #include <QIODevice>
 #include <QString>
 
@@ -58,6 +59,9 @@ public:
 
     // The system's reason for an error number, in Turkish.
     static QString reason(int error);
+    // A computer's name as hidden names carry it: ASCII letters and digits, anything else
+    // made '_', at most 24 characters (a long name keeps its start and a checksum of it all).
+    static QString hostTag(const QString &hostName);
     // The messages of a file that cannot be made or written, with their reason.
     static QString cannotCreate(const QString &target, const QString &reason);
     static QString cannotWrite(const QString &target, const QString &reason);

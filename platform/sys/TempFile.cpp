@@ -2,31 +2,34 @@
 
 #include <QDir>
 
+#include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace platform::sys {
 
 std::unique_ptr<TempFile> TempFile::create(const QString &prefix)
 {
-    QByteArray pattern = QFile::encodeName(QDir::tempPath() + QLatin1Char('/') + prefix) + "XXXXXX";
-    const int fd = mkstemp(pattern.data());  // O_EXCL, mode 0600
+    const QByteArray folder = QFile::encodeName(QDir::tempPath());
+    int fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        QByteArray pattern = folder + '/' + QFile::encodeName(prefix) + "XXXXXX";
+        fd = ::mkostemp(pattern.data(), O_CLOEXEC); // O_EXCL, mode 0600
+        if (fd >= 0)
+            ::unlink(pattern.constData());
+    }
     if (fd < 0)
         return nullptr;
     std::unique_ptr<TempFile> temp(new TempFile);
-    temp->m_path = QFile::decodeName(pattern);
+    temp->m_path = QStringLiteral("/proc/self/fd/%1").arg(fd);
     if (!temp->m_file.open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        ::unlink(pattern.constData());
         return nullptr;
     }
     return temp;
 }
 
-TempFile::~TempFile()
-{
-    m_file.close();
-    ::unlink(QFile::encodeName(m_path).constData());
-}
+TempFile::~TempFile() = default;
 
 }  // namespace platform::sys

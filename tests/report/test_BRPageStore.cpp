@@ -122,24 +122,32 @@ TEST_F(StoredPages, RunsRoundTripInMemoryAndSpilled)
         { "plain spilled", false, 20000, true },
         { "compressed spilled", true, 5000, true },
     };
+    // The temporary folder of this test alone: whatever the runs leave there shows.
+    QTemporaryDir temp;
+    const QByteArray keptTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    const auto tempFolder = [&temp] {
+        return QDir(temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        QString tempName;
         {
             auto run = storedRun(pages, c.compressed, c.memoryLimit);
             EXPECT_EQ(run->Stream()->InMemory(), !c.spills);
-            tempName = run->Stream()->TempFileName();
+            const QString tempName = run->Stream()->TempFileName();
             if (c.spills) {
-                const QFileInfo info(tempName);
-                EXPECT_TRUE(info.exists());
-                EXPECT_TRUE(info.fileName().startsWith(QStringLiteral("BRP")));
+                // The pages lie in a private file that has no name in the folder, so that
+                // a crash cannot leave it behind.
                 struct stat st {
                 };
                 ASSERT_EQ(::stat(QFile::encodeName(tempName).constData(), &st), 0);
                 EXPECT_EQ(st.st_mode & 0777, 0600u);
+                EXPECT_EQ(st.st_nlink, 0u);
+                EXPECT_GT(st.st_size, c.memoryLimit);
             } else {
                 EXPECT_TRUE(tempName.isEmpty());
             }
+            EXPECT_EQ(tempFolder(), QStringList());
 
             // Out of order: backwards and forwards, then past the end.
             for (int n : { 3, 1, 2, 12, 7, 6, 8 })
@@ -166,10 +174,12 @@ TEST_F(StoredPages, RunsRoundTripInMemoryAndSpilled)
             loaded.SaveToFile(path("again.brp"));
             EXPECT_EQ(readFile(path("again.brp")), readFile(file));
         }
-        if (c.spills) {
-            EXPECT_FALSE(QFileInfo::exists(tempName)) << "temporary page file left behind";
-        }
+        EXPECT_EQ(tempFolder(), QStringList());
     }
+    if (keptTemp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", keptTemp);
 }
 
 TEST_F(StoredPages, CompressedAndPlainRunsGiveTheSamePages)
@@ -351,13 +361,24 @@ TEST_F(StoredPages, FailedLoadKeepsThePagesItHad)
 
     TBRPageList list;
     list.LoadFromFile(path("good.brp"));
-    for (const char *name : { "bad.brp", "missing.brp", "folder.brp", "pipe.brp" }) {
+    // Each refusal names the file and says why, in Turkish.
+    const struct {
+        const char *name;
+        const char *reason;
+    } cases[] = {
+        { "bad.brp", ": Bu bir rapor dosyası değil: başlığı biçim sözcüğüyle başlamıyor." },
+        { "missing.brp", " dosyası açılamadı: Böyle bir dosya ya da klasör yok." },
+        { "folder.brp", " dosyası açılamadı: Bu bir dosya değil." },
+        { "pipe.brp", " dosyası açılamadı: Bu bir dosya değil." },
+    };
+    for (const auto &c : cases) {
+        const char *name = c.name;
         SCOPED_TRACE(name);
         try {
             list.LoadFromFile(path(name));
             ADD_FAILURE() << "loaded";
         } catch (const EBRError &e) {
-            EXPECT_TRUE(e.message().contains(QString::fromLatin1(name))) << e.what();
+            EXPECT_EQ(e.message(), QLatin1Char('"') + path(name) + QLatin1Char('"') + QString::fromUtf8(c.reason));
         }
         EXPECT_EQ(list.PageCount(), 2);
         EXPECT_EQ(list.GetPageBytes(2), pages[1]);

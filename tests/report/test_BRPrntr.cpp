@@ -677,7 +677,7 @@ TEST_F(PrinterTest, LoadAndPrintAreRefusedWhilePrinting)
     ASSERT_FALSE(refusals.isEmpty());
     EXPECT_EQ(refusals.size() % 2, 0);
     for (const QString &refusal : refusals)
-        EXPECT_EQ(refusal, QStringLiteral("BRPrinter busy: the pages are being printed"));
+        EXPECT_EQ(refusal, QStringLiteral("Sayfalar yazdırılıyor; yazdırma bitmeden bu yapılamaz."));
     EXPECT_FALSE(printer->Printing());
     EXPECT_FALSE(printer->PagesFromFile());
     // Once the job has ended the load goes through.

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -620,6 +621,36 @@ TEST(PDFFonts, FontFileTablesAreBoundsChecked)
     } flags[] = {{0, 4}, {8, 32}, {10, 40}, {12, 4}, {1, 34}, {3, 34}};
     for (const auto &f : flags)
         EXPECT_EQ(BRPDFFontFlags(f.familyClass), f.flags) << f.familyClass;
+}
+
+// A face whose file is not a TrueType or OpenType font cannot go into the document: the
+// export says so in Turkish and names the face.
+TEST(PDFDocument, AFontThatCannotBeEmbeddedIsNamed)
+{
+    std::optional<TBRPDFFontKey> type1;
+    for (const char *face : {"Nimbus Sans Narrow", "URW Gothic", "Nimbus Roman", "C059", "P052", "URW Bookman"}) {
+        for (const bool bold : {false, true}) {
+            for (const bool italic : {false, true}) {
+                const QString path = gdi::FontLibrary::system().resolve(QString::fromLatin1(face), bold, italic).filePath;
+                if (!type1 && (path.endsWith(QLatin1String(".t1")) || path.endsWith(QLatin1String(".pfb")))) {
+                    type1 = TBRPDFFontKey{};
+                    type1->WindowsName = QString::fromLatin1(face);
+                    type1->Bold = bold;
+                    type1->Italic = italic;
+                }
+            }
+        }
+    }
+    if (!type1)
+        GTEST_SKIP() << "no Type 1 font installed";
+    try {
+        BRPDFFontObjects(*type1, 0, 5, gdi::FontLibrary::system());
+        ADD_FAILURE() << "embedded";
+    } catch (const EBRError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("\"%1\" yazı tipi okunamadı: PDF'e yalnızca TrueType ya da OpenType "
+                                              "yazı tipleri konabilir.")
+                                   .arg(type1->WindowsName));
+    }
 }
 
 TEST(PDFDocument, OutputFileErrorsAndRegistration)

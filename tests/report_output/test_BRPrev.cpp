@@ -44,6 +44,8 @@
 #include <functional>
 #include <thread>
 
+#include <unistd.h>
+
 namespace pp = platform::print;
 namespace gdi = platform::gdi;
 namespace ui = platform::ui;
@@ -1338,8 +1340,8 @@ TEST_F(PreviewTest, PrintWithoutAPrintServerNamesIt)
     const QStringList lines = m_dialogs.messages[0].text.split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0], QStringLiteral("Lütfen Dikkat! Yazıcı bulunamadı. Rapor yazdırılamaz."));
-    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Yazıcı sunucusu (%1) yanıt vermiyor: ").arg(socket)))
-        << lines[1].toStdString();
+    EXPECT_EQ(lines[1],
+              QStringLiteral("Yazıcı sunucusu (%1) yanıt vermiyor: bağlantı kurulamadı. Yazıcısız devam ediliyor.").arg(socket));
     EXPECT_EQ(report.prints, 0);
 }
 
@@ -1417,6 +1419,60 @@ TEST_F(PreviewTest, ALoadedReportDoesNotChangeWithItsFileOnDisk)
         again->Load(copy);
         EXPECT_EQ(again->PageCount(), 3);
         m_dialogs.messages.clear();
+    }
+}
+
+// Yükle on a file that cannot be loaded says why, in Turkish throughout, and keeps the
+// pages on show.
+TEST_F(PreviewTest, LoadSaysWhyAFileCannotBeLoaded)
+{
+    QTemporaryDir dir;
+    std::unique_ptr<TBRStandardPreview> window(finishedWindow());
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->ShowPreview();
+    const QString whole = dir.filePath(QStringLiteral("tam.BRP"));
+    m_printer->Save(whole);
+    const QByteArray bytes = fileContent(whole);
+    const auto written = [&dir](const char *name, const QByteArray &content) {
+        const QString file = dir.filePath(QString::fromLatin1(name));
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        return file;
+    };
+    const QString prefix = QStringLiteral("Lütfen Dikkat! Rapor yüklenemedi.\n");
+    struct Case {
+        QString file;
+        QString message; // the whole message, or its start when it ends in "…"
+    };
+    std::vector<Case> cases;
+    const QString notes = written("notlar.BRP", "Ekmek 12 adet\n");
+    cases.push_back({notes, QStringLiteral("\"%1\": Bu bir rapor dosyası değil: dosya, başlığından kısa.").arg(notes)});
+    const QString cut = written("yarim.BRP", bytes.left(bytes.size() / 2));
+    cases.push_back({cut, QStringLiteral("\"%1\": Rapor dosyası bozuk: …").arg(cut)});
+    QByteArray wrongPage = bytes;
+    qToLittleEndian<qint32>(7, wrongPage.data() + 128); // the first page numbered 7
+    const QString renumbered = written("sira.BRP", wrongPage);
+    cases.push_back({renumbered, QStringLiteral("\"%1\": Rapor dosyası bozuk: 1. sayfa 7 numarasını taşıyor.").arg(renumbered)});
+    if (::geteuid() != 0) { // the superuser reads every file
+        const QString locked = written("kilitli.BRP", bytes);
+        QFile::setPermissions(locked, QFileDevice::WriteOwner);
+        cases.push_back({locked, QStringLiteral("\"%1\" dosyası açılamadı: Erişim izni yok.").arg(locked)});
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        m_dialogs.messages.clear();
+        m_dialogs.fileAnswers = {c.file};
+        clickTool(*window, "LoadReport");
+        ASSERT_EQ(m_dialogs.messages.size(), 1u);
+        const QString text = m_dialogs.messages[0].text;
+        if (c.message.endsWith(u'…'))
+            EXPECT_TRUE(text.startsWith(prefix + c.message.chopped(1))) << text.toStdString();
+        else
+            EXPECT_EQ(text, prefix + c.message);
+        EXPECT_FALSE(m_printer->PagesFromFile());
+        EXPECT_EQ(m_printer->PageCount(), 3);
+        EXPECT_EQ(window->StatusPanel(1), QStringLiteral(" Sayfa   1 / 3"));
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/print/QtPrinter.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -168,6 +169,36 @@ TEST(CupsJobs, CopiesAndPaperReachTheJob)
     ASSERT_EQ(jobs.size(), 2);
     EXPECT_TRUE(jobs[0].startsWith(QStringLiteral("2 "))) << jobs[0].toStdString();
     EXPECT_TRUE(jobs[1].startsWith(QStringLiteral("1 "))) << jobs[1].toStdString();
+}
+
+// A job waits for the server in a temporary file that has no name in the temporary folder,
+// so that a crash while it is drawn or sent leaves nothing there; the server gets it whole.
+TEST(CupsJobs, TheJobFileHasNoNameInTheTemporaryFolder)
+{
+    ensureGuiApp();
+    CUPSTEST_SERVER_OR_SKIP(server);
+    cupstest::Queue queue(server, cupstest::fixture("pdf-queue.ppd"));
+    QtPrintSystem system{CupsServer(server)};
+    const std::unique_ptr<Printer> printer = printerOn(system, queue.name());
+    QTemporaryDir temp;
+    const QByteArray kept = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    const auto tempFolder = [&temp] {
+        return QDir(temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
+    ASSERT_TRUE(printer->beginDoc()) << printer->errorString().toStdString();
+    printer->painter()->drawText(400, 400, QStringLiteral("Sayfa 1"));
+    printer->newPage();
+    printer->painter()->drawText(400, 400, QStringLiteral("Sayfa 2"));
+    EXPECT_EQ(tempFolder(), QStringList());
+    EXPECT_TRUE(printer->endDoc()) << printer->errorString().toStdString();
+    EXPECT_EQ(tempFolder(), QStringList());
+    if (kept.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", kept);
+    ASSERT_TRUE(queue.waitForJobs());
+    EXPECT_EQ(pdfprint::pdfPageSizes(queue.output()).size(), 2);
 }
 
 TEST(CupsJobs, TwoSidedAndCollationReachTheJob)

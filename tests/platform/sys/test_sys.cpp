@@ -6,8 +6,8 @@
 #include "platform/sys/TempFile.h"
 
 #include <QDir>
-#include <QTemporaryDir>
 #include <QFileInfo>
+#include <QSysInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -53,21 +54,37 @@ TEST(SystemNames, AreCutToTheirLengths)
     EXPECT_EQ(userName(), QStringLiteral("abcdefghijklmnopqrst"));
 }
 
-TEST(TempFile, IsPrivateAndGoneAfterwards)
+// A scratch file shows no name in the temporary folder at any time, so that a crash cannot
+// leave it there; the process alone reaches it again through its path.
+TEST(TempFile, IsPrivateAndHasNoNameInTheTemporaryFolder)
 {
-    QString path;
+    QTemporaryDir temp;
+    const QByteArray kept = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    const QString folder = QDir::tempPath();
     {
-        auto temp = TempFile::create(QStringLiteral("korv"));
-        ASSERT_TRUE(temp);
-        path = temp->path();
-        struct stat st {};
-        ASSERT_EQ(stat(QFile::encodeName(path).constData(), &st), 0);
+        auto file = TempFile::create(QStringLiteral("korv"));
+        ASSERT_TRUE(file);
+        EXPECT_TRUE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                        .isEmpty());
+        struct stat st {}, dir {};
+        ASSERT_EQ(stat(QFile::encodeName(file->path()).constData(), &st), 0);
+        ASSERT_EQ(stat(QFile::encodeName(folder).constData(), &dir), 0);
         EXPECT_EQ(st.st_mode & 0777, 0600u);
-        EXPECT_EQ(temp->file().write("abc"), 3);
-        temp->file().seek(0);
-        EXPECT_EQ(temp->file().readAll(), QByteArray("abc"));
+        EXPECT_EQ(st.st_nlink, 0u);
+        EXPECT_EQ(st.st_dev, dir.st_dev); // made in the temporary folder
+        EXPECT_EQ(file->file().write("abc"), 3);
+        ASSERT_TRUE(file->file().flush());
+        file->file().seek(0);
+        EXPECT_EQ(file->file().readAll(), QByteArray("abc"));
+        QFile again(file->path());
+        ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+        EXPECT_EQ(again.readAll(), QByteArray("abc"));
     }
-    EXPECT_FALSE(QFileInfo::exists(path));
+    if (kept.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", kept);
 }
 
 namespace {
@@ -196,9 +213,10 @@ TEST(OutputFiles, ReadOnlyTargetIsRefusedAndKept)
     EXPECT_EQ(filesIn(dir), QStringList{QStringLiteral("korunan.pdf")});
 }
 
-// Hidden files of writers that no longer run go at the next write into their folder; those
-// of a writer that still runs stay.
-TEST(OutputFiles, StaleFilesOfEndedWritersAreRemoved)
+// Hidden files of this computer's writers that no longer run go at the next write into
+// their folder; those of a writer that still runs stay, and so do another computer's (a
+// shared folder), whose process ids mean nothing here.
+TEST(OutputFiles, StaleFilesOfEndedWritersOfThisComputerAreRemoved)
 {
     QTemporaryDir dir;
     // A process id that no process has: a child that has ended and been waited for.
@@ -207,19 +225,63 @@ TEST(OutputFiles, StaleFilesOfEndedWritersAreRemoved)
         ::_exit(0);
     ASSERT_GT(ended, 0);
     ::waitpid(ended, nullptr, 0);
-    const QStringList stale {QStringLiteral(".rapor.htm.yazim-%1-0badf00d").arg(ended),
-                             QStringLiteral(".rapor2.htm.yazim-%1-12345678").arg(ended),
-                             QStringLiteral(".rapor.htm.yazim-Ab12Cd")}; // named without a process id
-    const QString live = QStringLiteral(".rapor.htm.yazim-%1-00000001").arg(::getpid());
-    for (const QString &name : stale + QStringList {live, QStringLiteral("rapor.htm")}) {
+    const QString host = OutputFiles::hostTag(QSysInfo::machineHostName());
+    const QString other = host == QStringLiteral("kasa2") ? QStringLiteral("kasa3") : QStringLiteral("kasa2");
+    const QStringList stale {QStringLiteral(".rapor.htm.yazim-%1-%2-0badf00d").arg(host).arg(ended),
+                             QStringLiteral(".rapor2.htm.yazim-%1-%2-12345678").arg(host).arg(ended),
+                             // left by earlier versions, without the computer's name
+                             QStringLiteral(".rapor.htm.yazim-%1-0badf00d").arg(ended),
+                             QStringLiteral(".rapor.htm.yazim-Ab12Cd")};
+    const QStringList kept {QStringLiteral(".rapor.htm.yazim-%1-%2-00000001").arg(host).arg(::getpid()),
+                            QStringLiteral(".rapor.htm.yazim-%1-00000002").arg(::getpid()),
+                            QStringLiteral(".rapor.htm.yazim-%1-%2-00000003").arg(other).arg(ended),
+                            QStringLiteral(".rapor.htm.yazim-%1-%2-00000004").arg(other).arg(::getpid()),
+                            QStringLiteral("rapor.htm")};
+    for (const QString &name : stale + kept) {
         QFile file(dir.filePath(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
     OutputFiles files;
     QString error;
     ASSERT_NE(files.open(dir.filePath(QStringLiteral("rapor.htm")), &error), nullptr);
-    EXPECT_EQ(filesIn(dir), (QStringList {live, QStringLiteral("rapor.htm")}));
+    QStringList expected = kept;
+    expected.sort();
+    EXPECT_EQ(filesIn(dir), expected);
     files.discard();
+}
+
+// The computer's name in a hidden name: short, and only characters that every file system
+// takes and that cannot be mistaken for the separators around it.
+TEST(OutputFiles, HostTagIsShortAndSafeInAFileName)
+{
+    const struct {
+        const char *host;
+        const char *tag;
+    } cases[] = {
+        {"kasa", "kasa"},
+        {"Kasa-PC2", "Kasa_PC2"},
+        {"firin.sube.local", "firin_sube_local"},
+        {"fırın/../şube", "f_r_n_____ube"},
+        {"", "adsiz"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(OutputFiles::hostTag(QString::fromUtf8(c.host)), QString::fromLatin1(c.tag)) << c.host;
+    // Long names alike keep apart.
+    const QString a = OutputFiles::hostTag(QStringLiteral("muhasebe-bilgisayari-ust-kat-1"));
+    const QString b = OutputFiles::hostTag(QStringLiteral("muhasebe-bilgisayari-ust-kat-2"));
+    EXPECT_LE(a.size(), 24);
+    EXPECT_TRUE(a.startsWith(QStringLiteral("muhasebe_bilgi"))) << a.toStdString();
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a, OutputFiles::hostTag(QStringLiteral("muhasebe-bilgisayari-ust-kat-1")));
+}
+
+// Every error number is given in Turkish: those the table knows in its words, any other
+// with its number.
+TEST(OutputFiles, ReasonsAreInTurkish)
+{
+    EXPECT_EQ(OutputFiles::reason(ENOSPC), QStringLiteral("Diskte yer kalmadı"));
+    EXPECT_EQ(OutputFiles::reason(ESTALE), QStringLiteral("Ağ üzerindeki dosyaya artık ulaşılamıyor"));
+    EXPECT_EQ(OutputFiles::reason(EDOM), QStringLiteral("Sistem hatası (kod %1)").arg(EDOM));
 }
 
 TEST(OutputFiles, ScratchFileIsPrivateNamelessAndBesideItsTarget)
