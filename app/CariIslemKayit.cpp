@@ -296,6 +296,15 @@ bool CariIslemKayitli(pdb::Query &sqlTemp, const TCariIslemGirdisi &girdi, const
     return var;
 }
 
+TKayitSonu BelirsizKaydaBak(const std::function<bool()> &kayitli)
+{
+    try {
+        return kayitli() ? TKayitSonu::Kaydedildi : TKayitSonu::Kaydedilmedi;
+    } catch (const pdb::DbError &) {
+        return TKayitSonu::Bilinmiyor;
+    }
+}
+
 QString BelirsizKayitBasligi() { return QStringLiteral("Bağlantı Koptu"); }
 
 QString BelirsizKayitMetni(TKayitSonu sonu)

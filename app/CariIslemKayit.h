@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 namespace platform::db {
@@ -143,6 +144,8 @@ bool CariIslemKayitli(platform::db::Query &sqlTemp, const TCariIslemGirdisi &gir
 // What the clerk is told after a save whose outcome was unknown: stored, not stored, or
 // still unknown (the server cannot be asked yet).
 enum class TKayitSonu { Kaydedildi, Kaydedilmedi, Bilinmiyor };
+// Asks `kayitli` whether the save is stored; Bilinmiyor while the database cannot be asked.
+TKayitSonu BelirsizKaydaBak(const std::function<bool()> &kayitli);
 QString BelirsizKayitBasligi();
 QString BelirsizKayitMetni(TKayitSonu sonu);
 

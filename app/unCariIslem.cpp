@@ -578,14 +578,9 @@ void TfrmCariIslem::btnCariKaydetClick()
 
 TKayitSonu TfrmCariIslem::bekleyenKaydaBak()
 {
-    TKayitSonu sonu = TKayitSonu::Bilinmiyor;
-    try {
-        sonu = CariIslemKayitli(m_ana.SqlTemp(), m_bekleyenKayit->girdi, m_bekleyenKayit->kayit)
-                   ? TKayitSonu::Kaydedildi
-                   : TKayitSonu::Kaydedilmedi;
-    } catch (const pdb::DbError &) {
-        // The server cannot be asked yet: the outcome stays unknown.
-    }
+    const TKayitSonu sonu = BelirsizKaydaBak([&] {
+        return CariIslemKayitli(m_ana.SqlTemp(), m_bekleyenKayit->girdi, m_bekleyenKayit->kayit);
+    });
     pui::messageBox(BelirsizKayitMetni(sonu), BelirsizKayitBasligi(),
                     sonu == TKayitSonu::Kaydedildi ? pui::MbIconInformation : pui::MbIconWarning, this);
     if (sonu == TKayitSonu::Kaydedilmedi) {

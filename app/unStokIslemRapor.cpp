@@ -469,14 +469,9 @@ void TfrmStokIslemRapor::kayitBitti(bool cari)
 
 void TfrmStokIslemRapor::bekleyenKaydaBak()
 {
-    TKayitSonu sonu = TKayitSonu::Bilinmiyor;
-    try {
-        sonu = StokHareketiKayitli(m_ana.SqlTemp(), m_bekleyenKayit->girdi, m_bekleyenKayit->islemNo)
-                   ? TKayitSonu::Kaydedildi
-                   : TKayitSonu::Kaydedilmedi;
-    } catch (const pdb::DbError &) {
-        // The server cannot be asked yet: the outcome stays unknown.
-    }
+    const TKayitSonu sonu = BelirsizKaydaBak([&] {
+        return StokHareketiKayitli(m_ana.SqlTemp(), m_bekleyenKayit->girdi, m_bekleyenKayit->islemNo);
+    });
     pui::messageBox(BelirsizKayitMetni(sonu), BelirsizKayitBasligi(),
                     sonu == TKayitSonu::Kaydedildi ? pui::MbIconInformation : pui::MbIconWarning, this);
     if (sonu == TKayitSonu::Bilinmiyor)
