@@ -185,6 +185,16 @@ protected:
         m_form->CmBoxUrunlerChange();
     }
 
+    // Types a quantity into the box as a clerk does: click, remove the last digit, type.
+    void typeQuantity(const QString &text)
+    {
+        QLineEdit *miktar = m_form->edStokMiktar();
+        QTest::mouseClick(miktar, Qt::LeftButton);
+        QTest::keyClick(miktar, Qt::Key_End);
+        QTest::keyClick(miktar, Qt::Key_Backspace);
+        QTest::keyClicks(miktar, text);
+    }
+
     QString labelText(const char *name) const { return m_form->Etiket(QString::fromLatin1(name))->text(); }
 
     std::unique_ptr<TfrmYeniRaporlar> m_raporlar;
@@ -662,11 +672,7 @@ TEST_P(StokTest, EscapeClearsTheTypedQuantityAndEveryWayOutWithOneAsksFirst)
     open(TfrmStokIslemRapor::KayitModu());
     QApplication::setActiveWindow(m_form.get());
     chooseProduct(QStringLiteral("Ekmek"));
-    QLineEdit *miktar = m_form->edStokMiktar();
-    QTest::mouseClick(miktar, Qt::LeftButton);
-    QTest::keyClick(miktar, Qt::Key_End);
-    QTest::keyClick(miktar, Qt::Key_Backspace);
-    QTest::keyClicks(miktar, QStringLiteral("7"));
+    typeQuantity(QStringLiteral("7"));
     m_dialogs.messages.clear();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_TRUE(m_form->isVisible());
@@ -950,11 +956,7 @@ TEST_P(StokTest, ASaveWhoseOutcomeIsUnknownIsLookedForBeforeItIsSentAgain)
         open(TfrmStokIslemRapor::KayitModu());
         QApplication::setActiveWindow(m_form.get());
         chooseProduct(QStringLiteral("Ekmek"));
-        QLineEdit *miktar = m_form->edStokMiktar();
-        QTest::mouseClick(miktar, Qt::LeftButton);
-        QTest::keyClick(miktar, Qt::Key_End);
-        QTest::keyClick(miktar, Qt::Key_Backspace);
-        QTest::keyClicks(miktar, QStringLiteral("5"));
+        typeQuantity(QStringLiteral("5"));
         if (c.pick) {
             m_picker->picks.push_back(c.pick);
             QTest::mouseClick(m_form->Dugme(QStringLiteral("SBStokKisiBul")), Qt::LeftButton);
