@@ -673,6 +673,7 @@ TEST_P(StokTest, EscapeClearsTheTypedQuantityAndEveryWayOutWithOneAsksFirst)
     QApplication::setActiveWindow(m_form.get());
     chooseProduct(QStringLiteral("Ekmek"));
     typeQuantity(QStringLiteral("7"));
+    QLineEdit *miktar = m_form->edStokMiktar();
     m_dialogs.messages.clear();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_TRUE(m_form->isVisible());
@@ -957,6 +958,7 @@ TEST_P(StokTest, ASaveWhoseOutcomeIsUnknownIsLookedForBeforeItIsSentAgain)
         QApplication::setActiveWindow(m_form.get());
         chooseProduct(QStringLiteral("Ekmek"));
         typeQuantity(QStringLiteral("5"));
+        QLineEdit *miktar = m_form->edStokMiktar();
         if (c.pick) {
             m_picker->picks.push_back(c.pick);
             QTest::mouseClick(m_form->Dugme(QStringLiteral("SBStokKisiBul")), Qt::LeftButton);
