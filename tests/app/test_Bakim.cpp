@@ -4,6 +4,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/sys/Process.h"
+#include "tests/ScopedEnv.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -31,27 +32,6 @@ QByteArray fileBytes(const QString &path)
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
-
-// Sets an environment variable for one test and restores it afterwards.
-class ScopedVariable
-{
-public:
-    ScopedVariable(const char *name, const QByteArray &value) : m_name(name), m_old(qgetenv(name))
-    {
-        qputenv(name, value);
-    }
-    ~ScopedVariable()
-    {
-        if (m_old.isNull())
-            qunsetenv(m_name);
-        else
-            qputenv(m_name, m_old);
-    }
-
-private:
-    const char *m_name;
-    QByteArray m_old;
-};
 
 // A shell script named pg_dump in `bin` that stands in for the dump client.
 bool standInClient(const QTemporaryDir &bin, const QByteArray &script)
@@ -471,7 +451,7 @@ TEST_F(ShellTest, StalledServerBackupCanBeStoppedFromItsProgressBox)
 {
     QTemporaryDir bin;
     ASSERT_TRUE(standInClient(bin, "exec sleep 60\n"));
-    const ScopedVariable path("PATH", QFile::encodeName(bin.path()) + ':' + qgetenv("PATH"));
+    const ScopedEnv path("PATH", QFile::encodeName(bin.path()) + ':' + qgetenv("PATH"));
 
     QDir().mkpath(platform::sys::backupFolder());
     const QString previous = QDir(platform::sys::backupFolder()).filePath(QStringLiteral("KORVADEN.BAK"));
@@ -532,10 +512,10 @@ TEST_F(ShellTest, TheDumpClientGetsItsPasswordAndNoOtherSecret)
     // A stand-in client that writes its environment as the dump (on its standard output).
     QTemporaryDir bin;
     ASSERT_TRUE(standInClient(bin, "env\n"));
-    const ScopedVariable path("PATH", QFile::encodeName(bin.path()) + ':' + qgetenv("PATH"));
-    const ScopedVariable key("KORVADEN_DB_PASSWORD", "dosya-anahtari-1");
-    const ScopedVariable server("KORVADEN_SERVER_PASSWORD", "sunucu-sifresi-2");
-    const ScopedVariable admin("KORVADEN_ADMIN_PASSWORD", "yonetici-sifresi-3");
+    const ScopedEnv path("PATH", QFile::encodeName(bin.path()) + ':' + qgetenv("PATH"));
+    const ScopedEnv key("KORVADEN_DB_PASSWORD", "dosya-anahtari-1");
+    const ScopedEnv server("KORVADEN_SERVER_PASSWORD", "sunucu-sifresi-2");
+    const ScopedEnv admin("KORVADEN_ADMIN_PASSWORD", "yonetici-sifresi-3");
 
     TfrmAnaForm ana(QStringLiteral("SUNUCU"));
     ana.BilgisayarAdiniBul();

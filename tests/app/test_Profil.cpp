@@ -9,6 +9,7 @@
 #include "platform/sys/Settings.h"
 #include "platform/sys/SystemNames.h"
 #include "tests/platform/db/TestDatabase.h"
+#include "tests/ScopedEnv.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,28 +18,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Points KORVADEN_HOME (and optionally the secrets) at test values for one test.
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char *name, const QString &value) : m_name(name), m_saved(qgetenv(name)), m_had(qEnvironmentVariableIsSet(name))
-    {
-        qputenv(name, value.toUtf8());
-    }
-    ~ScopedEnv()
-    {
-        if (m_had)
-            qputenv(m_name, m_saved);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char *m_name;
-    QByteArray m_saved;
-    bool m_had;
-};
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {

@@ -5,6 +5,7 @@
 
 #include "platform/gdi/MetafileCanvas.h"
 #include "platform/sys/Process.h"
+#include "tests/ScopedEnv.h"
 
 #include <QDir>
 #include <QFile>
@@ -124,8 +125,7 @@ TEST_F(StoredPages, RunsRoundTripInMemoryAndSpilled)
     };
     // The temporary folder of this test alone: whatever the runs leave there shows.
     QTemporaryDir temp;
-    const QByteArray keptTemp = qgetenv("TMPDIR");
-    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    const ScopedEnv tmpdir("TMPDIR", QFile::encodeName(temp.path()));
     const auto tempFolder = [&temp] {
         return QDir(temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     };
@@ -176,10 +176,6 @@ TEST_F(StoredPages, RunsRoundTripInMemoryAndSpilled)
         }
         EXPECT_EQ(tempFolder(), QStringList());
     }
-    if (keptTemp.isNull())
-        qunsetenv("TMPDIR");
-    else
-        qputenv("TMPDIR", keptTemp);
 }
 
 TEST_F(StoredPages, CompressedAndPlainRunsGiveTheSamePages)

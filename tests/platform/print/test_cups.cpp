@@ -5,6 +5,7 @@
 #include "tests/platform/print/PdfPrintTests.h"
 
 #include "platform/print/QtPrinter.h"
+#include "tests/ScopedEnv.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -181,8 +182,7 @@ TEST(CupsJobs, TheJobFileHasNoNameInTheTemporaryFolder)
     QtPrintSystem system{CupsServer(server)};
     const std::unique_ptr<Printer> printer = printerOn(system, queue.name());
     QTemporaryDir temp;
-    const QByteArray kept = qgetenv("TMPDIR");
-    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    const ScopedEnv tmpdir("TMPDIR", QFile::encodeName(temp.path()));
     const auto tempFolder = [&temp] {
         return QDir(temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     };
@@ -193,10 +193,6 @@ TEST(CupsJobs, TheJobFileHasNoNameInTheTemporaryFolder)
     EXPECT_EQ(tempFolder(), QStringList());
     EXPECT_TRUE(printer->endDoc()) << printer->errorString().toStdString();
     EXPECT_EQ(tempFolder(), QStringList());
-    if (kept.isNull())
-        qunsetenv("TMPDIR");
-    else
-        qputenv("TMPDIR", kept);
     ASSERT_TRUE(queue.waitForJobs());
     EXPECT_EQ(pdfprint::pdfPageSizes(queue.output()).size(), 2);
 }

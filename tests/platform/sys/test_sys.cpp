@@ -4,6 +4,7 @@
 #include "platform/sys/Settings.h"
 #include "platform/sys/SystemNames.h"
 #include "platform/sys/TempFile.h"
+#include "tests/ScopedEnv.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -59,8 +60,7 @@ TEST(SystemNames, AreCutToTheirLengths)
 TEST(TempFile, IsPrivateAndHasNoNameInTheTemporaryFolder)
 {
     QTemporaryDir temp;
-    const QByteArray kept = qgetenv("TMPDIR");
-    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    const ScopedEnv tmpdir("TMPDIR", QFile::encodeName(temp.path()));
     const QString folder = QDir::tempPath();
     {
         auto file = TempFile::create(QStringLiteral("korv"));
@@ -81,10 +81,6 @@ TEST(TempFile, IsPrivateAndHasNoNameInTheTemporaryFolder)
         ASSERT_TRUE(again.open(QIODevice::ReadOnly));
         EXPECT_EQ(again.readAll(), QByteArray("abc"));
     }
-    if (kept.isNull())
-        qunsetenv("TMPDIR");
-    else
-        qputenv("TMPDIR", kept);
 }
 
 namespace {
