@@ -1,13 +1,14 @@
 #pragma once
 // The values of a result's rows, kept one row after another in one buffer: reading a row
 // allocates nothing of its own, and dropping the rows frees one block. rows[r] is the row's
-// values (a span as wide as the rows), rows[r][c] one value.
+// values (a span as wide as the rows), rows[r][c] one value. The buffer is a QList, which
+// moves its values as plain bytes when it grows.
+#include <QList>
 #include <QVariant>
 
 #include <cstddef>
 #include <span>
 #include <utility>
-#include <vector>
 
 namespace platform::db {
 
@@ -21,10 +22,13 @@ public:
     bool empty() const { return m_count == 0; }
 
     std::span<QVariant> operator[](int row) { return {m_values.data() + offset(row), m_width}; }
-    std::span<const QVariant> operator[](int row) const { return {m_values.data() + offset(row), m_width}; }
+    std::span<const QVariant> operator[](int row) const
+    {
+        return {m_values.constData() + offset(row), m_width};
+    }
 
     // Rows read one value at a time: add() the row's values in order, then endRow().
-    void reserve(int rows) { m_values.reserve(size_t(rows) * m_width); }
+    void reserve(int rows) { m_values.reserve(qsizetype(size_t(rows) * m_width)); }
     template <typename... Value>
     void add(Value &&...value)
     {
@@ -35,13 +39,12 @@ public:
     // A row of nulls put before `row` (count() for the end); a row taken out.
     void insert(int row)
     {
-        m_values.insert(m_values.begin() + std::ptrdiff_t(offset(row)), m_width, QVariant());
+        m_values.insert(qsizetype(offset(row)), qsizetype(m_width), QVariant());
         ++m_count;
     }
     void erase(int row)
     {
-        const auto first = m_values.begin() + std::ptrdiff_t(offset(row));
-        m_values.erase(first, first + std::ptrdiff_t(m_width));
+        m_values.remove(qsizetype(offset(row)), qsizetype(m_width));
         --m_count;
     }
 
@@ -56,10 +59,10 @@ public:
     {
         if (width <= m_width)
             return;
-        std::vector<QVariant> wider(size_t(m_count) * width);
+        QList<QVariant> wider(qsizetype(size_t(m_count) * width));
         for (int r = 0; r < m_count; ++r) {
             for (size_t c = 0; c < m_width; ++c)
-                wider[size_t(r) * width + c] = std::move(m_values[offset(r) + c]);
+                wider[qsizetype(size_t(r) * width + c)] = std::move(m_values[qsizetype(offset(r) + c)]);
         }
         m_values = std::move(wider);
         m_width = width;
@@ -70,7 +73,7 @@ private:
 
     size_t m_width = 0;
     int m_count = 0;
-    std::vector<QVariant> m_values;
+    QList<QVariant> m_values;
 };
 
 }  // namespace platform::db
