@@ -2,7 +2,8 @@
 // movements (100 accounts, movements spread over two years), on databases built from the
 // db/ scripts: SQLite always, PostgreSQL when KORVADEN_TEST_PGHOST (and PORT, USER,
 // PASSWORD) name a server. The statement covers three months of one account; the balance
-// sums all of one account's movements (it runs on every recompute of the movement screen).
+// sums all of one account's movements (it runs on every recompute of the movement screen);
+// the day list is the movement screen's list of one day, every account's movements of it.
 // Target: each at most 2 ms on both databases at 1,000,000 movements.
 //
 // Each database is measured twice: first as an older database with only the index on
@@ -16,6 +17,7 @@
 // The databases are dropped when the run ends, however it ends: a guard process started
 // first drops what the run leaves behind when it ends by a signal or a crash.
 #include "app/Baglanti.h"
+#include "app/CariHareketListesi.h"
 #include "app/CariIslemKayit.h"
 #include "app/CariRaporSorgulari.h"
 #include "app/IsBekleme.h"
@@ -383,6 +385,22 @@ void AccountBalance(benchmark::State &state, int movements, int provider, Step s
     state.counters["balance"] = remainder;
 }
 
+// The daily movements screen's list of one day (every account's movements of that date).
+void DayList(benchmark::State &state, int movements, int provider, Step step)
+{
+    Database *d = prepare(state, movements, provider, step);
+    if (!d)
+        return;
+    pdb::Query sqlTemp(d->db->connection());
+    TCariHareketListesi list(d->db->connection(), sqlTemp);
+    const QDate day(2024, 3, 5);
+    list.Listele(day);
+    notePlan(*d, "day list", step, list.QryCariHarListesi());
+    for (auto _ : state)
+        list.Listele(day);
+    state.counters["rows"] = list.KayitSayisi();
+}
+
 void OpenOlderDatabase(benchmark::State &state, int movements, int provider)
 {
     Database *d = prepare(state, movements, provider, Step::OlderIndex);
@@ -417,6 +435,7 @@ void registerAll(const std::vector<int> &sizes)
                 Step::OlderIndex);
             query("AccountBalance" + at + "/older_index", AccountBalance, movements, provider,
                 Step::OlderIndex);
+            query("DayList" + at + "/older_index", DayList, movements, provider, Step::OlderIndex);
             benchmark::RegisterBenchmark(
                 ("OpenOlderDatabase" + at).c_str(), OpenOlderDatabase, movements, provider)
                 ->Iterations(1)
@@ -424,6 +443,7 @@ void registerAll(const std::vector<int> &sizes)
                 ->Unit(benchmark::kMillisecond);
             query("AccountStatement" + at, AccountStatement, movements, provider, Step::AccountIndex);
             query("AccountBalance" + at, AccountBalance, movements, provider, Step::AccountIndex);
+            query("DayList" + at, DayList, movements, provider, Step::AccountIndex);
         }
     }
 }

@@ -276,9 +276,9 @@ int Connection::execute(const QString &sql, const QVariantList &params)
 QVariant Connection::scalar(const QString &sql, const QVariantList &params)
 {
     const ResultSet result = run(sql, params);
-    if (result.rows.empty() || result.rows.front().empty())
+    if (result.rows.empty() || result.rows.width() == 0)
         return {};
-    return result.rows.front().front();
+    return result.rows[0][0];
 }
 
 void Connection::executeScript(const QString &script)

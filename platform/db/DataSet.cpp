@@ -8,6 +8,8 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+
 namespace platform::db {
 
 // Points the fields at one row for the duration of a calculation or a formatting call.
@@ -192,8 +194,7 @@ void DataSet::buildFields(const ResultSet &result)
 void DataSet::loadRows(ResultSet &&result)
 {
     m_rows = std::move(result.rows);
-    for (Row &row : m_rows)
-        row.resize(m_fields.size());
+    m_rows.widen(m_fields.size());  // room for the calculated fields
     for (int r = 0; r < recordCount(); ++r)
         calculateRow(r);
 }
@@ -520,7 +521,7 @@ bool DataSet::beginInsert(bool atEnd)
         return false;
     // BeforeInsert may have moved the record; the new one goes before the current one.
     const int position = atEnd || m_current < 0 ? recordCount() : m_current;
-    m_rows.insert(m_rows.begin() + position, Row(m_fields.size()));
+    m_rows.insert(position);
     m_current = position;
     m_buffer = Row(m_fields.size());
     m_changed.assign(m_fields.size(), false);
@@ -545,7 +546,8 @@ bool DataSet::edit()
         return append();
     if (!runHandler(m_events.beforeEdit))
         return false;
-    m_buffer = m_rows[m_current];
+    const auto row = m_rows[m_current];
+    m_buffer.assign(row.begin(), row.end());
     m_changed.assign(m_fields.size(), false);
     m_modified = false;
     setState(State::Edit);
@@ -564,7 +566,7 @@ bool DataSet::post()
     if (!(m_writeUnknown && foundAfterLoss()))
         writeBackOnce();
     m_writeUnknown = false;
-    m_rows[m_current] = m_buffer;
+    std::copy(m_buffer.begin(), m_buffer.end(), m_rows[m_current].begin());
     m_buffer.clear();
     m_changed.clear();
     m_modified = false;
@@ -599,7 +601,7 @@ void DataSet::cancel()
 // Takes the current row out of the buffer and moves to its neighbour.
 void DataSet::dropCurrentRow()
 {
-    m_rows.erase(m_rows.begin() + m_current);
+    m_rows.erase(m_current);
     if (m_current >= recordCount())
         m_current = recordCount() - 1;
     m_bof = m_current <= 0;
@@ -787,7 +789,7 @@ void DataSet::rereadRow(int row)
     const ResultSet fresh = m_connection.run(QStringLiteral("SELECT * FROM ") + m_updateTable
                                                  + QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")),
                                              params);
-    if (fresh.rows.size() != 1)
+    if (fresh.rows.count() != 1)
         return;
     for (size_t c = 0; c < fresh.columns.size(); ++c) {
         if (const Field *f = findField(fresh.columns[c].name); f && !f->isCalculated())

@@ -6,6 +6,7 @@
 // in recNo(), from 0 in valueAt() and the signals. One thread at a time: while a report
 // thread walks a data set, no control may be attached to it (or its controls are disabled).
 #include "platform/db/Field.h"
+#include "platform/db/Rows.h"
 
 #include <QObject>
 #include <QStringList>
@@ -75,7 +76,7 @@ public:
     bool isEmpty() const { return m_rows.empty(); }
     int recNo() const;            // 1-based; 0 when empty or closed
     void setRecNo(int recNo);     // clamps into range
-    int recordCount() const { return static_cast<int>(m_rows.size()); }
+    int recordCount() const { return m_rows.count(); }
     // Moves to the first record whose fields (names separated by ';') equal the values
     // (one value, or a QVariantList with one per field). Returns false and stays when none.
     bool locate(const QString &fieldNames, const QVariant &values, LocateOptions options = {});
@@ -163,7 +164,7 @@ private:
     DataSetEvents m_events;
     std::vector<std::unique_ptr<Field>> m_fields;  // data fields, then calculated fields
     int m_dataFieldCount = 0;
-    std::vector<Row> m_rows;
+    Rows m_rows;                       // as wide as m_fields while open
     Row m_buffer;                      // the current record while editing or inserting
     std::vector<bool> m_changed;       // fields set in the buffer
     int m_current = -1;                // 0-based current row

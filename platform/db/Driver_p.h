@@ -4,6 +4,7 @@
 // and values by number; every result is fetched into memory.
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
+#include "platform/db/Rows.h"
 
 #include <QStringList>
 #include <QVariant>
@@ -27,7 +28,7 @@ struct ColumnInfo
 struct ResultSet
 {
     std::vector<ColumnInfo> columns;
-    std::vector<std::vector<QVariant>> rows;
+    Rows rows;  // as wide as `columns`
     int rowsAffected = 0;
     bool hasRows = false;  // the statement produced a result set (possibly empty)
 };
@@ -96,26 +97,28 @@ public:
             m_columns[c].room = dates ? 4096 : 16;
         }
     }
+    RepeatedTexts(const RepeatedTexts &) = delete;
+    RepeatedTexts &operator=(const RepeatedTexts &) = delete;
 
-    // The value of the text `utf8` in column `column`, as `convert` makes it.
+    // The value of the text `utf8` in column `column`, as `convert` makes it; valid until
+    // the next text of the column.
     template <typename Convert>
-    QVariant value(int column, std::string_view utf8, Convert convert)
+    const QVariant &value(int column, std::string_view utf8, Convert convert)
     {
         Column &col = m_columns[size_t(column)];
-        if (col.known && utf8 == col.lastText)
-            return col.last;
+        if (col.last && utf8 == col.lastText)
+            return *col.last;
+        col.last = nullptr;
         col.lastText.assign(utf8);
-        col.known = true;
-        const bool looking = col.seen.size() < col.room;
-        const auto seen = looking ? col.seen.find(utf8) : col.seen.end();
-        if (seen != col.seen.end()) {
-            col.last = seen->second;
+        if (col.seen.size() < col.room) {
+            const auto seen = col.seen.find(utf8);
+            col.last = seen != col.seen.end() ? &seen->second
+                                              : &col.seen.emplace(col.lastText, convert()).first->second;
         } else {
-            col.last = convert();
-            if (looking)
-                col.seen.emplace(col.lastText, col.last);
+            col.own = convert();
+            col.last = &col.own;
         }
-        return col.last;
+        return *col.last;
     }
 
 private:
@@ -128,8 +131,8 @@ private:
     {
         size_t room = 0;  // distinct texts remembered at most
         std::string lastText;
-        QVariant last;
-        bool known = false;
+        const QVariant *last = nullptr;  // the value of lastText: one in `seen`, or `own`
+        QVariant own;
         std::unordered_map<std::string, QVariant, Hash, std::equal_to<>> seen;
     };
     std::vector<Column> m_columns;

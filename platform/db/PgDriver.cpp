@@ -144,34 +144,44 @@ Number number(QByteArrayView bytes)
         return bytes.toInt();
 }
 
-// The value read from its text as the column's type; numbers without a string between.
-QVariant readValue(const PGresult *res, int r, int c, FieldType type, RepeatedTexts &texts)
+// The value read from its text as the column's type, added to the row being read; numbers
+// without a string between. An empty value is asked whether it is a null.
+void readValue(const PGresult *res, int r, int c, FieldType type, RepeatedTexts &texts, Rows &rows)
 {
-    if (PQgetisnull(res, r, c))
-        return {};
-    const char *raw = PQgetvalue(res, r, c);
     const int length = PQgetlength(res, r, c);
+    if (length == 0 && PQgetisnull(res, r, c)) {
+        rows.add();
+        return;
+    }
+    const char *raw = PQgetvalue(res, r, c);
     const QByteArrayView bytes(raw, length);
     switch (type) {
     case FieldType::Boolean:
-        return bytes == "t";
+        rows.add(bytes == "t");
+        return;
     case FieldType::SmallInt:
     case FieldType::Integer:
-        return number<int>(bytes);
+        rows.add(number<int>(bytes));
+        return;
     case FieldType::LargeInt:
-        return number<qlonglong>(bytes);
+        rows.add(number<qlonglong>(bytes));
+        return;
     case FieldType::Float:
-        return number<double>(bytes);
+        rows.add(number<double>(bytes));
+        return;
     case FieldType::Time: {
         const QString text = QString::fromUtf8(raw, length);
         const QTime t = QTime::fromString(text.left(12), Qt::ISODateWithMs);
-        return t.isValid() ? QVariant(t) : QVariant(text);
+        rows.add(t.isValid() ? QVariant(t) : QVariant(text));
+        return;
     }
     case FieldType::Blob:
-        return decodeBytea(raw);
+        rows.add(decodeBytea(raw));
+        return;
     default: {
         const std::string_view utf8(raw, size_t(length));
-        return texts.value(c, utf8, [&] { return textAs(utf8, type); });
+        rows.add(texts.value(c, utf8, [&] { return textAs(utf8, type); }));
+        return;
     }
     }
 }
@@ -284,8 +294,8 @@ public:
                                        "ORDER BY array_position(i.indkey::int2[], a.attnum)"),
                                    {table});
         QStringList out;
-        for (const auto &row : keys.rows)
-            out.append(normalizedLabel(row[0].toString()));
+        for (int r = 0; r < keys.rows.count(); ++r)
+            out.append(normalizedLabel(keys.rows[r][0].toString()));
         return out;
     }
 
@@ -338,12 +348,13 @@ private:
             for (int c = 0; c < columns; ++c)
                 result.columns.push_back(columnInfo(res, c));
             const int rows = PQntuples(res);
+            result.rows = Rows(size_t(columns));
             result.rows.reserve(rows);
             RepeatedTexts texts(result.columns);
             for (int r = 0; r < rows; ++r) {
-                std::vector<QVariant> &row = result.rows.emplace_back(columns);
                 for (int c = 0; c < columns; ++c)
-                    row[c] = readValue(res, r, c, result.columns[c].type, texts);
+                    readValue(res, r, c, result.columns[c].type, texts, result.rows);
+                result.rows.endRow();
             }
         } else {
             const char *affected = PQcmdTuples(res);

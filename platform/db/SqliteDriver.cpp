@@ -80,11 +80,11 @@ ColumnType typeFromDeclaration(const QString &declared)
 }
 
 // A column without a declared type (an expression) takes the type of its values.
-FieldType typeFromValues(const std::vector<std::vector<QVariant>> &rows, size_t column)
+FieldType typeFromValues(const Rows &rows, size_t column)
 {
     bool anyInteger = false, anyFloat = false, anyText = false, anyBlob = false, large = false;
-    for (const auto &row : rows) {
-        const QVariant &v = row[column];
+    for (int r = 0; r < rows.count(); ++r) {
+        const QVariant &v = rows[r][column];
         switch (v.typeId()) {
         case QMetaType::LongLong: {
             anyInteger = true;
@@ -253,20 +253,21 @@ public:
             if (t.type == FieldType::Unknown)
                 undeclared.push_back(c);
         }
+        result.rows = Rows(size_t(columns));
         RepeatedTexts texts(result.columns);
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-            std::vector<QVariant> &row = result.rows.emplace_back(columns);
             for (int c = 0; c < columns; ++c)
-                row[c] = readAs(stmt, c, result.columns[c].type, texts);
+                result.rows.add(readAs(stmt, c, result.columns[c].type, texts));
+            result.rows.endRow();
         }
         if (rc != SQLITE_DONE)
             throw error();
         for (int c : undeclared) {
             const FieldType type = typeFromValues(result.rows, c);
             result.columns[c].type = type;
-            for (auto &row : result.rows)
-                row[c] = convertStored(row[c], type);
+            for (int r = 0; r < result.rows.count(); ++r)
+                result.rows[r][c] = convertStored(result.rows[r][c], type);
         }
         result.rowsAffected = columns > 0 ? 0 : sqlite3_changes(m_db);
         return result;
@@ -289,8 +290,9 @@ public:
             throw DbError(QStringLiteral("Geçersiz tablo adı: %1").arg(table));
         const ResultSet info = run(QStringLiteral("PRAGMA table_info(\"") + table + QStringLiteral("\")"), {});
         std::vector<std::pair<int, QString>> keys;
-        for (const auto &row : info.rows) {
+        for (int r = 0; r < info.rows.count(); ++r) {
             // Columns: cid, name, type, notnull, dflt_value, pk (position in the key, 0 = none).
+            const auto row = info.rows[r];
             if (row.size() >= 6 && row[5].toInt() > 0)
                 keys.emplace_back(row[5].toInt(), normalizedLabel(row[1].toString()));
         }

@@ -238,6 +238,54 @@ TEST_P(DataSetTest, InsertGoesBeforeTheCurrentRecordAndCancelTakesItBack)
     EXPECT_EQ(t.fieldByName(QStringLiteral("PLAKA_NO")).asString(), QStringLiteral("PLK 2"));
 }
 
+// Every row keeps its own values, the calculated ones too, while rows are put in and taken
+// out before, between and after others; an empty result takes new rows as well.
+TEST_P(DataSetTest, RowsKeepTheirValuesThroughInsertsAndDeletes)
+{
+    addVehicles(3);
+    Table t(conn());
+    t.setTableName(QStringLiteral("ARABA"));
+    Field &label = t.addCalculatedField(QStringLiteral("Etiket"), FieldType::String, 20);
+    t.events().onCalcFields = [](DataSet &ds) {
+        ds.fieldByName(QStringLiteral("ETIKET"))
+            .setAsString(QStringLiteral("#") + ds.fieldByName(QStringLiteral("ARAC_NO")).asString());
+    };
+    const auto rows = [&] {
+        QStringList out;
+        const int no = t.fieldByName(QStringLiteral("ARAC_NO")).index();
+        const int plate = t.fieldByName(QStringLiteral("PLAKA_NO")).index();
+        for (int r = 0; r < t.recordCount(); ++r)
+            out << t.valueAt(r, no).toString() + u'/' + t.valueAt(r, plate).toString() + u'/'
+                       + t.valueAt(r, label.index()).toString();
+        return out.join(u' ');
+    };
+    const auto put = [&](int recNo, int no, bool atEnd) {
+        t.setRecNo(recNo);
+        ASSERT_TRUE(atEnd ? t.append() : t.insert());
+        t.fieldByName(QStringLiteral("ARAC_NO")).setAsInteger(no);
+        t.fieldByName(QStringLiteral("PLAKA_NO")).setAsString(QStringLiteral("YENİ %1").arg(no));
+        ASSERT_TRUE(t.post());
+    };
+    t.open();
+    EXPECT_EQ(rows(), QStringLiteral("1/PLK 1/#1 2/PLK 2/#2 3/PLK 3/#3"));
+    put(1, 10, false);
+    put(3, 11, false);
+    put(1, 12, true);
+    EXPECT_EQ(rows(), QStringLiteral("10/YENİ 10/#10 1/PLK 1/#1 11/YENİ 11/#11 2/PLK 2/#2 3/PLK 3/#3 "
+                                     "12/YENİ 12/#12"));
+    for (const int recNo : {6, 3, 1}) {
+        t.setRecNo(recNo);
+        ASSERT_TRUE(t.remove());
+    }
+    EXPECT_EQ(rows(), QStringLiteral("1/PLK 1/#1 2/PLK 2/#2 3/PLK 3/#3"));
+
+    conn().execute(QStringLiteral("DELETE FROM ARABA"));
+    t.refresh();
+    EXPECT_EQ(t.recordCount(), 0);
+    put(1, 7, true);
+    EXPECT_EQ(rows(), QStringLiteral("7/YENİ 7/#7"));
+}
+
 TEST_P(DataSetTest, FailedPostKeepsTheRecordInEditAndWritesNothing)
 {
     addVehicles(1);
