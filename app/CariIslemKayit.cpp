@@ -326,6 +326,13 @@ QString BelirsizKayitMetni(TKayitSonu sonu)
                           "basın: önce kaydın yapılıp yapılmadığına bakılır, yapılmışsa ikinci kez yazılmaz.");
 }
 
+QString BelirsizKayittanVazgecmeSorusu()
+{
+    return QStringLiteral("Lütfen Dikkat! Veritabanı sunucusuyla bağlantı kurulamadığı için önceki kaydın yapılıp "
+                          "yapılmadığı henüz bilinmiyor. Bu bilgilerden vazgeçerseniz, sunucu çalışınca listeye "
+                          "bakınız: kayıt listede varsa tekrar girmeyiniz. Yine de Vazgeçmek İstiyor musunuz?");
+}
+
 namespace {
 
 // The key of the till's mirror row of payment `islemNo`, or 0. A save writes the mirror right

@@ -148,6 +148,8 @@ enum class TKayitSonu { Kaydedildi, Kaydedilmedi, Bilinmiyor };
 TKayitSonu BelirsizKaydaBak(const std::function<bool()> &kayitli);
 QString BelirsizKayitBasligi();
 QString BelirsizKayitMetni(TKayitSonu sonu);
+// Asked (with BelirsizKayitBasligi) before an entry whose save is still unknown is let go.
+QString BelirsizKayittanVazgecmeSorusu();
 
 // The till's mirror-row description for kinds 1, 2 and 4, cut to 50 characters.
 QString KasaAciklamasi(int islemTipi, double tutar, const TCariHesapBilgisi &hesap);

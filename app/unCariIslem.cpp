@@ -422,6 +422,12 @@ void TfrmCariIslem::FormShow()
 
 void TfrmCariIslem::dtpCariTarihChange()
 {
+    // A kept entry stays on the day its save may be stored on.
+    if (!bekleyenKayittanVazgec()) {
+        const QSignalBlocker blocker(m_dtpCariTarih);
+        m_dtpCariTarih->setDate(m_bekleyenKayit->girdi.tarih);
+        return;
+    }
     btnCariVazgecClick();
     CariHareketListesi();
 }
@@ -489,6 +495,10 @@ void TfrmCariIslem::btnCariHesapSecimiClick()
 
 void TfrmCariIslem::btnCariEkleClick()
 {
+    if (!bekleyenKayittanVazgec()) {
+        dugmeleriAyarla(true);
+        return;
+    }
     CariKutulariBosalt();
     setKayitDurumu(modEkle);
     dugmeleriAyarla(true);
@@ -590,8 +600,33 @@ TKayitSonu TfrmCariIslem::bekleyenKaydaBak()
     return sonu;
 }
 
+bool TfrmCariIslem::bekleyenKayittanVazgec()
+{
+    if (!m_bekleyenKayit)
+        return true;
+    const TKayitSonu sonu = BelirsizKaydaBak([&] {
+        return CariIslemKayitli(m_ana.SqlTemp(), m_bekleyenKayit->girdi, m_bekleyenKayit->kayit);
+    });
+    if (sonu == TKayitSonu::Bilinmiyor
+        && pui::messageBox(BelirsizKayittanVazgecmeSorusu(), BelirsizKayitBasligi(),
+                           pui::MbYesNo | pui::MbIconQuestion | pui::MbDefButton2, this)
+               != pui::IdYes)
+        return false;
+    const int islemTipi = m_bekleyenKayit->girdi.islemTipi;
+    m_bekleyenKayit.reset();
+    if (sonu == TKayitSonu::Kaydedildi) {
+        pui::messageBox(BelirsizKayitMetni(sonu), BelirsizKayitBasligi(), pui::MbIconInformation, this);
+        CariHareketListesi();
+        ToplamCariBakiyeHesapla();
+        m_sonIslemTipi = islemTipi;
+    }
+    return true;
+}
+
 void TfrmCariIslem::btnCariVazgecClick()
 {
+    if (!bekleyenKayittanVazgec())
+        return;
     CariKutulariBosalt();
     dugmeleriAyarla(false);
     m_siraylaDevam = cevapHayir;
@@ -710,7 +745,6 @@ void TfrmCariIslem::edIrsaliyeNoExit()
 
 void TfrmCariIslem::CariKutulariBosalt()
 {
-    m_bekleyenKayit.reset();
     m_labCariKisiNo->setText(QStringLiteral("0"));
     for (QLineEdit *e : {m_edCariUnvani, m_edCariAdi, m_edCariSoyadi, m_edCariBabaAdi, m_edCariDogTar,
                          m_edCariTCKimlikNo, m_edCariVergiDairesi, m_edCariVergiNo, m_edUcretBirimi})

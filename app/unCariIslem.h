@@ -132,6 +132,11 @@ private:
     int kisiNo() const;
     // Asks the database about the save whose outcome is unknown and tells the clerk.
     TKayitSonu bekleyenKaydaBak();
+    // Every way of letting the entry go asks this first. With a save whose outcome is unknown
+    // it looks: stored, the clerk is told and the list and balances show it; not stored, the
+    // save is dropped; still unknown, the clerk is asked, and "Hayır" keeps the entry and the
+    // save (false). True when the entry may go.
+    bool bekleyenKayittanVazgec();
 
     TfrmAnaForm &m_ana;
     TCariHesapSecici &m_secici;

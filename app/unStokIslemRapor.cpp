@@ -185,15 +185,19 @@ void TfrmStokIslemRapor::buildControls()
     m_labListelenen = etiket(QStringLiteral("LabListelenen"), QString(), 500, 532, 200);
 
     pui::enterMovesFocus(this);
-    // A typed quantity not yet saved: Escape clears it, closing asks first.
+    // A typed quantity not yet saved, or a save whose outcome is unknown: Escape clears it,
+    // closing asks first.
     GirisiKoru(
         this,
         [this] {
             const QString miktar = m_edStokMiktar->text().trimmed();
-            return !m_btnStokKaydet->isHidden() && m_btnStokKaydet->isEnabled() && UrunKodu() > 0
-                   && !miktar.isEmpty() && miktar != u"0";
+            return m_bekleyenKayit
+                   || (!m_btnStokKaydet->isHidden() && m_btnStokKaydet->isEnabled() && UrunKodu() > 0
+                       && !miktar.isEmpty() && miktar != u"0");
         },
         [this] {
+            if (!bekleyenKayittanVazgec())
+                return;
             m_edStokMiktar->setText(QStringLiteral("0"));
             m_sTxtTutari->setText(StokSifirTutarMetni());
             m_labKisiSiraNo->setText(QStringLiteral("0"));
@@ -482,6 +486,27 @@ void TfrmStokIslemRapor::bekleyenKaydaBak()
         kayitBitti(cari);
     else
         StokListesiYenile();
+}
+
+bool TfrmStokIslemRapor::bekleyenKayittanVazgec()
+{
+    if (!m_bekleyenKayit)
+        return true;
+    const TKayitSonu sonu = BelirsizKaydaBak([&] {
+        return StokHareketiKayitli(m_ana.SqlTemp(), m_bekleyenKayit->girdi, m_bekleyenKayit->islemNo);
+    });
+    if (sonu == TKayitSonu::Bilinmiyor
+        && pui::messageBox(BelirsizKayittanVazgecmeSorusu(), BelirsizKayitBasligi(),
+                           pui::MbYesNo | pui::MbIconQuestion | pui::MbDefButton2, this)
+               != pui::IdYes)
+        return false;
+    const bool cari = m_bekleyenKayit->cari;
+    m_bekleyenKayit.reset();
+    if (sonu == TKayitSonu::Kaydedildi) {
+        pui::messageBox(BelirsizKayitMetni(sonu), BelirsizKayitBasligi(), pui::MbIconInformation, this);
+        kayitBitti(cari);
+    }
+    return true;
 }
 
 void TfrmStokIslemRapor::btnListeYazdirClick()

@@ -105,6 +105,10 @@ private:
     // Asks the database about the save whose outcome is unknown and tells the clerk: stored,
     // the save is done; not stored, the entry waits for its Kaydet; out of reach, unknown still.
     void bekleyenKaydaBak();
+    // Letting the entry go asks this first. With a save whose outcome is unknown it looks:
+    // stored, the save is done as above; not stored, the save is dropped; still unknown, the
+    // clerk is asked, and "Hayır" keeps the entry and the save (false). True when it may go.
+    bool bekleyenKayittanVazgec();
     // After a save: the list again, the save button off until something changes.
     void kayitBitti(bool cari);
     const TStokUrunu *seciliUrun() const;

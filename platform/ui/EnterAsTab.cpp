@@ -49,8 +49,9 @@ public:
             return true;
         if (!m_edit.mayClose())
             return false;
+        // Cancelling may itself ask the user, who can still keep the edit.
         m_edit.cancel();
-        return true;
+        return !m_edit.active();
     }
 
     bool eventFilter(QObject *watched, QEvent *event) override

@@ -36,20 +36,21 @@ bool refusesKey(const QEvent *event, bool (*accepts)(QChar));
 struct EditInProgress
 {
     std::function<bool()> active;    // an edit is in progress
-    std::function<void()> cancel;    // cancels it
+    std::function<void()> cancel;    // cancels it (or leaves it active: the user kept it)
     std::function<bool()> mayClose;  // asked before closing with an edit in progress
 };
 
 // Escape cancels the edit in progress and the window stays open (a dialog would close and
 // lose it); closing the window while an edit is in progress asks `mayClose` first: false
-// keeps the window and the edit, true cancels the edit and closes. Without an edit, Escape
-// and closing behave as usual. The filter is owned by `window`. A dialog that ends without
-// a close event (reject, accept, done: its own buttons) is guarded by GuardedDialog; a
-// window's own "exit" that only hides it asks mayLeaveEdit first.
+// keeps the window and the edit, true cancels the edit and closes, unless the edit is still
+// in progress after `cancel` (cancelling asked the user, who kept it). Without an edit,
+// Escape and closing behave as usual. The filter is owned by `window`. A dialog that ends
+// without a close event (reject, accept, done: its own buttons) is guarded by GuardedDialog;
+// a window's own "exit" that only hides it asks mayLeaveEdit first.
 void guardEditInProgress(QWidget *window, EditInProgress edit);
 
 // True when `window` may be left: no guarded edit is in progress, or the user agreed to
-// leave it (`mayClose`), in which case the edit has been cancelled.
+// leave it (`mayClose`) and the edit has been cancelled.
 bool mayLeaveEdit(QWidget *window);
 
 // A dialog whose every way out (reject, accept, done, so its own buttons, Escape and the

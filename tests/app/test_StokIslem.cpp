@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 
 using namespace platform::db;
 namespace pui = platform::ui;
@@ -1006,5 +1007,123 @@ TEST_P(StokTest, ASaveWhoseOutcomeIsUnknownIsLookedForBeforeItIsSentAgain)
         EXPECT_EQ(count(QStringLiteral("KISI_HAREKET")), movements);
         EXPECT_FALSE(m_form->btnStokKaydet()->isEnabled());
         EXPECT_EQ(labelText("LabListelenen"), ListelenenMetni(stored));
+    }
+}
+
+// A line whose COMMIT lost the server, which then stays out of reach: the outcome is unknown.
+// Every way of letting the entry go looks for the save first (another product chosen keeps
+// the save, so closing still asks). The server still away, the clerk is asked: "Hayır"
+// keeps the entry and the save (its Kaydet looks again and sends nothing), "Evet" lets it
+// go. The server back: a stored line is reported and listed once, nothing is sent again; one
+// not stored goes without a word.
+TEST_P(StokTest, LettingGoAnEntryWhoseSaveIsUnknownLooksForTheSaveFirst)
+{
+    if (!isPostgres())
+        GTEST_SKIP() << "a server connection";
+    using Drop = testdb::DroppingProxy::Drop;
+    testdb::DroppingProxy proxy(m_db->params().port);
+    m_ana->ConnKorvadenMdb().open(proxy.through(m_db->params()));
+    const QByteArray insert = "INSERT INTO URUN_HAREKET";
+
+    const struct Way
+    {
+        const char *name;
+        std::function<void()> letGo;
+        bool asksFirst = false;     // "Kaydedilmemiş Bilgi" comes first
+        bool otherProduct = false;  // another product chosen first takes the quantity away
+    } ways[] = {
+        {"Escape", [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }},
+        {"the window's close", [&] { m_form->close(); }, true},
+        {"another product, then the window's close", [&] { m_form->close(); }, true, true},
+    };
+    enum class Server { Away, Stored, NotStored };
+    const struct Outcome
+    {
+        const char *name;
+        Server server;
+        Drop drop;
+    } outcomes[] = {
+        {"the server still away", Server::Away, Drop::AfterAnswer},
+        {"the server back, the save stored", Server::Stored, Drop::AfterAnswer},
+        {"the server back, the save not stored", Server::NotStored, Drop::BeforeServer},
+    };
+    const auto shown = [&](const QString &text) {
+        return std::count_if(m_dialogs.messages.begin(), m_dialogs.messages.end(),
+                             [&](const pui::MessageRequest &m) { return m.text == text; });
+    };
+    const QString guard = t(u"Lütfen Dikkat! Kaydedilmemiş Bilgi (ler) Var. Kaydetmeden Çıkmak İstiyor musunuz?");
+
+    int stored = 0;
+    for (const Way &w : ways) {
+        for (const Outcome &o : outcomes) {
+            SCOPED_TRACE(std::string(w.name) + ", " + o.name);
+            open(TfrmStokIslemRapor::KayitModu());
+            QApplication::setActiveWindow(m_form.get());
+            chooseProduct(QStringLiteral("Ekmek"));
+            typeQuantity(QStringLiteral("5"));
+            QLineEdit *miktar = m_form->edStokMiktar();
+
+            const int sentBefore = proxy.sent(insert);
+            proxy.arm("COMMIT", o.drop);
+            proxy.setRefusing(true);
+            m_dialogs.messages.clear();
+            QTest::mouseClick(m_form->btnStokKaydet(), Qt::LeftButton);
+            ASSERT_TRUE(proxy.fired());
+            ASSERT_EQ(m_dialogs.messages.size(), 1u);
+            ASSERT_EQ(m_dialogs.messages[0].text, BelirsizKayitMetni(TKayitSonu::Bilinmiyor));
+            if (o.drop == Drop::AfterAnswer)
+                ++stored;
+
+            if (w.otherProduct) {
+                QTest::keyClick(m_form->CmBoxUrunler(), Qt::Key_Down);
+                ASSERT_NE(m_form->CmBoxUrunler()->currentText(), QStringLiteral("Ekmek"));
+                ASSERT_EQ(miktar->text(), QStringLiteral("0"));
+            }
+            const auto letGo = [&](std::initializer_list<int> answers) {
+                m_dialogs.messages.clear();
+                if (w.asksFirst)
+                    m_dialogs.messageAnswers.push_back(pui::IdYes);
+                m_dialogs.messageAnswers.insert(m_dialogs.messageAnswers.end(), answers);
+                w.letGo();
+                m_dialogs.messageAnswers.clear();
+                EXPECT_EQ(shown(guard), w.asksFirst ? 1 : 0);
+            };
+            if (o.server == Server::Away) {
+                letGo({pui::IdNo});
+                ASSERT_EQ(shown(BelirsizKayittanVazgecmeSorusu()), 1);
+                const auto question = std::find_if(m_dialogs.messages.begin(), m_dialogs.messages.end(),
+                                                   [](const pui::MessageRequest &m) {
+                                                       return m.text == BelirsizKayittanVazgecmeSorusu();
+                                                   });
+                EXPECT_EQ(question->title, BelirsizKayitBasligi());
+                EXPECT_EQ(question->flags, 292);  // Evet/Hayır, Hayır first
+                EXPECT_TRUE(m_form->isVisible());
+                EXPECT_EQ(miktar->text(), w.otherProduct ? QStringLiteral("0") : QStringLiteral("5"));
+                // The save is kept: its Kaydet looks again and sends nothing.
+                m_dialogs.messages.clear();
+                QTest::mouseClick(m_form->btnStokKaydet(), Qt::LeftButton);
+                ASSERT_EQ(m_dialogs.messages.size(), 1u);
+                EXPECT_EQ(m_dialogs.messages[0].text, BelirsizKayitMetni(TKayitSonu::Bilinmiyor));
+                letGo({pui::IdYes});
+                EXPECT_EQ(shown(BelirsizKayittanVazgecmeSorusu()), 1);
+                proxy.setRefusing(false);
+            } else {
+                proxy.setRefusing(false);
+                letGo({});
+                const bool found = o.server == Server::Stored;
+                EXPECT_EQ(shown(BelirsizKayitMetni(TKayitSonu::Kaydedildi)), found ? 1 : 0);
+                EXPECT_EQ(m_dialogs.messages.size(), (w.asksFirst ? 1u : 0u) + (found ? 1u : 0u));
+                if (found) {
+                    EXPECT_EQ(m_dialogs.messages.back().title, BelirsizKayitBasligi());
+                    if (!w.otherProduct) {
+                        EXPECT_EQ(labelText("LabListelenen"), ListelenenMetni(stored));
+                    }
+                }
+            }
+            EXPECT_EQ(proxy.sent(insert) - sentBefore, 1);
+            EXPECT_EQ(count(QStringLiteral("URUN_HAREKET")), stored);
+            EXPECT_EQ(m_form->isVisible(), !w.asksFirst);
+            EXPECT_EQ(miktar->text(), QStringLiteral("0"));
+        }
     }
 }

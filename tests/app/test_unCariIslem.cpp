@@ -958,6 +958,156 @@ TEST_P(CariIslemTest, ASaveWhoseCommitLosesTheServerTellsTheTruthAndIsNeverSentT
     EXPECT_EQ(m_form->KayitDurumu(), QStringLiteral("Gozat"));
 }
 
+// A payment whose COMMIT lost the server, which then stays out of reach: the outcome is
+// unknown and the entry stays. Every way of letting the entry go looks for the save first.
+// The server still away, the clerk is asked: "Hayır" keeps the entry and the save (its
+// Kaydet looks again and sends nothing), "Evet" lets it go. The server back: a stored save
+// is reported and listed once, nothing is sent again; one not stored goes without a word.
+TEST_P(CariIslemTest, LettingGoAnEntryWhoseSaveIsUnknownLooksForTheSaveFirst)
+{
+    if (!isPostgres())
+        GTEST_SKIP() << "a server connection";
+    namespace pui = platform::ui;
+    using Drop = testdb::DroppingProxy::Drop;
+    testdb::DroppingProxy proxy(m_db->params().port);
+    m_ana->ConnKorvadenMdb().open(proxy.through(m_db->params()));
+    const QByteArray insert = "INSERT INTO KISI_HAREKET";
+    const QDate today = QDate::currentDate();
+    const QDate day(today.year(), today.month(), 14);
+    const auto button = [&](const char *name) { return m_form->Dugme(QString::fromLatin1(name)); };
+    bool away = false;
+    const auto setAway = [&](bool a) {
+        away = a;
+        proxy.setRefusing(a);
+    };
+
+    const struct Way
+    {
+        const char *name;
+        std::function<void()> letGo;
+        bool asksFirst = false;  // "Kaydedilmemiş Bilgi" comes first
+        bool newEntry = false;   // a new entry takes its place
+        bool nextDay = false;    // the screen shows the next day
+        bool leaves = false;     // the window closes
+    } ways[] = {
+        {"Vazgeç", [&] { click(button("btnCariVazgec")); }},
+        // Ekle waits for Tazele, which lists from the server; it may go away again at once.
+        {"Ekle after Tazele",
+         [&] {
+             const bool wasAway = away;
+             setAway(false);
+             click(button("btnCariTazele"));
+             if (wasAway) {
+                 proxy.arm("SELECT", Drop::BeforeServer);
+                 setAway(true);
+             }
+             click(button("btnCariEkle"));
+         },
+         false, true},
+        {"Escape", [&] { press(Qt::Key_Escape); }},
+        {"Çıkış", [&] { click(button("btnCariCikis")); }, true, false, false, true},
+        {"the next day in the date box", [&] { QTest::keyClick(m_form->dtpCariTarih(), Qt::Key_Up); }, false,
+         false, true},
+    };
+    enum class Server { Away, Stored, NotStored };
+    const struct Outcome
+    {
+        const char *name;
+        Server server;
+        Drop drop;
+    } outcomes[] = {
+        {"the server still away", Server::Away, Drop::AfterAnswer},
+        {"the server back, the save stored", Server::Stored, Drop::AfterAnswer},
+        {"the server back, the save not stored", Server::NotStored, Drop::BeforeServer},
+    };
+    const auto shown = [&](const QString &text) {
+        return std::count_if(m_dialogs.messages.begin(), m_dialogs.messages.end(),
+                             [&](const pui::MessageRequest &m) { return m.text == text; });
+    };
+    const QString guard = t(u"Lütfen Dikkat! Kaydedilmemiş Bilgi (ler) Var. Kaydetmeden Çıkmak İstiyor musunuz?");
+
+    int stored = 0;
+    for (const Way &w : ways) {
+        for (const Outcome &o : outcomes) {
+            SCOPED_TRACE(std::string(w.name) + ", " + o.name);
+            if (!m_form->isVisible())
+                m_form->show();
+            QApplication::setActiveWindow(m_form.get());
+            m_form->dtpCariTarih()->setDate(day);
+            click(button("btnCariEkle"));
+            m_picker->picks.push_back(2);
+            clickKind(itMusteriOdemesi);
+            click(box("edCariTutari"));
+            erase();
+            type(QStringLiteral("20"));
+
+            const int sentBefore = proxy.sent(insert);
+            proxy.arm("COMMIT", o.drop);
+            setAway(true);
+            m_dialogs.messages.clear();
+            click(button("btnCariKaydet"));
+            ASSERT_TRUE(proxy.fired());
+            ASSERT_EQ(m_dialogs.messages.size(), 1u);
+            ASSERT_EQ(m_dialogs.messages[0].text, BelirsizKayitMetni(TKayitSonu::Bilinmiyor));
+            ASSERT_EQ(m_form->KayitDurumu(), QStringLiteral("Ekle"));
+            if (o.drop == Drop::AfterAnswer)
+                stored += 2;  // the payment and its till row
+
+            const auto letGo = [&](std::initializer_list<int> answers) {
+                m_dialogs.messages.clear();
+                if (w.asksFirst)
+                    m_dialogs.messageAnswers.push_back(pui::IdYes);
+                m_dialogs.messageAnswers.insert(m_dialogs.messageAnswers.end(), answers);
+                w.letGo();
+                m_dialogs.messageAnswers.clear();
+                EXPECT_EQ(shown(guard), w.asksFirst ? 1 : 0);
+            };
+            if (o.server == Server::Away) {
+                letGo({pui::IdNo});
+                ASSERT_EQ(shown(BelirsizKayittanVazgecmeSorusu()), 1);
+                const auto question = std::find_if(m_dialogs.messages.begin(), m_dialogs.messages.end(),
+                                                   [](const pui::MessageRequest &m) {
+                                                       return m.text == BelirsizKayittanVazgecmeSorusu();
+                                                   });
+                EXPECT_EQ(question->title, BelirsizKayitBasligi());
+                EXPECT_EQ(question->flags, 292);  // Evet/Hayır, Hayır first
+                EXPECT_TRUE(m_form->isVisible());
+                EXPECT_EQ(m_form->KayitDurumu(), QStringLiteral("Ekle"));
+                EXPECT_EQ(m_form->IslemTipi(), int(itMusteriOdemesi));
+                EXPECT_EQ(box("edCariTutari")->text().trimmed(), QStringLiteral("20"));
+                EXPECT_EQ(m_form->dtpCariTarih()->date(), day);
+                // The save is kept: its Kaydet looks again and sends nothing.
+                m_dialogs.messages.clear();
+                click(button("btnCariKaydet"));
+                ASSERT_EQ(m_dialogs.messages.size(), 1u);
+                EXPECT_EQ(m_dialogs.messages[0].text, BelirsizKayitMetni(TKayitSonu::Bilinmiyor));
+                letGo({pui::IdYes});
+                EXPECT_EQ(shown(BelirsizKayittanVazgecmeSorusu()), 1);
+                setAway(false);
+            } else {
+                setAway(false);
+                letGo({});
+                const bool found = o.server == Server::Stored;
+                EXPECT_EQ(shown(BelirsizKayitMetni(TKayitSonu::Kaydedildi)), found ? 1 : 0);
+                EXPECT_EQ(m_dialogs.messages.size(), (w.asksFirst ? 1u : 0u) + (found ? 1u : 0u));
+                if (found) {
+                    EXPECT_EQ(m_dialogs.messages.back().title, BelirsizKayitBasligi());
+                    EXPECT_EQ(m_form->Liste().KayitSayisi(), w.nextDay ? 0 : stored);
+                }
+            }
+            EXPECT_EQ(proxy.sent(insert) - sentBefore, 2);
+            EXPECT_EQ(rows(QStringLiteral("KISI_HAREKET")), stored);
+            EXPECT_EQ(m_form->isVisible(), !w.leaves);
+            EXPECT_EQ(m_form->KayitDurumu(), w.newEntry ? QStringLiteral("Ekle") : QString());
+            EXPECT_EQ(m_form->IslemTipi(), -1);
+            EXPECT_EQ(box("edCariTutari")->text(), QStringLiteral("0"));
+            EXPECT_EQ(m_form->dtpCariTarih()->date(), w.nextDay ? day.addDays(1) : day);
+            if (w.newEntry)
+                click(button("btnCariVazgec"));
+        }
+    }
+}
+
 // The same on a real server whose COMMIT is cut off while it waits on the server: in a
 // deferred trigger (before the commit record: not stored) or for a synchronous standby that
 // never answers (after the commit record: stored, as the server finds on recovery). The

@@ -172,16 +172,17 @@ TEST_F(UiTest, FiltersGoWhereTheKeysAndTheFocusReallyArrive)
 
 TEST_F(UiTest, EscapeCancelsTheEditInProgressAndClosingWithOneAsksFirst)
 {
-    QDialog dialog;
+    GuardedDialog dialog;
     auto *edit = new QLineEdit(&dialog);
     new QVBoxLayout(&dialog);
     dialog.layout()->addWidget(edit);
     bool editing = true;
     bool mayClose = false;
+    bool keptOnCancel = false;  // cancelling asked the user, who kept the edit
     int cancels = 0;
     guardEditInProgress(&dialog, {[&] { return editing; },
                                   [&] {
-                                      editing = false;
+                                      editing = keptOnCancel;
                                       ++cancels;
                                   },
                                   [&] { return mayClose; }});
@@ -206,9 +207,17 @@ TEST_F(UiTest, EscapeCancelsTheEditInProgressAndClosingWithOneAsksFirst)
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_TRUE(editing);
     mayClose = true;
+    keptOnCancel = true;
+    EXPECT_FALSE(dialog.close());  // the edit outlived its cancel: the window stays
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(cancels, 2);
+    dialog.reject();  // a dialog's own way out too
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(cancels, 3);
+    keptOnCancel = false;
     EXPECT_TRUE(dialog.close());
     EXPECT_FALSE(dialog.isVisible());
-    EXPECT_EQ(cancels, 2);
+    EXPECT_EQ(cancels, 4);
 }
 
 TEST_F(UiTest, QtBoxShowsTurkishButtonsAndReturnsTheClickedOne)
