@@ -15,6 +15,7 @@
 #include "report/BRPrntr.h"
 #include "tests/app/SeciciFixture.h"
 #include "tests/app/TanitimFixture.h"
+#include "tests/app/UnknownSaveCases.h"
 #include "tests/platform/db/DroppingProxy.h"
 
 #include <QAction>
@@ -1036,26 +1037,12 @@ TEST_P(StokTest, LettingGoAnEntryWhoseSaveIsUnknownLooksForTheSaveFirst)
         {"the window's close", [&] { m_form->close(); }, true},
         {"another product, then the window's close", [&] { m_form->close(); }, true, true},
     };
-    enum class Server { Away, Stored, NotStored };
-    const struct Outcome
-    {
-        const char *name;
-        Server server;
-        Drop drop;
-    } outcomes[] = {
-        {"the server still away", Server::Away, Drop::AfterAnswer},
-        {"the server back, the save stored", Server::Stored, Drop::AfterAnswer},
-        {"the server back, the save not stored", Server::NotStored, Drop::BeforeServer},
-    };
-    const auto shown = [&](const QString &text) {
-        return std::count_if(m_dialogs.messages.begin(), m_dialogs.messages.end(),
-                             [&](const pui::MessageRequest &m) { return m.text == text; });
-    };
-    const QString guard = t(u"Lütfen Dikkat! Kaydedilmemiş Bilgi (ler) Var. Kaydetmeden Çıkmak İstiyor musunuz?");
+    using unknownsave::Server;
+    const auto shown = [&](const QString &text) { return unknownsave::shown(m_dialogs, text); };
 
     int stored = 0;
     for (const Way &w : ways) {
-        for (const Outcome &o : outcomes) {
+        for (const unknownsave::Outcome &o : unknownsave::kOutcomes) {
             SCOPED_TRACE(std::string(w.name) + ", " + o.name);
             open(TfrmStokIslemRapor::KayitModu());
             QApplication::setActiveWindow(m_form.get());
@@ -1080,23 +1067,11 @@ TEST_P(StokTest, LettingGoAnEntryWhoseSaveIsUnknownLooksForTheSaveFirst)
                 ASSERT_EQ(miktar->text(), QStringLiteral("0"));
             }
             const auto letGo = [&](std::initializer_list<int> answers) {
-                m_dialogs.messages.clear();
-                if (w.asksFirst)
-                    m_dialogs.messageAnswers.push_back(pui::IdYes);
-                m_dialogs.messageAnswers.insert(m_dialogs.messageAnswers.end(), answers);
-                w.letGo();
-                m_dialogs.messageAnswers.clear();
-                EXPECT_EQ(shown(guard), w.asksFirst ? 1 : 0);
+                unknownsave::letGo(m_dialogs, w.letGo, w.asksFirst, answers);
             };
             if (o.server == Server::Away) {
                 letGo({pui::IdNo});
-                ASSERT_EQ(shown(BelirsizKayittanVazgecmeSorusu()), 1);
-                const auto question = std::find_if(m_dialogs.messages.begin(), m_dialogs.messages.end(),
-                                                   [](const pui::MessageRequest &m) {
-                                                       return m.text == BelirsizKayittanVazgecmeSorusu();
-                                                   });
-                EXPECT_EQ(question->title, BelirsizKayitBasligi());
-                EXPECT_EQ(question->flags, 292);  // Evet/Hayır, Hayır first
+                ASSERT_NO_FATAL_FAILURE(unknownsave::expectQuestion(m_dialogs));
                 EXPECT_TRUE(m_form->isVisible());
                 EXPECT_EQ(miktar->text(), w.otherProduct ? QStringLiteral("0") : QStringLiteral("5"));
                 // The save is kept: its Kaydet looks again and sends nothing.

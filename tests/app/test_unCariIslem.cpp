@@ -10,6 +10,7 @@
 #include "platform/ui/ErrorBox.h"
 #include "tests/app/SeciciFixture.h"
 #include "tests/app/TanitimFixture.h"
+#include "tests/app/UnknownSaveCases.h"
 #include "tests/platform/db/DroppingProxy.h"
 #include "tests/platform/db/PrivateServer.h"
 
@@ -1009,26 +1010,12 @@ TEST_P(CariIslemTest, LettingGoAnEntryWhoseSaveIsUnknownLooksForTheSaveFirst)
         {"the next day in the date box", [&] { QTest::keyClick(m_form->dtpCariTarih(), Qt::Key_Up); }, false,
          false, true},
     };
-    enum class Server { Away, Stored, NotStored };
-    const struct Outcome
-    {
-        const char *name;
-        Server server;
-        Drop drop;
-    } outcomes[] = {
-        {"the server still away", Server::Away, Drop::AfterAnswer},
-        {"the server back, the save stored", Server::Stored, Drop::AfterAnswer},
-        {"the server back, the save not stored", Server::NotStored, Drop::BeforeServer},
-    };
-    const auto shown = [&](const QString &text) {
-        return std::count_if(m_dialogs.messages.begin(), m_dialogs.messages.end(),
-                             [&](const pui::MessageRequest &m) { return m.text == text; });
-    };
-    const QString guard = t(u"Lütfen Dikkat! Kaydedilmemiş Bilgi (ler) Var. Kaydetmeden Çıkmak İstiyor musunuz?");
+    using unknownsave::Server;
+    const auto shown = [&](const QString &text) { return unknownsave::shown(m_dialogs, text); };
 
     int stored = 0;
     for (const Way &w : ways) {
-        for (const Outcome &o : outcomes) {
+        for (const unknownsave::Outcome &o : unknownsave::kOutcomes) {
             SCOPED_TRACE(std::string(w.name) + ", " + o.name);
             if (!m_form->isVisible())
                 m_form->show();
@@ -1054,23 +1041,11 @@ TEST_P(CariIslemTest, LettingGoAnEntryWhoseSaveIsUnknownLooksForTheSaveFirst)
                 stored += 2;  // the payment and its till row
 
             const auto letGo = [&](std::initializer_list<int> answers) {
-                m_dialogs.messages.clear();
-                if (w.asksFirst)
-                    m_dialogs.messageAnswers.push_back(pui::IdYes);
-                m_dialogs.messageAnswers.insert(m_dialogs.messageAnswers.end(), answers);
-                w.letGo();
-                m_dialogs.messageAnswers.clear();
-                EXPECT_EQ(shown(guard), w.asksFirst ? 1 : 0);
+                unknownsave::letGo(m_dialogs, w.letGo, w.asksFirst, answers);
             };
             if (o.server == Server::Away) {
                 letGo({pui::IdNo});
-                ASSERT_EQ(shown(BelirsizKayittanVazgecmeSorusu()), 1);
-                const auto question = std::find_if(m_dialogs.messages.begin(), m_dialogs.messages.end(),
-                                                   [](const pui::MessageRequest &m) {
-                                                       return m.text == BelirsizKayittanVazgecmeSorusu();
-                                                   });
-                EXPECT_EQ(question->title, BelirsizKayitBasligi());
-                EXPECT_EQ(question->flags, 292);  // Evet/Hayır, Hayır first
+                ASSERT_NO_FATAL_FAILURE(unknownsave::expectQuestion(m_dialogs));
                 EXPECT_TRUE(m_form->isVisible());
                 EXPECT_EQ(m_form->KayitDurumu(), QStringLiteral("Ekle"));
                 EXPECT_EQ(m_form->IslemTipi(), int(itMusteriOdemesi));
