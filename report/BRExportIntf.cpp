@@ -14,9 +14,18 @@ QString TBRExportFilter::FileExtension() const { return {}; }
 QString TBRExportFilter::FilterName() const { return QStringLiteral("Abstract filter"); }
 QString TBRExportFilter::Vendor() const { return QStringLiteral("Korvaden"); }
 bool TBRExportFilter::FullPageHeight() const { return false; }
-void TBRExportFilter::Start(int, int, const platform::gdi::Font &) { m_active = true; }
+void TBRExportFilter::Start(int, int, const platform::gdi::Font &)
+{
+    m_active = true;
+    m_discarded = false;
+}
 void TBRExportFilter::EndPage() {}
 void TBRExportFilter::Finish() { m_active = false; }
+void TBRExportFilter::Discard()
+{
+    m_active = false;
+    m_discarded = true;
+}
 void TBRExportFilter::NewPage() {}
 void TBRExportFilter::AcceptGraphic(long double, long double, TBRPrintable *) {}
 void TBRExportFilter::AcceptBand(TBRBand *, long double, long double, long double) {}

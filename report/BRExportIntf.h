@@ -38,6 +38,9 @@ public:
     virtual void Start(int paperWidth, int paperHeight, const platform::gdi::Font &font);
     virtual void EndPage();
     virtual void Finish();
+    // The run was stopped before its end: what was written so far is dropped, and the files
+    // of the export (new or old) stay as they were before it began. Not called after Finish.
+    virtual void Discard();
     virtual void NewPage();
     virtual void AcceptGraphic(long double x, long double y, TBRPrintable *control);
     virtual void AcceptBand(TBRBand *band, long double x, long double y, long double height);
@@ -46,6 +49,8 @@ public:
                          const QString &text);
 
     bool Active() const { return m_active; }
+    // The export was stopped and nothing of it was kept.
+    bool Discarded() const { return m_discarded; }
     QString FileName() const { return m_fileName; }
     // The exporting report and its printer object; not owned, set by the report.
     TBRPrinter *Printer() const { return m_printer; }
@@ -58,6 +63,7 @@ protected:
 
 private:
     bool m_active = false;
+    bool m_discarded = false;
     QString m_fileName;
     TBRPrinter *m_printer = nullptr;
     TCustomBandRep *m_owner = nullptr;

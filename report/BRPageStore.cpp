@@ -26,6 +26,9 @@ namespace
 
 constexpr qint64 kMaxOffset = std::numeric_limits<std::int32_t>::max();
 constexpr qint64 kCopyBlock = 10240;
+// The bytes that tell a stored-report file: its header, and where an older, shorter header
+// puts the signature of the first page image (see headerSizeOf).
+constexpr qint64 kHeadBytes = 177;
 // Page number, NextOffset and the trailing RecordStart around each payload.
 constexpr qint64 kRecordOverhead = 12;
 // The first word of every stored-report header.
@@ -72,19 +75,30 @@ EBRError notStoredReport(const QString &detail)
     return EBRError(QStringLiteral("Bu bir rapor dosyası değil: %1.").arg(detail));
 }
 
-// The header size of a stored-report stream: an uncompressed first page puts the EMF
-// signature 40 bytes into its payload, which lies at 172 behind the older 124-byte header.
-int probeHeaderSize(TBRStream &stream, qint64 size)
+// The header size of a stored-report file of size bytes that begins with head (its first
+// kHeadBytes, or all of a shorter file): an uncompressed first page puts the EMF signature
+// 40 bytes into its payload, which lies at 172 behind the older 124-byte header.
+int headerSizeOf(qint64 size, const QByteArray &head)
 {
-    if (size < 177)
+    if (size < kHeadBytes || head.size() < kHeadBytes)
         return TBRPageList::HeaderSize;
-    const qint64 saved = stream.Position();
-    char sig[4];
-    stream.Seek(173, TBRStream::Origin::Beginning);
-    stream.ReadBuffer(sig, 4);
-    stream.Seek(saved, TBRStream::Origin::Beginning);
-    const bool old = sig[0] == 'E' && sig[1] == 'M' && sig[2] == 'F' && sig[3] == '\0';
+    const bool old = head.mid(173, 4) == QByteArray("EMF\0", 4);
     return old ? TBRPageList::OldHeaderSize : TBRPageList::HeaderSize;
+}
+
+// Judges a file by its size and first bytes: refuses one too large for the format's 32-bit
+// offsets, one shorter than its header and one without the format word. Returns the header
+// size.
+int checkStoredHead(qint64 size, const QByteArray &head)
+{
+    if (size > kMaxOffset)
+        throw corruptFile(QStringLiteral("dosya 2 GB'tan büyük"));
+    const int headerSize = headerSizeOf(size, head);
+    if (size < headerSize || head.size() < headerSize)
+        throw notStoredReport(QStringLiteral("dosya, başlığından kısa"));
+    if (qFromLittleEndian<quint16>(head.constData()) != kFormatWord)
+        throw notStoredReport(QStringLiteral("başlığı biçim sözcüğüyle başlamıyor"));
+    return headerSize;
 }
 
 // Checks that the bytes are one whole page image: a valid header, records that lie inside
@@ -141,17 +155,10 @@ LoadedPages scanStoredFile(TBRStream &stream)
 {
     LoadedPages pages;
     const qint64 size = stream.Size();
-    if (size > kMaxOffset)
-        throw corruptFile(QStringLiteral("dosya 2 GB'tan büyük"));
-    const int headerSize = probeHeaderSize(stream, size);
-    if (size < headerSize)
-        throw notStoredReport(QStringLiteral("dosya, başlığından kısa"));
-
-    QByteArray header(headerSize, Qt::Uninitialized);
+    QByteArray header(int(std::min(size, kHeadBytes)), Qt::Uninitialized);
     stream.Seek(0, TBRStream::Origin::Beginning);
-    stream.ReadBuffer(header.data(), headerSize);
-    if (qFromLittleEndian<quint16>(header.constData()) != kFormatWord)
-        throw notStoredReport(QStringLiteral("başlığı biçim sözcüğüyle başlamıyor"));
+    stream.ReadBuffer(header.data(), header.size());
+    const int headerSize = checkStoredHead(size, header);
     const bool old = headerSize == TBRPageList::OldHeaderSize;
     const std::int32_t pageCount = qFromLittleEndian<std::int32_t>(header.constData() + 8);
     pages.compressed = header.at(old ? 21 : 25) != 0;
@@ -194,39 +201,66 @@ TBRStream::TBRStream(std::int32_t memoryLimit)
 
 TBRStream::~TBRStream() = default;
 
-std::unique_ptr<TBRStream> TBRStream::CreateFromFile(const QString &fileName)
+std::unique_ptr<TBRStream> TBRStream::CreateFromFile(const QString &fileName, const FileCheck &check)
 {
     // Opened without blocking and checked to be a regular file, so that a pipe or a device
     // given as a file name cannot hang the reader.
     const QByteArray path = QFile::encodeName(fileName);
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        throw EBRError(cannotOpen(fileName, platform::sys::OutputFiles::reason(errno)));
+    struct Descriptor {
+        int fd;
+        ~Descriptor()
+        {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    } file{::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+    const auto failed = [&fileName](int error) {
+        return EBRError(cannotOpen(fileName, platform::sys::OutputFiles::reason(error)));
+    };
+    if (file.fd < 0)
+        throw failed(errno);
     struct stat info {
     };
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
+    if (::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode))
         throw EBRError(cannotOpen(fileName, QStringLiteral("Bu bir dosya değil")));
+    ::fcntl(file.fd, F_SETFL, ::fcntl(file.fd, F_GETFL) & ~O_NONBLOCK);
+    // Reads up to count bytes at the file position; raises EBRError with the system's reason.
+    const auto readSome = [&](char *into, qint64 count) {
+        for (;;) {
+            const ssize_t n = ::read(file.fd, into, std::size_t(count));
+            if (n >= 0)
+                return qint64(n);
+            if (errno != EINTR)
+                throw failed(errno);
+        }
+    };
+    // The size and the first bytes are judged before anything is copied.
+    const qint64 size = info.st_size;
+    std::vector<char> block(1 << 16);
+    if (check) {
+        QByteArray head;
+        while (head.size() < std::min<qint64>(size, kHeadBytes)) {
+            const qint64 n = readSome(block.data(), std::min<qint64>(size, kHeadBytes) - head.size());
+            if (n == 0)
+                break;
+            head.append(block.data(), n);
+        }
+        check(size, head);
+        if (::lseek(file.fd, 0, SEEK_SET) != 0)
+            throw failed(errno);
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     // The stream holds a copy of the file as it was when loaded: whatever is later done to
     // the file on disk, the pages shown, printed and saved are the ones that were loaded.
+    // Only the bytes the file had when it was judged are copied: a file that grows meanwhile
+    // is not followed.
     auto stream = std::make_unique<TBRStream>();
-    std::vector<char> block(1 << 16);
-    for (;;) {
-        const ssize_t n = ::read(fd, block.data(), block.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int error = errno;
-            ::close(fd);
-            throw EBRError(cannotOpen(fileName, platform::sys::OutputFiles::reason(error)));
-        }
+    for (qint64 left = size; left > 0;) {
+        const qint64 n = readSome(block.data(), std::min<qint64>(left, qint64(block.size())));
         if (n == 0)
             break;
         stream->WriteBuffer(block.data(), n);
+        left -= n;
     }
-    ::close(fd);
     stream->Seek(0, Origin::Beginning);
     return stream;
 }
@@ -353,17 +387,20 @@ void TBRStream::Truncate(qint64 size)
         throw EBRError(withReason(QStringLiteral("Rapor sayfaları saklanamadı"), errno));
 }
 
-void TBRStream::SaveToStream(QIODevice &destination)
+bool TBRStream::SaveToStream(QIODevice &destination, const std::function<bool()> &goOn)
 {
     std::lock_guard guard(m_lock);
-    Seek(0, Origin::Beginning);
     QByteArray block(kCopyBlock, Qt::Uninitialized);
-    for (;;) {
+    // Each block is read from its own place: goOn may read pages of the stream meanwhile.
+    for (qint64 at = 0;; at += block.size()) {
+        Seek(at, Origin::Beginning);
         const qint64 n = Read(block.data(), kCopyBlock);
         if (n == 0)
-            break;
+            return true;
         if (destination.write(block.constData(), n) != n)
             throw EBRError(QStringLiteral("Rapor sayfaları yazılamadı: %1.").arg(destination.errorString()));
+        if (goOn && !goOn())
+            return false;
     }
 }
 
@@ -509,7 +546,7 @@ void TBRPageList::Finish()
         writeFileHeader();
 }
 
-void TBRPageList::SaveToFile(const QString &fileName)
+bool TBRPageList::SaveToFile(const QString &fileName, const std::function<bool()> &goOn)
 {
     std::lock_guard guard(m_lock);
     if (!m_stream)
@@ -522,18 +559,28 @@ void TBRPageList::SaveToFile(const QString &fileName)
     if (!file)
         throw EBRError(platform::sys::OutputFiles::cannotCreate(fileName, error));
     try {
-        m_stream->SaveToStream(*file);
+        if (!m_stream->SaveToStream(*file, goOn))
+            return false; // files drops what was written
     } catch (const EBRError &e) {
         const QString reason = file->errorString();
         throw EBRError(platform::sys::OutputFiles::cannotWrite(fileName, reason.isEmpty() ? e.message() : reason));
     }
     if (!files.commit(&error))
         throw EBRError(platform::sys::OutputFiles::cannotWrite(fileName, error));
+    return true;
 }
 
 void TBRPageList::LoadFromFile(const QString &fileName)
 {
-    std::unique_ptr<TBRStream> stream = TBRStream::CreateFromFile(fileName);
+    // A file that is no stored report, or one too large, is refused before it is copied.
+    const auto judge = [&fileName](qint64 size, const QByteArray &head) {
+        try {
+            checkStoredHead(size, head);
+        } catch (const EBRError &e) {
+            throw EBRError(QStringLiteral("\"%1\": %2").arg(fileName, e.message()));
+        }
+    };
+    std::unique_ptr<TBRStream> stream = TBRStream::CreateFromFile(fileName, judge);
     LoadedPages pages;
     try {
         pages = scanStoredFile(*stream);

@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -40,10 +41,13 @@ public:
 
     // An empty stream in memory.
     explicit TBRStream(std::int32_t memoryLimit = DefaultMemoryLimit);
+    // Judges a file before it is copied, from its size and first bytes (at most 177); raises
+    // EBRError to refuse it.
+    using FileCheck = std::function<void(qint64 size, const QByteArray &head)>;
     // A stream holding a copy of an existing file (which it never changes): what is done to
     // the file afterwards does not reach the stream. Raises EBRError when the file cannot be
-    // read.
-    static std::unique_ptr<TBRStream> CreateFromFile(const QString &fileName);
+    // read, is no regular file (without waiting on a pipe) or is refused by check.
+    static std::unique_ptr<TBRStream> CreateFromFile(const QString &fileName, const FileCheck &check = {});
     ~TBRStream();
     TBRStream(const TBRStream &) = delete;
     TBRStream &operator=(const TBRStream &) = delete;
@@ -61,7 +65,9 @@ public:
     // Cuts the stream to `size` bytes (used to drop a half-written record).
     void Truncate(qint64 size);
     // Copies the whole content, from offset 0, in blocks of 10240 bytes.
-    void SaveToStream(QIODevice &destination);
+    // Writes the whole stream to destination; goOn, when given, is asked after every block
+    // and stops the copy with false (the answer then is false).
+    bool SaveToStream(QIODevice &destination, const std::function<bool()> &goOn = {});
 
     void LockStream() { m_lock.lock(); }
     void UnlockStream() { m_lock.unlock(); }
@@ -125,7 +131,9 @@ public:
     // Rewrites the file header with the final page count.
     void Finish();
     // Writes the whole stream to `fileName`, replacing the file only once all is written.
-    void SaveToFile(const QString &fileName);
+    // goOn is asked after every block; false stops the save and leaves the file as it was
+    // (the answer then is false).
+    bool SaveToFile(const QString &fileName, const std::function<bool()> &goOn = {});
     // Opens a stored-report file as the stream, after checking its header and every record,
     // each page image read whole (expanded when compressed). Raises EBRError, the list keeping
     // its previous content, for anything but a whole header followed by whole records: an

@@ -5,6 +5,8 @@
 #include <QThread>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 
 namespace {
 
@@ -113,4 +115,16 @@ void BRProcessMessages()
 {
     if (QCoreApplication::instance() && BRIsGuiThread())
         QCoreApplication::processEvents();
+}
+
+void BRRunAside(const std::function<void()> &work)
+{
+    if (!QCoreApplication::instance() || !BRIsGuiThread()) {
+        work();
+        return;
+    }
+    std::future<void> done = std::async(std::launch::async, work);
+    while (done.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    done.get();
 }

@@ -9,6 +9,7 @@
 #include <QtGlobal>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -81,3 +82,7 @@ void BRDeliverPostedMessages();
 bool BRIsGuiThread();
 // Lets the GUI thread handle pending events; does nothing on other threads.
 void BRProcessMessages();
+// Runs work on a thread of its own; a GUI thread meanwhile goes on with its timers and
+// painting (user input waits, so that nothing is started twice). Elsewhere work runs on
+// the calling thread. An exception of work reaches the caller.
+void BRRunAside(const std::function<void()> &work);

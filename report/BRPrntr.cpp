@@ -499,10 +499,11 @@ void TBRPrinter::ExportToFilter(TBRExportFilter &filter)
         OnExportToFilter(filter);
 }
 
-void TBRPrinter::Save(const QString &fileName)
+bool TBRPrinter::Save(const QString &fileName, const std::function<bool()> &goOn)
 {
     if (m_status == TBRPrinterStatus::Finished)
-        m_pageList.SaveToFile(fileName);
+        return m_pageList.SaveToFile(fileName, goOn);
+    return true;
 }
 
 void TBRPrinter::cleanup()
@@ -523,8 +524,9 @@ void TBRPrinter::Load(const QString &fileName)
     if (m_printing)
         throw stillPrinting();
     // The page list takes the file only once it has checked all of it; a refused file
-    // leaves the pages on show as they were.
-    m_pageList.LoadFromFile(fileName);
+    // leaves the pages on show as they were. A large file takes a while to copy and check:
+    // the window that asked goes on painting meanwhile.
+    BRRunAside([this, &fileName] { m_pageList.LoadFromFile(fileName); });
     dropOpenPage();
     m_pageCount = m_pageList.PageCount();
     m_pageNumber = 0;

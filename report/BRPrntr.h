@@ -108,7 +108,9 @@ public:
     // Print and Load raise EBRError while a print of the stored pages is under way; Load
     // raises it too for a file it refuses, keeping the pages it had.
     void Print();
-    void Save(const QString &fileName);
+    // goOn is asked now and then while the file is written; false stops the save, leaving the
+    // file as it was, and is answered.
+    bool Save(const QString &fileName, const std::function<bool()> &goOn = {});
     void Load(const QString &fileName);
     void ExportToFilter(TBRExportFilter &filter);
     void ClosePreview();

@@ -348,9 +348,22 @@ void TCustomBandRep::setPrinter(std::shared_ptr<TBRPrinter> printer)
     // The old printer object is released outside the lock (its destructor may deliver).
 }
 
+bool TCustomBandRep::settledAvailable()
+{
+    // The preview offers printing and saving once the printer object has finished, while the
+    // building thread still takes its last steps: a command given then waits for them
+    // instead of being dropped without a word.
+    if (!m_available && m_thread && !m_thread->isCurrent()) {
+        const std::shared_ptr<TBRPrinter> printer = SharedPrinter();
+        if (printer && printer->Status() == TBRPrinterStatus::Finished)
+            m_thread->join();
+    }
+    return m_available;
+}
+
 bool TCustomBandRep::newPrinter()
 {
-    if (!m_available)
+    if (!settledAvailable())
         return false;
     const std::shared_ptr<TBRPrinter> old = SharedPrinter();
     TBRMessageReceiver *receiver = old ? old->ProgressReceiver() : nullptr;
@@ -495,7 +508,7 @@ QString TCustomBandRep::LastRunError() const
 
 void TCustomBandRep::Print()
 {
-    if (!m_available)
+    if (!settledAvailable())
         return;
     const std::shared_ptr<TBRPrinter> kept = SharedPrinter();
     if (!newPrinter())
@@ -532,7 +545,7 @@ void TCustomBandRep::Print()
 
 void TCustomBandRep::ExportToFilter(TBRExportFilter &filter)
 {
-    if (!m_available)
+    if (!settledAvailable())
         return;
     const std::shared_ptr<TBRPrinter> kept = SharedPrinter();
     m_exportFilter = &filter;
@@ -693,6 +706,8 @@ void TCustomBandRep::runReport()
             finishRun(keptUnits);
         } catch (...) {
         }
+        if (m_exporting && m_exportFilter && m_exportFilter->Active())
+            m_exportFilter->Discard();
         printer->AbortDoc();
         throw;
     }
@@ -748,8 +763,13 @@ void TCustomBandRep::runBody()
     m_finalPage = true;
     if (!RunCancelled())
         EndPage();
-    if (m_exporting && m_exportFilter)
-        m_exportFilter->Finish();
+    // A stopped export keeps nothing: the part written so far would pass for the whole report.
+    if (m_exporting && m_exportFilter) {
+        if (RunCancelled())
+            m_exportFilter->Discard();
+        else
+            m_exportFilter->Finish();
+    }
 }
 
 void TCustomBandRep::finishRun(TBRUnit keptUnits)

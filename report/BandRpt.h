@@ -258,6 +258,8 @@ private:
     void runBody();
     void finishRun(TBRUnit keptUnits);
     bool newPrinter();
+    // Available, after waiting for the building thread of a run whose pages are all made.
+    bool settledAvailable();
     void setPrinter(std::shared_ptr<TBRPrinter> printer);
     void setupPrinter(TBRPrinter &printer);
     void setUnitsEverywhere(TBRUnit units);

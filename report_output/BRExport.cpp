@@ -38,6 +38,13 @@ void TBRFileExportFilter::CreateFile(const QString &fileName)
     m_target = fileName;
 }
 
+void TBRFileExportFilter::Discard()
+{
+    m_output.discard();
+    m_file = nullptr;
+    TBRExportFilter::Discard();
+}
+
 bool TBRFileExportFilter::FileOpen() const
 {
     return m_file != nullptr;

@@ -56,6 +56,9 @@ public:
     void SetReportInfo(const TBRExportReportInfo &info) { m_reportInfo = info; }
     TBRExportReportInfo ReportInfo() const;
 
+    // Drops the file written so far; the target stays as it was.
+    void Discard() override;
+
 protected:
     // Starts the output file (beside the target, which stays as it is until CloseFile);
     // raises EBRError naming the file when it cannot.

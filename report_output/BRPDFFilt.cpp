@@ -70,6 +70,14 @@ void TBRPAbstractExportFilter::CloseOutput()
         throw WriteError(error);
 }
 
+void TBRPAbstractExportFilter::Discard()
+{
+    m_files.discard();
+    m_output = nullptr;
+    m_memory.reset();
+    TBRExportFilter::Discard();
+}
+
 void TBRPAbstractExportFilter::Write(const QByteArray &bytes)
 {
     if (!m_output)
@@ -441,6 +449,14 @@ void TBRPDFDocumentFilter::AddImage(long double pixelX, long double pixelY, cons
     item.ImageWidth = rgb.width();
     item.ImageHeight = rgb.height();
     addItem(item);
+}
+
+void TBRPDFDocumentFilter::Discard()
+{
+    m_memoryOutput = nullptr;
+    m_pageSpool.reset();
+    m_pageOpen = false;
+    TBRPAbstractExportFilter::Discard();
 }
 
 void TBRPDFDocumentFilter::Finish()

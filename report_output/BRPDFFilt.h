@@ -44,6 +44,8 @@ public:
     QString Description() const override { return {}; }
     QString FileExtension() const override { return {}; }
     QString FilterName() const override;
+    // Drops the output written so far; the target stays as it was.
+    void Discard() override;
 
 protected:
     // Starts the output file beside its target (an existing target stays as it is until
@@ -94,6 +96,7 @@ public:
     void NewPage() override;
     void EndPage() override { }
     void Finish() override;
+    void Discard() override;
     void TextOut(long double x, long double y, const platform::gdi::Font &font,
                  platform::gdi::ColorRef backgroundColor, TAlignment alignment, const QString &text) override;
     void AcceptGraphic(long double x, long double y, TBRPrintable *control) override;

@@ -47,6 +47,8 @@ int nearest(double value) { return int(std::nearbyint(value)); }
 
 // Milliseconds between two showings of the pages a run has made so far.
 constexpr qint64 kFollowInterval = 100;
+// Milliseconds between two looks at the window's events while a stored report is saved.
+constexpr qint64 kEventInterval = 50;
 
 const QString kPagePrefix = QStringLiteral("Sayfa  ");
 const QString kCaptionPrefix = QStringLiteral("Baskı Önizleme : ");
@@ -154,6 +156,22 @@ int saveDialogIndex(QString &fileName, const QString &chosenType, const std::vec
         fileName += QLatin1Char('.') + extensions.first();
     return index;
 }
+
+// Marks a job of the window as under way for as long as it lives.
+class BusyScope
+{
+public:
+    explicit BusyScope(bool &busy) : m_busy(busy) { m_busy = true; }
+    ~BusyScope() { m_busy = false; }
+    BusyScope(const BusyScope &) = delete;
+    BusyScope &operator=(const BusyScope &) = delete;
+
+private:
+    bool &m_busy;
+};
+
+const QString kRefusedSave = QStringLiteral("Lütfen Dikkat! Rapor hazırlanırken kaydedilemez.");
+const QString kRefusedLoad = QStringLiteral("Lütfen Dikkat! Rapor hazırlanırken başka bir rapor yüklenemez.");
 
 } // namespace
 
@@ -608,8 +626,24 @@ void TBRStandardPreview::showError(const QString &text)
     ui::messageBox(text, windowTitle(), ui::MbOk | ui::MbIconStop, this);
 }
 
+bool TBRStandardPreview::refusedWhileBusy(const QString &text)
+{
+    if (!m_busy)
+        return false;
+    showError(text);
+    return true;
+}
+
+void TBRStandardPreview::jobEnded()
+{
+    if (m_closeAfterJob)
+        close();
+}
+
 void TBRStandardPreview::PrintClick()
 {
+    if (refusedWhileBusy(QStringLiteral("Lütfen Dikkat! Rapor hazırlanırken yazdırılamaz.")))
+        return;
     // A list read while the print server was away is read again before giving up.
     if (m_printer && !m_printer->PrintersInstalled() && !m_printer->RefreshPrinters()) {
         QString text = QStringLiteral("Lütfen Dikkat! Yazıcı bulunamadı. Rapor yazdırılamaz.");
@@ -620,19 +654,27 @@ void TBRStandardPreview::PrintClick()
         showError(text);
         return;
     }
-    try {
-        if (m_printer && !m_printer->PagesFromFile() && m_report)
-            m_report->Print();
-        else if (m_printer)
-            m_printer->Print();
-    } catch (const EBRError &e) {
-        showError(QString::fromUtf8(e.what()));
+    {
+        // The print lets events through: its progress window's Cancel stops it, and so does
+        // Kapat.
+        const BusyScope busy(m_busy);
+        try {
+            if (m_printer && !m_printer->PagesFromFile() && m_report)
+                m_report->Print();
+            else if (m_printer)
+                m_printer->Print();
+        } catch (const EBRError &e) {
+            showError(QString::fromUtf8(e.what()));
+        }
     }
+    jobEnded();
 }
 
 void TBRStandardPreview::PrintSetupClick()
 {
     if (!m_report || !m_printer)
+        return;
+    if (refusedWhileBusy(QStringLiteral("Lütfen Dikkat! Rapor hazırlanırken yazıcı ayarları değiştirilemez.")))
         return;
     const std::optional<TBRPrintSetupResult> result = m_report->PrinterSetup();
     if (!result)
@@ -696,12 +738,42 @@ void TBRStandardPreview::exportTo(int entry, const QString &fileName)
     if (entry < 0 || entry >= int(filters.size()) || !filters[std::size_t(entry)].FilterClass.Create)
         return;
     std::unique_ptr<TBRExportFilter> filter = filters[std::size_t(entry)].FilterClass.Create(fileName);
-    if (filter && m_printer)
-        m_printer->ExportToFilter(*filter);
+    if (!filter || !m_printer)
+        return;
+    m_printer->ExportToFilter(*filter);
+    if (filter->Discarded())
+        showStopped(fileName);
+}
+
+void TBRStandardPreview::showStopped(const QString &fileName)
+{
+    ui::messageBox(QStringLiteral("Lütfen Dikkat! Kaydetme durduruldu: \"%1\" dosyası yazılmadı.")
+                       .arg(QDir::toNativeSeparators(fileName)),
+                   QStringLiteral("Raporu Kaydet"), ui::MbOk | ui::MbIconWarning, this);
+}
+
+bool TBRStandardPreview::saveStored(const QString &fileName)
+{
+    // The pages are written a block at a time, with the window's events handled every so
+    // often: Kapat stops the save.
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
+    const bool saved = m_printer->Save(fileName, [this, &sinceEvents] {
+        if (sinceEvents.hasExpired(kEventInterval)) {
+            BRProcessMessages();
+            sinceEvents.restart();
+        }
+        return !m_closeAfterJob;
+    });
+    if (!saved)
+        showStopped(fileName);
+    return saved;
 }
 
 void TBRStandardPreview::SaveClick()
 {
+    if (refusedWhileBusy(kRefusedSave))
+        return;
     const std::vector<FileType> types = fileTypes(BRExportFilterLibrary().SaveDialogFilter());
     QString chosenType; // the dialog starts on the first type and tells the one chosen
     QString fileName = ui::dialogs().saveFileName(this, QStringLiteral("Raporu Kaydet"), QString(),
@@ -723,36 +795,44 @@ void TBRStandardPreview::SaveClick()
     // exported before the run is finished, and loaded pages have no report behind them to
     // generate an export.
     if (m_printer->Status() != TBRPrinterStatus::Finished) {
-        showError(QStringLiteral("Lütfen Dikkat! Rapor hazırlanırken kaydedilemez."));
+        showError(kRefusedSave);
         return;
     }
     if (index >= 2 && !m_printer->OnExportToFilter) {
         showError(QStringLiteral("Lütfen Dikkat! Bu rapor dışa aktarılamaz."));
         return;
     }
-    try {
-        if (index == 1)
-            m_printer->Save(fileName);
-        else
-            exportTo(index - 2, fileName);
-    } catch (const EBRError &e) {
-        showError(QString::fromUtf8(e.what()));
+    {
+        // An export generates the report again and lets events through meanwhile: its
+        // progress window's Cancel stops it, and so does Kapat; either way nothing is kept.
+        const BusyScope busy(m_busy);
+        try {
+            if (index == 1)
+                saveStored(fileName);
+            else
+                exportTo(index - 2, fileName);
+        } catch (const EBRError &e) {
+            showError(QString::fromUtf8(e.what()));
+        }
+        if (index >= 2) {
+            // Whatever the filter reported last (a spreadsheet stops short of 100), the export
+            // ends with its progress cleared.
+            BRDeliverPostedMessages();
+            progressUpdate(100);
+            m_lastProgress = 0;
+        }
     }
-    if (index >= 2) {
-        // Whatever the filter reported last (a spreadsheet stops short of 100), the export
-        // ends with its progress cleared.
-        BRDeliverPostedMessages();
-        progressUpdate(100);
-        m_lastProgress = 0;
-    }
+    jobEnded();
 }
 
 void TBRStandardPreview::LoadClick()
 {
     // A load would end the run and leave its first pages on show as if they were the report:
     // the run goes on, and the user is told why nothing is loaded.
+    if (refusedWhileBusy(kRefusedLoad))
+        return;
     if (m_printer && m_printer->Status() == TBRPrinterStatus::Busy) {
-        showError(QStringLiteral("Lütfen Dikkat! Rapor hazırlanırken başka bir rapor yüklenemez."));
+        showError(kRefusedLoad);
         return;
     }
     const QString brp = BRStoredReportExtension();
@@ -761,8 +841,14 @@ void TBRStandardPreview::LoadClick()
         ui::dialogs().openFileName(this, QStringLiteral("Rapor Yükle"), QString(), fileDialogFilter(filter));
     if (fileName.isEmpty() || !m_printer)
         return;
-    if (!QFileInfo(fileName).isFile()) {
+    // Asked of the name alone: a named pipe is never opened here, so it cannot hold the window.
+    const QFileInfo info(fileName);
+    if (!info.exists()) {
         ui::messageBox(QStringLiteral("Dosya Bulunamadı"), QStringLiteral("Rapor Yükle"), ui::MbOk, this);
+        return;
+    }
+    if (!info.isFile()) {
+        ui::messageBox(QStringLiteral("Bu bir dosya değil"), QStringLiteral("Rapor Yükle"), ui::MbOk, this);
         return;
     }
     try {
@@ -907,6 +993,19 @@ bool TBRStandardPreview::eventFilter(QObject *watched, QEvent *event)
 
 void TBRStandardPreview::closeEvent(QCloseEvent *event)
 {
+    if (m_busy) {
+        // The job under way is stopped first (an export or a save keeps nothing, a print sends
+        // nothing); the window closes once it has unwound.
+        m_closeAfterJob = true;
+        if (m_printer && m_printer->Printing())
+            m_printer->Cancel();
+        if (!m_closed && m_printer) {
+            m_closed = true;
+            m_printer->ClosePreview();
+        }
+        event->ignore();
+        return;
+    }
     if (!m_closed && m_printer) {
         m_closed = true;
         m_printer->ClosePreview();

@@ -268,6 +268,15 @@ private:
     void pageAvailable();
     void progressUpdate(int progress);
     void exportTo(int entry, const QString &fileName);
+    // Saves the pages as a stored-report file, off the GUI thread; false when Kapat stopped it
+    // (nothing was written then).
+    bool saveStored(const QString &fileName);
+    // Tells that a save or export was stopped before its end and wrote nothing.
+    void showStopped(const QString &fileName);
+    // Refuses a command while a job started here runs (text: why); true when refused.
+    bool refusedWhileBusy(const QString &text);
+    // A job started here has ended: a close asked for meanwhile happens now.
+    void jobEnded();
     // Shows the run of another printer object of the same report, from its first page.
     void showRun(std::shared_ptr<TBRPrinter> printer);
     void showError(const QString &text);
@@ -296,6 +305,11 @@ private:
     int m_initialPercent = 100;
     bool m_selecting = false;
     bool m_closed = false;
+    // An export, a print, a save or a load started from this window is under way: it lets
+    // events through (its progress window's Cancel, Kapat), and the commands that would start
+    // another are refused. Kapat stops it, and the window closes once it has ended.
+    bool m_busy = false;
+    bool m_closeAfterJob = false;
     int m_textHeight = 0;
     int m_thumbWidth = 0;
     int m_thumbHeight = 0;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -52,9 +53,49 @@ void TBRProgressForm::HandleBRMessage(const TBRMessage &message)
     QCoreApplication::processEvents();
 }
 
+namespace {
+
+// The engine's hold on a form that its opening window owns as a child.
+class ProgressFormHold : public TBRProgressWindow
+{
+public:
+    explicit ProgressFormHold(TBRProgressForm *form) : m_form(form) { }
+    ~ProgressFormHold() override
+    {
+        DetachMessages();
+        delete m_form.data();
+    }
+    void ShowProgressWindow() override
+    {
+        if (m_form)
+            m_form->ShowProgressWindow();
+    }
+    void HandleBRMessage(const TBRMessage &message) override
+    {
+        if (m_form)
+            m_form->HandleBRMessage(message);
+    }
+    TBRProgressForm *Form() const { return m_form.data(); }
+
+private:
+    QPointer<TBRProgressForm> m_form;
+};
+
+} // namespace
+
 void BRRegisterProgressForm()
 {
     BRSetProgressWindowClass([](const std::shared_ptr<TBRPrinter> &printer, const QString &caption) {
-        return std::make_unique<TBRProgressForm>(printer, caption);
+        QWidget *opener = QApplication::activeModalWidget();
+        if (!opener)
+            opener = QApplication::activeWindow();
+        return std::make_unique<ProgressFormHold>(new TBRProgressForm(printer, caption, opener));
     });
+}
+
+TBRProgressForm *BRProgressFormOf(TBRProgressWindow *window)
+{
+    if (auto *hold = dynamic_cast<ProgressFormHold *>(window))
+        return hold->Form();
+    return dynamic_cast<TBRProgressForm *>(window);
 }

@@ -37,5 +37,11 @@ private:
     QPushButton *m_cancelButton;
 };
 
-// Makes TBRProgressForm the engine's progress window.
+// Makes TBRProgressForm the engine's progress window. The form is a child of the window that
+// opens it (the modal window on top, else the active one): a modal preview would otherwise
+// block its Cancel. That window may take the form with it when it goes; the engine's hold on
+// the form then shows nothing more.
 void BRRegisterProgressForm();
+// The form behind a progress window that the registered maker made (null for others, or
+// once the form is gone).
+TBRProgressForm *BRProgressFormOf(TBRProgressWindow *window);

@@ -158,6 +158,16 @@ void TBRGAbstractExportFilter::Finish()
     TBRExportFilter::Finish();
 }
 
+void TBRGAbstractExportFilter::Discard()
+{
+    m_files.discard();
+    m_stream = nullptr;
+    m_buffer.reset();
+    m_reportFont.reset();
+    m_currentFont.reset();
+    TBRExportFilter::Discard();
+}
+
 QByteArray TBRGAbstractExportFilter::MemoryOutput() const
 {
     return m_buffer ? m_buffer->data() : m_lastMemory;
@@ -374,6 +384,12 @@ void TBRGHTMLDocumentFilter::EndPage()
     }
     Write(brhtml::Bytes(links) + kCrLf + "</body>\r\n</html>\r\n");
     ++m_pageNumber;
+}
+
+void TBRGHTMLDocumentFilter::Discard()
+{
+    m_heldFirstPage.clear();
+    TBRGAbstractExportFilter::Discard();
 }
 
 void TBRGHTMLDocumentFilter::Finish()

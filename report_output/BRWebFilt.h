@@ -61,6 +61,8 @@ public:
     void NewPage() override;
     void EndPage() override;
     void Finish() override;
+    // Drops every file written so far; the targets stay as they were.
+    void Discard() override;
 
     // The bytes written into memory (empty file name) so far.
     QByteArray MemoryOutput() const;
@@ -117,6 +119,7 @@ public:
     void NewPage() override;
     void EndPage() override;
     void Finish() override;
+    void Discard() override;
     void TextOut(long double x, long double y, const platform::gdi::Font &font,
         platform::gdi::ColorRef backgroundColor, TAlignment alignment, const QString &text) override;
     void AcceptGraphic(long double x, long double y, TBRPrintable *control) override;

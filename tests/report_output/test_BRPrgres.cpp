@@ -65,11 +65,11 @@ TEST_F(ProgressFormTest, RegisteredAsTheEnginesProgressWindow)
 {
     BRRegisterProgressForm();
     std::unique_ptr<TBRProgressWindow> window = BRCreateProgressWindow(m_printer, QString());
-    auto *form = dynamic_cast<TBRProgressForm *>(window.get());
+    TBRProgressForm *form = BRProgressFormOf(window.get());
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->Printer(), m_printer.get());
     // A form that is gone gets nothing, even with a message queued for it.
-    m_printer->SetProgressReceiver(form);
+    m_printer->SetProgressReceiver(window.get());
     m_printer->SetProgress(20);
     window.reset();
     BRDeliverPostedMessages();
