@@ -47,8 +47,6 @@ int nearest(double value) { return int(std::nearbyint(value)); }
 
 // Milliseconds between two showings of the pages a run has made so far.
 constexpr qint64 kFollowInterval = 100;
-// Milliseconds between two looks at the window's events while a stored report is saved.
-constexpr qint64 kEventInterval = 50;
 
 const QString kPagePrefix = QStringLiteral("Sayfa  ");
 const QString kCaptionPrefix = QStringLiteral("Baskı Önizleme : ");
@@ -695,8 +693,15 @@ void TBRStandardPreview::PrintSetupClick()
     settings.SetUseCustomBinCode(m_report->PrinterSettings().UseCustomBinCode);
     m_printer->SetFirstPage(chosen.FirstPage);
     m_printer->SetLastPage(chosen.LastPage);
-    if (m_printer->PagesFromFile())
+    if (m_printer->PagesFromFile()) {
+        // Loaded pages are printed on the paper and in the direction they were stored with;
+        // a choice of other ones is not silently dropped.
+        if (result->LayoutChanged)
+            ui::messageBox(QStringLiteral("Lütfen Dikkat! Yüklenen raporun sayfaları kaydedildikleri kağıda ve "
+                                          "yöne göre yazdırılır; seçilen kağıt ve yön kullanılmaz."),
+                           windowTitle(), ui::MbOk | ui::MbIconInformation, this);
         return;
+    }
     m_report->PrinterSettings() = chosen;
     // What is printed is what was shown: another paper or orientation lays the report out
     // again, when the user agrees; otherwise the pages stay as they are shown.
@@ -754,15 +759,10 @@ void TBRStandardPreview::showStopped(const QString &fileName)
 
 bool TBRStandardPreview::saveStored(const QString &fileName)
 {
-    // The pages are written a block at a time, with the window's events handled every so
-    // often: Kapat stops the save.
-    QElapsedTimer sinceEvents;
-    sinceEvents.start();
-    const bool saved = m_printer->Save(fileName, [this, &sinceEvents] {
-        if (sinceEvents.hasExpired(kEventInterval)) {
-            BRProcessMessages();
-            sinceEvents.restart();
-        }
+    // The pages are written a block at a time, with the window's events handled after each:
+    // Kapat stops the save.
+    const bool saved = m_printer->Save(fileName, [this] {
+        BRProcessMessages();
         return !m_closeAfterJob;
     });
     if (!saved)

@@ -1,0 +1,298 @@
+// Long jobs from the preview window, opened application-modal as the program opens it and
+// driven by clicks on its own buttons and on the progress window's Cancel: an export in
+// every format, and a stored-report Kaydet, stopped by Kapat or Cancel keeps nothing under
+// the chosen name (an old file stays byte for byte, no hidden file is left) and says so;
+// the commands that would start another job meanwhile are refused. Yükle judges a file
+// before it copies anything of it.
+#include "ListReport.h"
+#include "WidgetTestApp.h"
+#include "tests/platform/print/CupsTestServer.h"
+
+#include "platform/print/FakePrinter.h"
+#include "platform/ui/ScriptedDialogs.h"
+#include "report_output/BRExport.h"
+#include "report_output/BRPDFFilt.h"
+#include "report_output/BRPrev.h"
+#include "report_output/BRPrevReport.h"
+#include "report_output/BRPrgres.h"
+#include "report_output/BRWebFilt.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace pp = platform::print;
+namespace ui = platform::ui;
+
+namespace {
+
+// Handles events until done() holds (at most 60 s).
+bool waitFor(const std::function<bool()> &done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.hasExpired(60000))
+            return false;
+        BRDeliverPostedMessages();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+TBRStandardPreview *shownPreview()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *window = dynamic_cast<TBRStandardPreview *>(w); window && window->isVisible())
+            return window;
+    }
+    return nullptr;
+}
+
+TBRProgressForm *shownProgressForm()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *form = dynamic_cast<TBRProgressForm *>(w); form && form->isVisible())
+            return form;
+    }
+    return nullptr;
+}
+
+// Clicks a tool of the preview window's tool bar, as the user does.
+void clickTool(TBRStandardPreview &window, const char *name)
+{
+    QWidget *button = window.findChild<QToolBar *>()->widgetForAction(window.Action(QLatin1String(name)));
+    ASSERT_NE(button, nullptr) << name;
+    ASSERT_TRUE(button->isEnabled()) << name;
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// Clicks a button through its window, as the window system hands a click over: a window
+// that a modal one blocks never gets it.
+void clickThroughWindow(QWidget *button)
+{
+    ASSERT_NE(button, nullptr);
+    QWindow *window = button->window()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    QTest::mouseClick(window, Qt::LeftButton, {}, button->mapTo(button->window(), button->rect().center()));
+}
+
+// Every entry of the folder, hidden ones too.
+QStringList entries(const QTemporaryDir &dir)
+{
+    return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The bytes this process has read through system calls so far.
+qint64 bytesRead()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return -1;
+}
+
+// Remembers that the save dialog was answered: the job the answer starts is under way.
+class JobDialogs : public ui::ScriptedDialogs
+{
+public:
+    QString saveFileName(QWidget *parent, const QString &title, const QString &folder, const QString &filter,
+                         QString *selectedFilter) override
+    {
+        saveAnswered = true;
+        return ScriptedDialogs::saveFileName(parent, title, folder, filter, selectedFilter);
+    }
+    bool saveAnswered = false;
+
+    bool said(const QString &text) const
+    {
+        return std::any_of(messages.begin(), messages.end(), [&](const auto &m) { return m.text == text; });
+    }
+};
+
+class PreviewJobsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ensureWidgetApp();
+        pp::FakePrinter::Setup setup;
+        setup.printers = {QStringLiteral("Muhasebe")};
+        pp::setPrintSystem(std::make_shared<pp::FakePrintSystem>(setup));
+        BRRegisterStandardPreview(BRBandRepPreviewLookup());
+        BRRegisterProgressForm();
+        for (const TBRExportFilterClass &filter : m_filters)
+            BRExportFilterLibrary().AddFilter(filter);
+    }
+    void TearDown() override
+    {
+        for (const TBRExportFilterClass &filter : m_filters)
+            BRExportFilterLibrary().RemoveFilter(filter);
+        BRSetProgressWindowClass(nullptr);
+        pp::setPrintSystem(nullptr);
+    }
+
+    // Shows the report's preview modally, as the program does; once its pages are made,
+    // steps runs on the window, which is then closed with Kapat unless it closed itself.
+    void preview(exporttest::ListReport &list, const std::function<void(TBRStandardPreview &)> &steps)
+    {
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            QPointer<TBRStandardPreview> window;
+            const bool shown = waitFor([&] {
+                window = shownPreview();
+                return window && window->Printer()->Status() == TBRPrinterStatus::Finished
+                    && window->Action(QStringLiteral("Print"))->isEnabled();
+            });
+            EXPECT_TRUE(shown);
+            if (!window)
+                return;
+            EXPECT_TRUE(window->isModal());
+            if (shown)
+                steps(*window);
+            ran = true;
+            if (window && window->isVisible())
+                QTest::mouseClick(window->ExitButton(), Qt::LeftButton);
+        });
+        list.report.PreviewModal();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(ran);
+        EXPECT_EQ(shownPreview(), nullptr);
+    }
+
+    // Runs act once, during the job that the save dialog's answer starts, when the job's
+    // progress window shows at least percent (any moment of the job when percent is 0).
+    static void duringJob(JobDialogs &dialogs, int percent, std::function<void()> act)
+    {
+        auto *timer = new QTimer;
+        timer->setInterval(0);
+        QObject::connect(timer, &QTimer::timeout, [timer, &dialogs, percent, act] {
+            if (!dialogs.saveAnswered)
+                return;
+            if (percent > 0) {
+                const TBRProgressForm *form = shownProgressForm();
+                if (!form || form->Gauge()->value() < percent)
+                    return;
+            }
+            timer->stop();
+            timer->deleteLater();
+            act();
+        });
+        timer->start();
+    }
+
+    const std::vector<TBRExportFilterClass> m_filters {BRXLSFilterClass(), BRRTFFilterClass(), BRTextFilterClass(),
+                                                       BRHTMLFilterClass(), TBRPDFFilter::FilterClass()};
+    JobDialogs m_dialogs;
+    ui::ScopedDialogService m_scoped {m_dialogs};
+};
+
+const QString kStopped = QStringLiteral("Lütfen Dikkat! Kaydetme durduruldu: \"%1\" dosyası yazılmadı.");
+
+} // namespace
+
+// Kaydet in every format, stopped half-way by Kapat or by the progress window's Cancel
+// (clicked through its window while the preview is modal): the chosen name holds the old
+// file byte for byte, or nothing; no hidden file is left; the clerk is told. Kaydet, Yükle,
+// Yazdır and Ayar pressed meanwhile are refused, and after a Cancel the preview stays and
+// saves whole.
+TEST_F(PreviewJobsTest, AStoppedSaveKeepsNothing)
+{
+    enum Stop { Kapat, Cancel };
+    struct Case {
+        const char *file;
+        Stop stop;
+        bool oldFile;
+    };
+    const Case cases[] = {
+        {"rapor.pdf", Kapat, false}, {"rapor.pdf", Cancel, true}, {"rapor.htm", Kapat, true},
+        {"rapor.htm", Cancel, false}, {"rapor.xls", Kapat, false}, {"rapor.xls", Cancel, true},
+        {"rapor.rtf", Kapat, true},   {"rapor.rtf", Cancel, false}, {"rapor.txt", Kapat, false},
+        {"rapor.txt", Cancel, true},  {"rapor.BRP", Kapat, true},   {"rapor.BRP", Kapat, false},
+    };
+    const QByteArray old("Dünkü rapor: dokunulmamalı.\n");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.stop == Kapat ? " Kapat" : " Cancel") + (c.oldFile ? " old" : ""));
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QString::fromLatin1(c.file));
+        if (c.oldFile) {
+            QFile f(target);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(old);
+        }
+        const bool stored = target.endsWith(QLatin1String(".BRP"));
+        // Enough rows that a stored report takes many blocks to write and an export many
+        // records to generate.
+        exporttest::ListReport list(stored ? 20000 : 3000);
+        list.report.ShowProgress = true;
+        m_dialogs.saveAnswered = false;
+        m_dialogs.messages.clear();
+        bool stayed = false;
+        preview(list, [&](TBRStandardPreview &window) {
+            m_dialogs.fileAnswers = {target};
+            duringJob(m_dialogs, stored ? 0 : 20, [&] {
+                // Another job is refused while this one runs.
+                m_dialogs.fileAnswers.push_back(dir.filePath(QStringLiteral("ikinci.pdf")));
+                clickTool(window, "SaveReport");
+                clickTool(window, "LoadReport");
+                clickTool(window, "Print");
+                clickTool(window, "PrintSetup");
+                EXPECT_EQ(m_dialogs.fileAnswers.size(), 1u); // no file was asked for
+                if (c.stop == Kapat)
+                    QTest::mouseClick(window.ExitButton(), Qt::LeftButton);
+                else
+                    clickThroughWindow(shownProgressForm()->CancelButton());
+            });
+            clickTool(window, "SaveReport");
+            EXPECT_TRUE(m_dialogs.saveAnswered);
+            EXPECT_TRUE(m_dialogs.said(kStopped.arg(target)));
+            EXPECT_TRUE(m_dialogs.said(QStringLiteral("Lütfen Dikkat! Rapor hazırlanırken kaydedilemez.")));
+            EXPECT_TRUE(m_dialogs.said(QStringLiteral("Lütfen Dikkat! Rapor hazırlanırken başka bir rapor yüklenemez.")));
+            EXPECT_TRUE(m_dialogs.said(QStringLiteral("Lütfen Dikkat! Rapor hazırlanırken yazdırılamaz.")));
+            EXPECT_TRUE(
+                m_dialogs.said(QStringLiteral("Lütfen Dikkat! Rapor hazırlanırken yazıcı ayarları değiştirilemez.")));
+            if (c.stop == Cancel) {
+                stayed = window.isVisible();
+                m_dialogs.messages.clear();
+                const QString whole = dir.filePath(QStringLiteral("tam.txt"));
+                m_dialogs.fileAnswers = {whole};
+                clickTool(window, "SaveReport");
+                EXPECT_TRUE(m_dialogs.messages.empty()) << m_dialogs.lastMessage().text.toStdString();
+                EXPECT_TRUE(readAll(whole).contains("3000,50"));
+                QFile::remove(whole);
+            }
+        });
+        if (c.stop == Cancel) {
+            EXPECT_TRUE(stayed);
+        }
+        if (c.oldFile) {
+            EXPECT_EQ(readAll(target), old);
+            EXPECT_EQ(entries(dir), QStringList {QString::fromLatin1(c.file)});
+        } else {
+            EXPECT_FALSE(QFile::exists(target));
+            EXPECT_EQ(entries(dir), QStringList {});
+        }
+    }
+}
