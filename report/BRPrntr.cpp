@@ -436,6 +436,11 @@ void TBRPrinter::EndDoc()
     BRProcessMessages();
     if (m_destination != TBRDestination::Printer)
         return;
+    // A Cancel given while the job was being handed over takes it back at its server.
+    if (m_cancelled && jobTaken && m_printerPages > 0) {
+        m_platform->cancelSentJob();
+        return;
+    }
     // A job the printer did not take, or a range that missed every page, printed nothing.
     if (!jobTaken)
         throw printerFailure(*m_platform, QStringLiteral("Yazdırma tamamlanamadı."));
@@ -680,9 +685,17 @@ void TBRPrinter::printStoredPages()
         }
     }
     BRProcessMessages(); // lets the progress window show the last value
-    // A cancelled job was aborted above; a finished one is handed to the printer here.
-    if (m_platform->printing() && !m_platform->endDoc())
-        throw printerFailure(*m_platform, QStringLiteral("Yazdırma tamamlanamadı."));
+    // A cancelled job was aborted above; a finished one is handed to the printer here, and
+    // taken back at its server when Cancel is given while it goes.
+    if (m_platform->printing()) {
+        if (!m_platform->endDoc())
+            throw printerFailure(*m_platform, QStringLiteral("Yazdırma tamamlanamadı."));
+        BRProcessMessages();
+        if (m_cancelled) {
+            m_platform->cancelSentJob();
+            return;
+        }
+    }
     if (m_parent)
         m_parent->OwnerAfterPrint();
 }

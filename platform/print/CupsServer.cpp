@@ -243,12 +243,27 @@ PrintJobResult submitNow(const QString &address, int waitMs, const PrintJobReque
     cupsFreeOptions(count, options);
     const Ipp response(cupsDoFileRequest(http.get(), request, ("/printers/" + queue).constData(),
                                                  job.pdfFile.toUtf8().constData()));
-    if (response && cupsLastError() <= IPP_STATUS_OK_CONFLICTING)
+    if (response && cupsLastError() <= IPP_STATUS_OK_CONFLICTING) {
+        if (ipp_attribute_t *id = ippFindAttribute(response.get(), "job-id", IPP_TAG_INTEGER))
+            result.jobId = ippGetInteger(id, 0);
         return result;
+    }
     result.error = failure(http.get(), waitMs);
     // The job may lie in the server's socket and print once the server goes on.
     result.outcomeUnknown = httpError(http.get()) == ETIMEDOUT;
     return result;
+}
+
+QString cancelJobNow(const QString &address, int waitMs, const QString &queue, int jobId)
+{
+    QString error;
+    Deadline deadline;
+    const Http http = connectTo(address, waitMs, deadline, error);
+    if (!http)
+        return error;
+    if (cupsCancelJob2(http.get(), queue.toUtf8().constData(), jobId, 0) == IPP_STATUS_OK)
+        return QString();
+    return failure(http.get(), waitMs);
 }
 
 } // namespace
@@ -276,6 +291,13 @@ PrintJobResult CupsServer::submit(const PrintJobRequest &job) const
     const QString address = m_address;
     const int waitMs = m_waitMs;
     return offThread<PrintJobResult>([address, waitMs, job] { return submitNow(address, waitMs, job); });
+}
+
+QString CupsServer::cancelJob(const QString &queue, int jobId) const
+{
+    const QString address = m_address;
+    const int waitMs = m_waitMs;
+    return offThread<QString>([address, waitMs, queue, jobId] { return cancelJobNow(address, waitMs, queue, jobId); });
 }
 
 } // namespace platform::print

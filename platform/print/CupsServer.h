@@ -46,6 +46,7 @@ struct PrintJobRequest {
 struct PrintJobResult {
     QString error;
     bool outcomeUnknown = false;
+    int jobId = 0;                  // the server's number of a job it took
 };
 
 class CupsServer
@@ -58,6 +59,9 @@ public:
     QString address() const;
     PrintQueueList readQueues() const;
     PrintJobResult submit(const PrintJobRequest &job) const;
+    // Cancels a job the server took (jobId from submit) on queue; empty when the server did,
+    // else its reason.
+    QString cancelJob(const QString &queue, int jobId) const;
 
 private:
     QString m_address;

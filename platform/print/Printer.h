@@ -63,6 +63,9 @@ public:
     virtual bool endDoc() = 0;
     virtual void abort() = 0;
     virtual bool printing() const = 0;
+    // Takes back the job that the last endDoc handed to the printer, when its server can:
+    // true when it is cancelled there.
+    virtual bool cancelSentJob() { return false; }
     // The job's painter, origin at physicalOffset(); null while not printing.
     virtual QPainter *painter() = 0;
     // Size of the pages begun from now on (the current page keeps its size).

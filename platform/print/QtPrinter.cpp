@@ -269,6 +269,7 @@ bool QtPrinter::beginDoc()
         return false;
     }
     m_error.clear();
+    m_sentJob = 0;
     if (q) {
         // The job waits in a file without a name, which no crash can leave behind.
         m_jobFile = sys::TempFile::create(QStringLiteral("korvaden-job"));
@@ -329,6 +330,8 @@ bool QtPrinter::endDoc()
     job.pageOrder = mode.pageOrder;
     job.monochrome = mode.color == color::Monochrome;
     const PrintJobResult result = m_queues->server().submit(job);
+    m_sentQueue = name;
+    m_sentJob = result.jobId;
     if (result.error.isEmpty())
         return true;
     m_error = result.outcomeUnknown
@@ -349,6 +352,17 @@ void QtPrinter::abort()
     if (!m_jobFile && !m_pdfPath.isEmpty())
         QFile::remove(m_pdfPath);
     m_jobFile.reset();
+}
+
+bool QtPrinter::cancelSentJob()
+{
+    if (m_sentJob <= 0 || !m_queues)
+        return false;
+    const QString error = m_queues->server().cancelJob(m_sentQueue, m_sentJob);
+    m_sentJob = 0;
+    if (!error.isEmpty())
+        m_error = QStringLiteral("“%1” yazıcısına giden iş geri alınamadı: %2").arg(m_sentQueue, error);
+    return error.isEmpty();
 }
 
 void QtPrinter::setNextPageSize(const QSizeF &millimetres)

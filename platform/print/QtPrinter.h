@@ -75,6 +75,7 @@ public:
     void newPage() override;
     bool endDoc() override;
     void abort() override;
+    bool cancelSentJob() override;
     bool printing() const override { return m_painter.isActive(); }
     QPainter *painter() override { return m_painter.isActive() ? &m_painter : nullptr; }
     void setNextPageSize(const QSizeF &millimetres) override;
@@ -102,6 +103,8 @@ private:
     QSizeF m_paper; // millimetres, portrait
     std::unique_ptr<platform::sys::TempFile> m_jobFile;
     QSizeF m_jobPaper; // millimetres, of the job's first page as turned
+    QString m_sentQueue; // where the last job went, and its number there (0: none)
+    int m_sentJob = 0;
     std::unique_ptr<QPdfWriter> m_writer;
     QPainter m_painter;
 };

@@ -12,11 +12,13 @@
 #include "platform/ui/ScriptedDialogs.h"
 #include "report_output/BRPrev.h"
 #include "report_output/BRPrevReport.h"
+#include "report_output/BRPrgres.h"
 
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -398,4 +400,88 @@ TEST_F(PreviewPrintTest, PagesPerSheetReachTheJob)
     EXPECT_EQ(cupstest::jobLogOf(server.socket(), QStringLiteral("Korvaden_A4"), true).value(0),
         QStringLiteral("2 tblr"));
     EXPECT_EQ(pdfprint::pdfPageSizes(server.output("a4.pdf")).size(), (pages + 1) / 2);
+}
+
+// Yazdır on the modal preview, then the print progress window's Cancel, clicked through its
+// window as the window system hands a click over. Given while the pages are drawn, no job
+// reaches the server; given while the job is handed over, the job is cancelled there. The
+// queue holds its jobs meanwhile, so that one let through would wait there to be seen.
+// Either way nothing prints, and the preview stays and prints whole afterwards.
+TEST_F(PreviewPrintTest, CancelStopsThePrint)
+{
+    CUPSTEST_SERVER_OR_SKIP(shared);
+    cupstest::PrivateServer server;
+    usePrintServer(server);
+    BRRegisterProgressForm();
+    const QString queue = QStringLiteral("Korvaden_A4");
+    const auto jobs = [&](const char *which) {
+        const auto listed = cupstest::run(QStringLiteral("lpstat"), {QStringLiteral("-h"), server.socket(),
+                                                                       QStringLiteral("-W"), QLatin1String(which),
+                                                                       QStringLiteral("-o"), queue});
+        EXPECT_TRUE(listed.ok()) << listed.standardError.toStdString();
+        return QString::fromUtf8(listed.standardOutput).split(QLatin1Char('\n'), Qt::SkipEmptyParts).size();
+    };
+    struct Case {
+        const char *name;
+        bool whileSent; // Cancel once the job has left the drawing
+        int jobs;       // jobs the server ever saw
+    };
+    const Case cases[] = {{"while the pages are drawn", false, 0}, {"while the job is handed over", true, 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto held = cupstest::run(QStringLiteral("cupsdisable"), {QStringLiteral("-h"), server.socket(), queue});
+        ASSERT_TRUE(held.ok()) << held.standardError.toStdString();
+        const int before = jobs("all");
+        exporttest::ListReport list(3000);
+        list.report.ShowProgress = true;
+        bool clicked = false;
+        bool stayed = false;
+        int pages = 0;
+        preview(list, [&](TBRStandardPreview &window) {
+            pages = window.Printer()->PageCount();
+            auto *timer = new QTimer;
+            timer->setInterval(0);
+            bool drawn = false;
+            QObject::connect(timer, &QTimer::timeout, [&, timer] {
+                const std::shared_ptr<TBRPrinter> printer = list.report.SharedPrinter();
+                TBRProgressForm *form = nullptr;
+                for (QWidget *w : QApplication::topLevelWidgets()) {
+                    if (auto *f = dynamic_cast<TBRProgressForm *>(w); f && f->isVisible())
+                        form = f;
+                }
+                if (!printer || printer->Destination() != TBRDestination::Printer || !form)
+                    return;
+                const bool drawing = printer->PlatformPrinter()->printing();
+                drawn = drawn || drawing;
+                if (c.whileSent ? !(drawn && !drawing) : form->Gauge()->value() < 20)
+                    return;
+                timer->stop();
+                timer->deleteLater();
+                clicked = true;
+                QPushButton *cancel = form->CancelButton();
+                QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {},
+                                  cancel->mapTo(form, cancel->rect().center()));
+            });
+            timer->start();
+            clickTool(window, "Print");
+            stayed = window.isVisible();
+            EXPECT_TRUE(m_answers.messages.empty()) << lastMessage().toStdString();
+            EXPECT_EQ(jobs("not-completed"), 0); // nothing waits to print
+            EXPECT_EQ(jobs("all") - before, c.jobs);
+            const auto let =
+                cupstest::run(QStringLiteral("cupsenable"), {QStringLiteral("-h"), server.socket(), queue});
+            ASSERT_TRUE(let.ok()) << let.standardError.toStdString();
+            ASSERT_TRUE(server.waitForJobs());
+            EXPECT_FALSE(QFile::exists(server.output("a4.pdf")));
+            // The preview that stayed prints the whole report.
+            clickTool(window, "Print");
+            EXPECT_TRUE(m_answers.messages.empty()) << lastMessage().toStdString();
+        });
+        EXPECT_TRUE(clicked);
+        EXPECT_TRUE(stayed);
+        ASSERT_TRUE(server.waitForJobs());
+        EXPECT_EQ(pdfprint::pdfPageSizes(server.output("a4.pdf")).size(), pages);
+        QFile::remove(server.output("a4.pdf"));
+    }
+    BRSetProgressWindowClass(nullptr);
 }
