@@ -19,6 +19,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -295,4 +296,72 @@ TEST_F(PreviewJobsTest, AStoppedSaveKeepsNothing)
             EXPECT_EQ(entries(dir), QStringList {});
         }
     }
+}
+
+// Yükle of files that cannot be loaded: one past the format's 2 GB (sparse, with a report's
+// header), one that is no report, a named pipe and a folder. Each is refused with its
+// reason before anything of it is read beyond its header (none of it is copied to the
+// temporary folder), without waiting on the pipe, the window's timer ticking meanwhile; the
+// pages on show stay.
+TEST_F(PreviewJobsTest, YukleJudgesAFileBeforeCopyingIt)
+{
+    QTemporaryDir dir;
+    const QString big = dir.filePath(QStringLiteral("buyuk.BRP"));
+    const QString notes = dir.filePath(QStringLiteral("notlar.BRP"));
+    const QString pipe = dir.filePath(QStringLiteral("boru.BRP"));
+    const QString folder = dir.filePath(QStringLiteral("klasor.BRP"));
+    {
+        QFile f(notes);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(8 << 20, 'x'));
+    }
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString prefix = QStringLiteral("Lütfen Dikkat! Rapor yüklenemedi.\n");
+    struct Case {
+        QString file;
+        QString message;
+    };
+    const Case cases[] = {
+        {big, prefix + QStringLiteral("\"%1\": Rapor dosyası bozuk: dosya 2 GB'tan büyük.").arg(big)},
+        {notes, prefix + QStringLiteral("\"%1\": Bu bir rapor dosyası değil: başlığı biçim sözcüğüyle başlamıyor.")
+                             .arg(notes)},
+        {pipe, QStringLiteral("Bu bir dosya değil")},
+        {folder, QStringLiteral("Bu bir dosya değil")},
+    };
+    exporttest::ListReport list(200);
+    preview(list, [&](TBRStandardPreview &window) {
+        const int pages = window.Printer()->PageCount();
+        const QString whole = dir.filePath(QStringLiteral("tam.BRP"));
+        ASSERT_TRUE(window.Printer()->Save(whole));
+        {
+            QFile f(big);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(readAll(whole).left(128));
+            ASSERT_TRUE(f.resize(3LL << 30)); // a hole, not bytes on the disk
+        }
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.file.toStdString());
+            m_dialogs.messages.clear();
+            m_dialogs.fileAnswers = {c.file};
+            const qint64 readBefore = bytesRead();
+            const cupstest::TimerGaps gaps;
+            clickTool(window, "LoadReport");
+            EXPECT_LT(bytesRead() - readBefore, 1 << 20);
+            EXPECT_LT(gaps.longestMs(), 2000); // gives up: a copy of the file would hold it far longer
+            ASSERT_EQ(m_dialogs.messages.size(), 1u);
+            EXPECT_EQ(m_dialogs.messages[0].text, c.message);
+            EXPECT_FALSE(window.Printer()->PagesFromFile());
+            EXPECT_EQ(window.Printer()->PageCount(), pages);
+        }
+        // A report file loads, and only its own bytes are read.
+        m_dialogs.messages.clear();
+        m_dialogs.fileAnswers = {whole};
+        const qint64 readBefore = bytesRead();
+        clickTool(window, "LoadReport");
+        EXPECT_TRUE(m_dialogs.messages.empty()) << m_dialogs.lastMessage().text.toStdString();
+        EXPECT_TRUE(window.Printer()->PagesFromFile());
+        EXPECT_EQ(window.Printer()->PageCount(), pages);
+        EXPECT_LT(bytesRead() - readBefore, 2 * QFileInfo(whole).size() + (1 << 20));
+    });
 }
