@@ -1570,3 +1570,48 @@ TEST_F(PreviewTest, PagesDrawOnlyOnTheirSheet)
     EXPECT_EQ(drawnOutside, 0);
     EXPECT_EQ(image.pixelColor(180, 80), QColor(Qt::black)); // the block is drawn on the sheet
 }
+
+// After Yükle, Ayar's paper and orientation cannot change how the stored pages print: a
+// choice of other ones is answered with a note that the pages print as they were stored,
+// and nothing is laid out again; the other choices reach the printer object.
+TEST_F(PreviewTest, AyarSaysLoadedPagesPrintAsStored)
+{
+    struct Case {
+        const char *name;
+        bool layoutChanged;
+        bool told;
+    };
+    const Case cases[] = {{"another paper or orientation", true, true}, {"the same layout", false, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeReport report;
+        m_printer = TBRPrinter::Create(&report);
+        std::unique_ptr<TBRStandardPreview> window(finishedWindow(&report));
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        window->ShowPreview();
+        QTemporaryDir dir;
+        m_printer->Save(dir.filePath(QStringLiteral("rapor.BRP")));
+        m_dialogs.messages.clear();
+        m_dialogs.fileAnswers = {dir.filePath(QStringLiteral("rapor.BRP"))};
+        clickTool(*window, "LoadReport");
+        ASSERT_TRUE(m_printer->PagesFromFile());
+
+        TBRPrintSetupResult chosen;
+        chosen.Settings.Copies = 3;
+        chosen.Orientation = 1;
+        chosen.PaperSize = TBRPaperSize::A5;
+        chosen.LayoutChanged = c.layoutChanged;
+        report.setup = chosen;
+        clickTool(*window, "PrintSetup");
+        EXPECT_EQ(m_printer->PrinterSettings().Copies(), 3);
+        EXPECT_TRUE(report.laidOut.empty());
+        if (c.told) {
+            ASSERT_EQ(m_dialogs.messages.size(), 1u);
+            EXPECT_EQ(m_dialogs.messages[0].text,
+                      QStringLiteral("Lütfen Dikkat! Yüklenen raporun sayfaları kaydedildikleri kağıda ve yöne göre "
+                                     "yazdırılır; seçilen kağıt ve yön kullanılmaz."));
+        } else {
+            EXPECT_TRUE(m_dialogs.messages.empty());
+        }
+    }
+}
