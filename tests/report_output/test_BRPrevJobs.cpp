@@ -365,3 +365,44 @@ TEST_F(PreviewJobsTest, YukleJudgesAFileBeforeCopyingIt)
         EXPECT_LT(bytesRead() - readBefore, 2 * QFileInfo(whole).size() + (1 << 20));
     });
 }
+
+// The end of every run reaches the preview's buttons, and a click on them at once is
+// carried out: in many previews of a report of some 90 pages, each opened modally while its
+// run goes on, Yazdır and Ayar are offered once the run has ended, and Yazdır clicked the
+// moment it is offered prints the report.
+TEST_F(PreviewJobsTest, TheEndOfEveryRunReachesTheButtons)
+{
+    exporttest::ListReport list(4000);
+    int printed = 0;
+    list.report.AfterPrint = [&printed] { ++printed; };
+    constexpr int kRuns = 30;
+    for (int run = 1; run <= kRuns; ++run) {
+        SCOPED_TRACE(run);
+        bool offered = false;
+        int pages = 0;
+        QTimer::singleShot(0, [&] {
+            QPointer<TBRStandardPreview> window;
+            // Yazdır is clicked the moment it is offered.
+            offered = waitFor([&] {
+                window = shownPreview();
+                return window && window->Action(QStringLiteral("Print"))->isEnabled();
+            });
+            if (!window)
+                return;
+            clickTool(*window, "Print");
+            // The run has ended for the report too: its end shows on both buttons.
+            EXPECT_TRUE(waitFor([&] { return list.report.Available(); }));
+            BRDeliverPostedMessages();
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(window->Action(QStringLiteral("Print"))->isEnabled());
+            EXPECT_TRUE(window->Action(QStringLiteral("PrintSetup"))->isEnabled());
+            pages = window->Printer()->PageCount();
+            QTest::mouseClick(window->ExitButton(), Qt::LeftButton);
+        });
+        list.report.PreviewModal();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(offered);
+        EXPECT_GE(pages, 80);
+        EXPECT_EQ(printed, run) << m_dialogs.lastMessage().text.toStdString();
+    }
+}
