@@ -392,11 +392,12 @@ bool TBRStream::SaveToStream(QIODevice &destination, const std::function<bool()>
     std::lock_guard guard(m_lock);
     QByteArray block(kCopyBlock, Qt::Uninitialized);
     // Each block is read from its own place: goOn may read pages of the stream meanwhile.
-    for (qint64 at = 0;; at += block.size()) {
+    for (qint64 at = 0;;) {
         Seek(at, Origin::Beginning);
         const qint64 n = Read(block.data(), kCopyBlock);
         if (n == 0)
             return true;
+        at += n;
         if (destination.write(block.constData(), n) != n)
             throw EBRError(QStringLiteral("Rapor sayfaları yazılamadı: %1.").arg(destination.errorString()));
         if (goOn && !goOn())

@@ -305,8 +305,8 @@ private:
     int m_initialPercent = 100;
     bool m_selecting = false;
     bool m_closed = false;
-    // An export, a print, a save or a load started from this window is under way: it lets
-    // events through (its progress window's Cancel, Kapat), and the commands that would start
+    // An export, a print or a save started from this window is under way: it lets events
+    // through (its progress window's Cancel, Kapat), and the commands that would start
     // another are refused. Kapat stops it, and the window closes once it has ended.
     bool m_busy = false;
     bool m_closeAfterJob = false;

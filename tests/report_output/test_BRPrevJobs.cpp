@@ -5,6 +5,7 @@
 // the commands that would start another job meanwhile are refused. Yükle judges a file
 // before it copies anything of it.
 #include "ListReport.h"
+#include "ModalPreview.h"
 #include "WidgetTestApp.h"
 #include "tests/platform/print/CupsTestServer.h"
 
@@ -36,59 +37,9 @@
 
 namespace pp = platform::print;
 namespace ui = platform::ui;
+using namespace previewtest;
 
 namespace {
-
-// Handles events until done() holds (at most 60 s).
-bool waitFor(const std::function<bool()> &done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.hasExpired(60000))
-            return false;
-        BRDeliverPostedMessages();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
-TBRStandardPreview *shownPreview()
-{
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (auto *window = dynamic_cast<TBRStandardPreview *>(w); window && window->isVisible())
-            return window;
-    }
-    return nullptr;
-}
-
-TBRProgressForm *shownProgressForm()
-{
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (auto *form = dynamic_cast<TBRProgressForm *>(w); form && form->isVisible())
-            return form;
-    }
-    return nullptr;
-}
-
-// Clicks a tool of the preview window's tool bar, as the user does.
-void clickTool(TBRStandardPreview &window, const char *name)
-{
-    QWidget *button = window.findChild<QToolBar *>()->widgetForAction(window.Action(QLatin1String(name)));
-    ASSERT_NE(button, nullptr) << name;
-    ASSERT_TRUE(button->isEnabled()) << name;
-    QTest::mouseClick(button, Qt::LeftButton);
-}
-
-// Clicks a button through its window, as the window system hands a click over: a window
-// that a modal one blocks never gets it.
-void clickThroughWindow(QWidget *button)
-{
-    ASSERT_NE(button, nullptr);
-    QWindow *window = button->window()->windowHandle();
-    ASSERT_NE(window, nullptr);
-    QTest::mouseClick(window, Qt::LeftButton, {}, button->mapTo(button->window(), button->rect().center()));
-}
 
 // Every entry of the folder, hidden ones too.
 QStringList entries(const QTemporaryDir &dir)
@@ -155,32 +106,9 @@ protected:
         pp::setPrintSystem(nullptr);
     }
 
-    // Shows the report's preview modally, as the program does; once its pages are made,
-    // steps runs on the window, which is then closed with Kapat unless it closed itself.
     void preview(exporttest::ListReport &list, const std::function<void(TBRStandardPreview &)> &steps)
     {
-        bool ran = false;
-        QTimer::singleShot(0, [&] {
-            QPointer<TBRStandardPreview> window;
-            const bool shown = waitFor([&] {
-                window = shownPreview();
-                return window && window->Printer()->Status() == TBRPrinterStatus::Finished
-                    && window->Action(QStringLiteral("Print"))->isEnabled();
-            });
-            EXPECT_TRUE(shown);
-            if (!window)
-                return;
-            EXPECT_TRUE(window->isModal());
-            if (shown)
-                steps(*window);
-            ran = true;
-            if (window && window->isVisible())
-                QTest::mouseClick(window->ExitButton(), Qt::LeftButton);
-        });
-        list.report.PreviewModal();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_TRUE(ran);
-        EXPECT_EQ(shownPreview(), nullptr);
+        showModally(list.report, steps);
     }
 
     // Runs act once, during the job that the save dialog's answer starts, when the job's

@@ -4,6 +4,7 @@
 // before the chosen one, and the print dialog's paper, orientation and pages per sheet
 // judged on the job's PDF as the server wrote it.
 #include "ListReport.h"
+#include "ModalPreview.h"
 #include "WidgetTestApp.h"
 #include "tests/platform/print/CupsTestServer.h"
 #include "tests/platform/print/PdfPrintTests.h"
@@ -29,50 +30,12 @@
 
 namespace pp = platform::print;
 namespace ui = platform::ui;
+using namespace previewtest;
 
 namespace
 {
 
 constexpr int kBoundMs = 1000;
-
-// Handles events until done() holds (at most 30 s).
-bool waitFor(const std::function<bool()> &done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.hasExpired(30000))
-            return false;
-        BRDeliverPostedMessages();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
-TBRStandardPreview *shownPreview()
-{
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (auto *window = dynamic_cast<TBRStandardPreview *>(w); window && window->isVisible())
-            return window;
-    }
-    return nullptr;
-}
-
-// The run is finished and the window offers to print it.
-bool runFinished(const TBRStandardPreview &window)
-{
-    return window.Printer() && window.Printer()->Status() == TBRPrinterStatus::Finished
-        && window.Action(QStringLiteral("Print"))->isEnabled();
-}
-
-// Clicks a tool of the preview window's tool bar, as the user does.
-void clickTool(TBRStandardPreview &window, const char *name)
-{
-    QWidget *button = window.findChild<QToolBar *>()->widgetForAction(window.Action(QLatin1String(name)));
-    ASSERT_NE(button, nullptr) << name;
-    ASSERT_TRUE(button->isEnabled()) << name;
-    QTest::mouseClick(button, Qt::LeftButton);
-}
 
 template <typename Widget> Widget *part(QDialog &dialog, const char *name)
 {
@@ -110,25 +73,9 @@ protected:
         ASSERT_TRUE(pp::printSystem()->createPrinter()->printers().contains(QStringLiteral("Korvaden_A4")));
     }
 
-    // Shows the report's preview; once its pages are made, steps runs on the window, which
-    // is then closed with its Kapat button.
     void preview(exporttest::ListReport &list, const std::function<void(TBRStandardPreview &)> &steps)
     {
-        bool ran = false;
-        QTimer::singleShot(0, [&] {
-            TBRStandardPreview *window = nullptr;
-            const bool shown = waitFor([&] { return (window = shownPreview()) && runFinished(*window); });
-            EXPECT_TRUE(shown);
-            if (!window)
-                return;
-            if (shown)
-                steps(*window);
-            ran = true;
-            QTest::mouseClick(window->ExitButton(), Qt::LeftButton);
-        });
-        list.report.PreviewModal();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_TRUE(ran);
+        showModally(list.report, steps);
     }
 
     // Answers the print dialog once it opens: settle sets its parts, then Tamam or İptal.
@@ -444,11 +391,7 @@ TEST_F(PreviewPrintTest, CancelStopsThePrint)
             bool drawn = false;
             QObject::connect(timer, &QTimer::timeout, [&, timer] {
                 const std::shared_ptr<TBRPrinter> printer = list.report.SharedPrinter();
-                TBRProgressForm *form = nullptr;
-                for (QWidget *w : QApplication::topLevelWidgets()) {
-                    if (auto *f = dynamic_cast<TBRProgressForm *>(w); f && f->isVisible())
-                        form = f;
-                }
+                TBRProgressForm *form = shownProgressForm();
                 if (!printer || printer->Destination() != TBRDestination::Printer || !form)
                     return;
                 const bool drawing = printer->PlatformPrinter()->printing();
@@ -458,9 +401,7 @@ TEST_F(PreviewPrintTest, CancelStopsThePrint)
                 timer->stop();
                 timer->deleteLater();
                 clicked = true;
-                QPushButton *cancel = form->CancelButton();
-                QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {},
-                                  cancel->mapTo(form, cancel->rect().center()));
+                clickThroughWindow(form->CancelButton());
             });
             timer->start();
             clickTool(window, "Print");
