@@ -19,6 +19,7 @@
 #include "platform/gdi/Metafile.h"
 #include "platform/gdi/MetafilePlayer.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -431,6 +432,10 @@ TEST(ReportProbes, TheirPrinterObjectCancelsASynchronousExport)
         ASSERT_NE(printer, nullptr);
         EXPECT_TRUE(printer->Cancelled());
         EXPECT_TRUE(probe.report.Available()); // the report can run again
+        // The stopped export keeps nothing of what it wrote.
+        EXPECT_TRUE(filter.Discarded());
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("sonsuz.txt"))));
+        EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
     }
 }
 
