@@ -334,3 +334,29 @@ TEST_F(PreviewJobsTest, TheEndOfEveryRunReachesTheButtons)
         EXPECT_EQ(printed, run) << m_dialogs.lastMessage().text.toStdString();
     }
 }
+
+// Yükle of a large stored report: the file is copied and checked off the GUI thread, whose
+// timer goes on ticking meanwhile, and the report loads whole.
+TEST_F(PreviewJobsTest, YukleOfALargeReportKeepsTheWindowLive)
+{
+    exporttest::ListReport list(100000); // some 2,300 pages, 60 MB
+    QTemporaryDir dir;
+    preview(list, [&](TBRStandardPreview &window) {
+        const int pages = window.Printer()->PageCount();
+        const QString whole = dir.filePath(QStringLiteral("buyuk.BRP"));
+        ASSERT_TRUE(window.Printer()->Save(whole));
+        int ticks = 0;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+        timer.start(0);
+        m_dialogs.messages.clear();
+        m_dialogs.fileAnswers = {whole};
+        clickTool(window, "LoadReport");
+        timer.stop();
+        EXPECT_GT(ticks, 0);
+        EXPECT_TRUE(m_dialogs.messages.empty()) << m_dialogs.lastMessage().text.toStdString();
+        EXPECT_TRUE(window.Printer()->PagesFromFile());
+        EXPECT_EQ(window.Printer()->PageCount(), pages);
+        EXPECT_EQ(window.StatusPanel(1), QStringLiteral(" Sayfa   1 / %1").arg(pages));
+    });
+}
