@@ -397,6 +397,87 @@ TEST_F(StoredPages, SavingOntoTheLoadedFileKeepsIt)
     EXPECT_THROW(noStream.AddPage(pages[0]), EBRError);
 }
 
+// A save stopped between two blocks leaves the file as it was (or none) and nothing beside
+// it; one that goes on, reading pages between the blocks as a window that repaints does,
+// writes the file whole.
+TEST_F(StoredPages, AStoppedSaveLeavesTheFileAsItWas)
+{
+    const auto pages = samplePages(12); // spilled to the temporary file: many blocks
+    const auto run = storedRun(pages, false, 20000);
+    struct Case {
+        const char *name;
+        bool oldFile;
+        int blocks; // blocks written before the stop; -1: never stopped
+    };
+    const Case cases[] = {{"first block, new file", false, 1}, {"half-way, old file", true, 4},
+                          {"never, reading pages between blocks", true, -1}};
+    const QByteArray old("eski rapor");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("rapor.brp"));
+        if (c.oldFile)
+            writeFile(file, old);
+        int blocks = 0;
+        const bool saved = run->SaveToFile(file, [&] {
+            ++blocks;
+            const int page = blocks % 12 + 1;
+            EXPECT_EQ(run->GetPageBytes(page), pages[std::size_t(page - 1)]);
+            return blocks != c.blocks;
+        });
+        EXPECT_EQ(saved, c.blocks < 0);
+        const QStringList entries = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        if (saved) {
+            EXPECT_GT(blocks, 4);
+            TBRPageList loaded;
+            loaded.LoadFromFile(file);
+            ASSERT_EQ(loaded.PageCount(), 12);
+            EXPECT_EQ(loaded.GetPageBytes(12), pages[11]);
+        } else if (c.oldFile) {
+            EXPECT_EQ(readFile(file), old);
+        }
+        EXPECT_EQ(entries, (c.oldFile || saved) ? QStringList{QStringLiteral("rapor.brp")} : QStringList{});
+    }
+}
+
+// A file is judged by its size and first bytes before any of it is copied: a file past the
+// format's 2 GB (a sparse one) and one that is no stored report are refused at once.
+TEST_F(StoredPages, AFileIsJudgedBeforeItIsCopied)
+{
+    writeFile(path("buyuk.brp"), savedFile(samplePages(1), false).left(128));
+    ASSERT_TRUE(QFile::resize(path("buyuk.brp"), 3LL << 30));
+    writeFile(path("notlar.brp"), QByteArray(4 << 20, 'x'));
+    struct Case {
+        const char *file;
+        const char *says;
+    };
+    const Case cases[] = {{"buyuk.brp", "dosya 2 GB'tan büyük"}, {"notlar.brp", "başlığı biçim sözcüğüyle başlamıyor"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        qint64 judgedSize = -1;
+        qsizetype headBytes = -1;
+        try {
+            TBRStream::CreateFromFile(path(c.file), [&](qint64 size, const QByteArray &head) {
+                judgedSize = size;
+                headBytes = head.size();
+                throw EBRError(QStringLiteral("refused"));
+            });
+            ADD_FAILURE() << "not refused";
+        } catch (const EBRError &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("refused"));
+        }
+        EXPECT_EQ(judgedSize, QFileInfo(path(c.file)).size());
+        EXPECT_EQ(headBytes, 177);
+        TBRPageList list;
+        try {
+            list.LoadFromFile(path(c.file));
+            ADD_FAILURE() << "loaded";
+        } catch (const EBRError &e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.says))) << e.message().toStdString();
+        }
+    }
+}
+
 TEST_F(StoredPages, StreamSeeksReadsAndWritesAcrossTheSpill)
 {
     TBRStream stream(10);
