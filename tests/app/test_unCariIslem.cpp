@@ -228,6 +228,19 @@ protected:
         clickKind(itUrunSatisi);
     }
 
+    // "&Ekle", the account picked, a customer payment chosen and `amount` typed in Tutarı,
+    // all by mouse and keys.
+    void startPayment(int account, const QString &amount)
+    {
+        QApplication::setActiveWindow(m_form.get());
+        click(m_form->Dugme(QStringLiteral("btnCariEkle")));
+        m_picker->picks.push_back(account);
+        clickKind(itMusteriOdemesi);
+        click(box("edCariTutari"));
+        erase();
+        type(amount);
+    }
+
     std::unique_ptr<TfrmKisiAraBul> m_arama;
     std::unique_ptr<ScriptedPicker> m_picker;
     std::unique_ptr<TfrmCariIslem> m_form;
@@ -859,13 +872,7 @@ TEST_P(CariIslemTest, EveryWayOutAsksWhileAnEntryIsUnsaved)
     for (const Exit &exit : exits) {
         SCOPED_TRACE(exit.name);
         m_form->show();
-        QApplication::setActiveWindow(m_form.get());
-        click(m_form->Dugme(QStringLiteral("btnCariEkle")));
-        m_picker->picks.push_back(2);
-        clickKind(itMusteriOdemesi);
-        click(box("edCariTutari"));
-        erase();
-        type(QStringLiteral("20"));
+        startPayment(2, QStringLiteral("20"));
         ASSERT_EQ(box("edCariUnvani")->text(), t(u"Yılmaz Market"));
 
         m_dialogs.messages.clear();
@@ -1505,14 +1512,8 @@ TEST_P(CariIslemTest, ADateChangeNeverDropsAnEntryWithoutAsking)
     for (const Way &w : ways) {
         for (const int answer : {pui::IdNo, pui::IdYes}) {
             SCOPED_TRACE(std::string(w.name) + (answer == pui::IdYes ? ", Evet" : ", Hayır"));
-            QApplication::setActiveWindow(m_form.get());
             date->setDate(day);
-            click(m_form->Dugme(QStringLiteral("btnCariEkle")));
-            m_picker->picks.push_back(2);
-            clickKind(itMusteriOdemesi);
-            click(box("edCariTutari"));
-            erase();
-            type(QStringLiteral("35,75"));
+            startPayment(2, QStringLiteral("35,75"));
 
             m_dialogs.messages.clear();
             m_dialogs.messageAnswers.push_back(answer);
@@ -1565,14 +1566,8 @@ TEST_P(CariIslemTest, ADateChangeNeverDropsAnEntryWithoutAsking)
 // meanwhile, and the entry stays with "&Kaydet" enabled, saved by its click.
 TEST_P(CariIslemTest, TazeleInTheMiddleOfAnEntryKeepsItSaveable)
 {
-    QApplication::setActiveWindow(m_form.get());
     const QDate today = m_form->dtpCariTarih()->date();
-    click(m_form->Dugme(QStringLiteral("btnCariEkle")));
-    m_picker->picks.push_back(2);
-    clickKind(itMusteriOdemesi);
-    click(box("edCariTutari"));
-    erase();
-    type(QStringLiteral("35,75"));
+    startPayment(2, QStringLiteral("35,75"));
     conn().execute(QStringLiteral("INSERT INTO KISI_HAREKET (ISLEM_NO,TARIH,TURU,KISI_NO,TUTAR) VALUES (50,:D,:T,2,10)"),
                    {today, t(u"Borç")});
 
