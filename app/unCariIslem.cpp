@@ -935,8 +935,8 @@ void TfrmCariIslem::UrunTutariniHesapla()
     // One amount, to the kuruş: the field, the account movement and the product movement agree.
     // A product beyond the largest amount is never rounded into an overflow: it stays 0 and
     // "&Kaydet" names the price box.
-    const long double carpim = static_cast<long double>(m_birimFiyat) * m_miktar;
-    m_tutar = TutarSinirda(carpim) ? KurusTutari(static_cast<double>(carpim)) : 0;
+    m_tutar = TutarSinirda(static_cast<long double>(m_birimFiyat) * m_miktar) ? KurusTutari(m_birimFiyat * m_miktar)
+                                                                              : 0;
     m_edCariTutari->setText(Bicimlendir(m_tutar));
 }
 
