@@ -680,6 +680,20 @@ TEST_P(TanitimEkranTest, ProductPricesStopAtTheLargestAmountAndNameTheirBox)
     EXPECT_DOUBLE_EQ(stored[1].toDouble(), 9999999999);
     EXPECT_DOUBLE_EQ(stored[2].toDouble(), 9999999999.99);
     EXPECT_DOUBLE_EQ(stored[3].toDouble(), 1000000000);
+
+    // The account's discount value, which the movement screen prices with, stops there too.
+    TfrmPersonelTanitimi accounts(*m_ana, nullptr);
+    accounts.show();
+    QApplication::setActiveWindow(&accounts);
+    QTest::mouseClick(accounts.Navigator()->button(DBNavigator::Insert), Qt::LeftButton);
+    QLineEdit *birim = box(accounts, "BIRIM_UCRETI");
+    QTest::mouseClick(birim, Qt::LeftButton);
+    m_dialogs.messages.clear();
+    QTest::keyClicks(birim, QStringLiteral("99999999999"));
+    EXPECT_EQ(birim->text(), QStringLiteral("9999999999"));
+    ASSERT_EQ(m_dialogs.messages.size(), 1u);
+    EXPECT_TRUE(m_dialogs.messages[0].text.contains(text(u"\"Birim Ücreti\"")));
+    accounts.Navigator()->click(DBNavigator::Cancel);
 }
 
 // A vehicle deleted with the navigator's button while the server connection drops as the
