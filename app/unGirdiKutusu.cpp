@@ -444,12 +444,16 @@ void TfrmGirdiKutusu::DBNavKullaniciClick(int button)
             m_edYetkiKulAdi->setEnabled(false);
             m_chkLst->setEnabled(false);
         }
+        // The button just pressed is disabled now: the row is typed into its first box.
+        (m_edYetkiKulAdi->isEnabled() ? m_edYetkiKulAdi : m_edYetkiSifre)->setFocus(Qt::OtherFocusReason);
         return;
     }
     alanlariAc(false);
     if (m_tblKullanici->isActive() && !m_tblKullanici->isEmpty())
         m_duzenlenenYetki = m_tblKullanici->fieldByName(alan("YETKI")).asString();
     YetkiYerlestir();
+    if (QWidget *basilan = m_nav->button(static_cast<DBNavigator::Button>(button)); basilan && !basilan->isEnabled())
+        m_grid->setFocus(Qt::OtherFocusReason);
 }
 
 void TfrmGirdiKutusu::tblKullaniciBeforeInsert()

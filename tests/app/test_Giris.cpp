@@ -605,6 +605,28 @@ KORVADEN_BOTH_DATABASES(GirisTest);
 // A new user being typed in user administration: "Çıkış", Escape and the box's close ask
 // first; "No" keeps what was typed, "Yes" drops it, and the password typed for it is gone
 // when the box opens again (no dots on the administrator's row).
+// "+" in user administration: what the administrator types next arrives in the user name
+// box; after the save, whose button is then disabled, the keyboard is on the list of users.
+TEST_F(ShellTest, TypingRightAfterPlusInUserAdministrationArrivesInTheNameBox)
+{
+    login(QStringLiteral("yonetici"), platform::sys::defaultAdminPassword());
+    m_ana->KullaniciYetkilendirme1Click();
+    ASSERT_TRUE(m_kutu->YonetimPaneliAcik());
+    QApplication::setActiveWindow(m_kutu.get());
+    auto *nav = m_kutu->DBNavKullanici();
+    QTest::mouseClick(nav->button(DBNavigator::Insert), Qt::LeftButton);
+    ASSERT_EQ(m_kutu->tblKullanici().state(), platform::db::DataSet::State::Insert);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("kasiyer"));
+    EXPECT_EQ(m_kutu->edYetkiKulAdi()->text(), QStringLiteral("kasiyer"));
+    QTest::mouseClick(m_kutu->edYetkiSifre(), Qt::LeftButton);
+    QTest::keyClicks(m_kutu->edYetkiSifre(), QStringLiteral("kasa-2024"));
+    QTest::mouseClick(nav->button(DBNavigator::Post), Qt::LeftButton);
+    ASSERT_EQ(m_kutu->tblKullanici().state(), platform::db::DataSet::State::Browse);
+    EXPECT_FALSE(nav->button(DBNavigator::Post)->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(m_kutu->KullaniciDBGrid()));
+    EXPECT_EQ(m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM YETKI WHERE KUL_ADI = 'kasiyer'")).toInt(), 1);
+}
+
 TEST_F(ShellTest, LeavingUserAdministrationWithANewUserAsksAndForgetsItsPassword)
 {
     login(QStringLiteral("yonetici"), platform::sys::defaultAdminPassword());
