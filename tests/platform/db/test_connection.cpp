@@ -1,12 +1,15 @@
 // Opening, errors and transactions on both databases.
+#include "tests/platform/db/SmallDisk.h"
 #include "tests/platform/db/TestDatabase.h"
 
+#include "platform/sys/Paths.h"
 #include "platform/sys/Process.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 
+#include <functional>
 #include <iostream>
 #include <thread>
 
@@ -18,7 +21,9 @@ class ConnectionTest : public testdb::BothDatabases
 {
 };
 
-TEST_P(ConnectionTest, WrongPasswordIsRefusedWithTheDatabasesMessage)
+// The user reads what is wrong and which setting holds the password; the database's own
+// words stay in the error's detail, for a technician.
+TEST_P(ConnectionTest, WrongPasswordIsRefusedInTurkishNamingItsSetting)
 {
     ConnectionParams p = m_db->params();
     p.password = QStringLiteral("wrong");
@@ -28,10 +33,16 @@ TEST_P(ConnectionTest, WrongPasswordIsRefusedWithTheDatabasesMessage)
         other.open(p);
         FAIL() << "opened with a wrong password";
     } catch (const DbError &e) {
-        const QString expected = isPostgres() ? QStringLiteral("password authentication failed")
-                                              : QStringLiteral("is not a database");
-        EXPECT_TRUE(e.message().contains(expected)) << e.what();
-        EXPECT_FALSE(e.message().contains(QStringLiteral("wrong")));
+        const QString setting = isPostgres() ? QStringLiteral("KORVADEN_SERVER_PASSWORD")
+                                             : QStringLiteral("KORVADEN_DB_PASSWORD");
+        const QString detail = isPostgres() ? QStringLiteral("password authentication failed")
+                                            : QStringLiteral("is not a database");
+        EXPECT_TRUE(e.message().contains(setting)) << e.what();
+        EXPECT_TRUE(e.message().contains(u"şifre")) << e.what();
+        EXPECT_FALSE(e.message().contains(detail)) << e.what();
+        EXPECT_TRUE(e.detail().contains(detail)) << e.detail().toStdString();
+        for (const QString &text : {e.message(), e.detail()})
+            EXPECT_FALSE(text.contains(QStringLiteral("wrong"))) << text.toStdString();
     }
     EXPECT_FALSE(other.isConnected());
 }
@@ -51,25 +62,33 @@ TEST_P(ConnectionTest, ExecuteCountsRowsAndScalarReadsOneValue)
     EXPECT_THROW(conn().execute(QStringLiteral("DELETE FROM ARABA WHERE ARAC_NO = :N")), DbError);
 }
 
-TEST_P(ConnectionTest, ErrorsCarryTheDatabasesMessage)
+// A refused statement reads in Turkish, by what the database's code says; its own words are
+// the detail. Only a fault a clerk cannot mend (a statement the database does not know)
+// shows them, on a line of their own, for whoever is called.
+TEST_P(ConnectionTest, ErrorsAreTurkishWithTheDatabasesWordsAsDetail)
 {
     struct Case
     {
         const char *name;
         QString sql;
-        QString sqlite;
-        QString postgres;
+        QString message;           // what the user reads
+        QString sqliteDetail;      // the database's own words
+        QString postgresDetail;
+        bool detailShown;
     };
     conn().execute(QStringLiteral("INSERT INTO ARABA (ARAC_NO) VALUES (1)"));
     const Case cases[] = {
-        {"duplicate key", QStringLiteral("INSERT INTO ARABA (ARAC_NO) VALUES (1)"), QStringLiteral("UNIQUE"),
-         QStringLiteral("duplicate key")},
+        {"duplicate key", QStringLiteral("INSERT INTO ARABA (ARAC_NO) VALUES (1)"),
+         QStringLiteral("aynı numarayla başka bir kayıt var"), QStringLiteral("UNIQUE"),
+         QStringLiteral("duplicate key"), false},
         {"text too long", QStringLiteral("INSERT INTO ARABA (ARAC_NO, PLAKA_NO) VALUES (2, '1234567890123')"),
-         QStringLiteral("CHECK constraint failed"), QStringLiteral("too long")},
-        {"no such table", QStringLiteral("SELECT * FROM YOK_TABLO"), QStringLiteral("no such table"),
-         QStringLiteral("does not exist")},
-        {"two statements at once", QStringLiteral("DELETE FROM ARABA; DELETE FROM KISI"),
-         QStringLiteral("yalnızca bir SQL"), QStringLiteral("multiple commands")},
+         QStringLiteral("alabileceğinden uzun"), QStringLiteral("CHECK constraint failed"),
+         QStringLiteral("too long"), false},
+        {"missing value", QStringLiteral("INSERT INTO ARABA (ARAC_NO) VALUES (NULL)"),
+         QStringLiteral("boş bırakılamayacak"), QStringLiteral("NOT NULL"), QStringLiteral("null value"), false},
+        {"no such table", QStringLiteral("SELECT * FROM YOK_TABLO"),
+         QStringLiteral("Veritabanı komutu çalıştırılamadı"), QStringLiteral("no such table"),
+         QStringLiteral("does not exist"), true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -77,8 +96,23 @@ TEST_P(ConnectionTest, ErrorsCarryTheDatabasesMessage)
             conn().execute(c.sql);
             ADD_FAILURE() << "no error";
         } catch (const DbError &e) {
-            EXPECT_TRUE(e.message().contains(isPostgres() ? c.postgres : c.sqlite)) << e.what();
+            const QString detail = isPostgres() ? c.postgresDetail : c.sqliteDetail;
+            EXPECT_TRUE(e.message().contains(c.message)) << e.what();
+            EXPECT_TRUE(e.detail().contains(detail)) << e.detail().toStdString();
+            EXPECT_EQ(e.message().contains(detail), c.detailShown) << e.what();
+            if (c.detailShown) {
+                EXPECT_TRUE(e.message().contains(QStringLiteral("\nAyrıntı: ") + e.detail())) << e.what();
+            }
         }
+    }
+    // Two statements at once: refused before either runs.
+    try {
+        conn().execute(QStringLiteral("DELETE FROM ARABA; DELETE FROM KISI"));
+        ADD_FAILURE() << "no error";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.message().contains(isPostgres() ? QStringLiteral("multiple commands")
+                                                      : QStringLiteral("yalnızca bir SQL")))
+            << e.what();
     }
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM ARABA")).toInt(), 1);
 }
@@ -367,4 +401,111 @@ TEST(SqliteFile, AnExclusiveConnectionWaitsForNoOtherAndKeepsOthersOut)
     maintenance.close();
     user.open(db.params());
     EXPECT_TRUE(user.isConnected());
+}
+
+namespace {
+
+// A keyed file with a table of a few hundred rows over many pages.
+void makeFileWithRows(const QString &path, const QString &key)
+{
+    ConnectionParams p;
+    p.provider = Provider::SQLite;
+    p.filePath = path;
+    p.password = key;
+    p.create = true;
+    Connection conn;
+    conn.open(p);
+    conn.execute(QStringLiteral("CREATE TABLE T (A TEXT)"));
+    Transaction t(conn);
+    for (int i = 0; i < 300; ++i)
+        conn.execute(QStringLiteral("INSERT INTO T (A) VALUES (:A)"), {QString(200, QChar(u'a' + i % 26))});
+    t.commit();
+}
+
+}  // namespace
+
+// What a clerk meets when the file itself fails: the message says, in Turkish, what is wrong
+// and what to do, naming the real file, folder, setting or backup folder; the database's own
+// words are only the detail.
+TEST(SqliteFile, FileFaultsAreToldInTurkishWithWhatToDo)
+{
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("KORVADEN_HOME");
+    qputenv("KORVADEN_HOME", QFile::encodeName(home.path()));
+    const QString key = QStringLiteral("anahtar");
+    const QString yedek = QDir::toNativeSeparators(platform::sys::backupFolder());
+    struct Case
+    {
+        const char *name;
+        bool ownDisk;  // the file lies on a small file system of its own
+        std::function<void(const QString &file, const testdb::SmallDisk *disk)> harm;
+        QString openKey;
+        QStringList says;  // with %1 the file, %2 its folder
+        QString detail;
+    };
+    const auto cut = [](const QString &file, const testdb::SmallDisk *) {
+        QFile f(file);
+        ASSERT_TRUE(f.resize(f.size() / 2));
+    };
+    const Case cases[] = {
+        {"wrong key", false, {}, QStringLiteral("baska"), {u"%1"_qs, u"KORVADEN_DB_PASSWORD"_qs, yedek},
+         u"not a database"_qs},
+        {"not a database", false,
+         [](const QString &file, const testdb::SmallDisk *) {
+             QFile f(file);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             f.write(QByteArray(8192, 'z'));
+         },
+         key, {u"%1"_qs, u"KORVADEN_DB_PASSWORD"_qs, yedek}, u"not a database"_qs},
+        {"cut in half", false, cut, key, {u"bozulmuş"_qs, u"%1"_qs, u"geri yükleyin"_qs, yedek}, u"malformed"_qs},
+        {"full disk", true, [](const QString &, const testdb::SmallDisk *disk) { disk->fill(); }, key,
+         {u"Diskte yer kalmadı"_qs, u"%1"_qs, u"%2 klasörünün bulunduğu diskte yer açın"_qs,
+          u"Bu işlem kaydedilmedi"_qs},
+         u"full"_qs},
+        {"read-only disk", true,
+         [](const QString &, const testdb::SmallDisk *disk) { ASSERT_TRUE(disk->makeReadOnly()); }, key,
+         {u"Veritabanına yazılamıyor"_qs, u"%1 dosyası salt okunur"_qs, u"yazma iznini"_qs}, u"readonly"_qs},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("DATA"));
+        std::unique_ptr<testdb::SmallDisk> disk;
+        if (c.ownDisk) {
+            disk = std::make_unique<testdb::SmallDisk>(folder);
+            if (!disk->mounted()) {
+                std::cout << "[ SKIPPED  ] " << c.name << ": no file system can be mounted here" << std::endl;
+                continue;
+            }
+        }
+        QDir().mkpath(folder);
+        const QString file = folder + QStringLiteral("/KORVADEN.MDB");
+        makeFileWithRows(file, key);
+        if (c.harm)
+            c.harm(file, disk.get());
+        ConnectionParams p;
+        p.provider = Provider::SQLite;
+        p.filePath = file;
+        p.password = c.openKey;
+        Connection conn;
+        try {
+            conn.open(p);
+            // Everything read, then a save.
+            EXPECT_EQ(conn.scalar(QStringLiteral("SELECT COUNT(*) FROM T WHERE LENGTH(A) = 200")).toInt(), 300);
+            Transaction save(conn);
+            conn.execute(QStringLiteral("INSERT INTO T (A) VALUES (:A)"), {QString(4000, u'y')});
+            save.commit();
+            ADD_FAILURE() << "no error";
+        } catch (const DbError &e) {
+            for (QString part : c.says) {
+                part.replace(QStringLiteral("%1"), QDir::toNativeSeparators(file))
+                    .replace(QStringLiteral("%2"), QDir::toNativeSeparators(folder));
+                EXPECT_TRUE(e.message().contains(part)) << part.toStdString() << " in " << e.what();
+            }
+            EXPECT_TRUE(e.detail().contains(c.detail)) << e.detail().toStdString();
+            EXPECT_FALSE(e.message().contains(c.detail)) << e.what();
+            EXPECT_FALSE(e.message().contains(key)) << e.what();
+        }
+    }
+    qputenv("KORVADEN_HOME", oldHome);
 }
