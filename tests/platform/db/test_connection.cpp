@@ -13,7 +13,10 @@
 #include <iostream>
 #include <thread>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace platform::db;
 
@@ -273,6 +276,79 @@ TEST(ServerConnection, OpensFromTheServerConnectionString)
     EXPECT_EQ(c.provider(), Provider::PostgreSQL);
     EXPECT_EQ(c.scalar(QStringLiteral("SELECT current_setting('application_name')")).toString(),
               QStringLiteral("KASA-1"));
+}
+
+namespace {
+
+// A loopback port where nothing listens: one the system just handed out and took back.
+int freePort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(fd, reinterpret_cast<sockaddr *>(&address), length);
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+}  // namespace
+
+// A connection the server refuses, or that finds no server, reads in Turkish by the
+// server's code (or the lack of any answer): what is wrong, what to check, which setting or
+// file holds the value; the libpq or server words are the detail.
+TEST(ServerConnection, RefusalsAreToldInTurkishByTheirCause)
+{
+    if (!testdb::postgresConfigured()) {
+        if (testdb::postgresRequired())
+            FAIL() << "PostgreSQL required";
+        GTEST_SKIP() << "KORVADEN_TEST_PGHOST is not set";
+    }
+    struct Case
+    {
+        const char *name;
+        std::function<void(ConnectionParams &)> change;
+        QStringList says;
+        QString detail;
+    };
+    const Case cases[] = {
+        {"nothing listens", [](ConnectionParams &p) { p.port = freePort(); },
+         {u"ulaşılamadı"_qs, u"veritabanı sunucusunun çalışır"_qs,
+          QDir::toNativeSeparators(platform::sys::serverNameFile())},
+         u"Connection refused"_qs},
+        {"wrong password", [](ConnectionParams &p) { p.password = QStringLiteral("yanlis"); },
+         {u"girişi kabul etmedi"_qs, u"KORVADEN_SERVER_PASSWORD"_qs}, u"password authentication failed"_qs},
+        {"no password", [](ConnectionParams &p) { p.password.clear(); },
+         {u"girişi kabul etmedi"_qs, u"KORVADEN_SERVER_PASSWORD"_qs}, u"no password supplied"_qs},
+        {"no such database", [](ConnectionParams &p) { p.database = QStringLiteral("korvaden_yok"); },
+         {u"korvaden_yok veritabanı bulunamadı"_qs}, u"does not exist"_qs},
+    };
+    // No password file of the machine's may stand in for the missing password.
+    const QByteArray oldPassFile = qgetenv("PGPASSFILE");
+    qputenv("PGPASSFILE", "/nonexistent/korvaden-pgpass");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ConnectionParams p = testdb::serverParams(QStringLiteral("postgres"));
+        c.change(p);
+        Connection conn;
+        try {
+            conn.open(p);
+            ADD_FAILURE() << "connected";
+        } catch (const DbError &e) {
+            for (const QString &part : c.says)
+                EXPECT_TRUE(e.message().contains(part)) << part.toStdString() << " in " << e.what();
+            EXPECT_TRUE(e.detail().contains(c.detail)) << e.detail().toStdString();
+            EXPECT_FALSE(e.message().contains(c.detail)) << e.what();
+            EXPECT_FALSE(e.detail().contains(u"LOCATION")) << e.detail().toStdString();
+        }
+        EXPECT_FALSE(conn.isConnected());
+    }
+    if (oldPassFile.isNull())
+        qunsetenv("PGPASSFILE");
+    else
+        qputenv("PGPASSFILE", oldPassFile);
 }
 
 // Two workstations saving into one file on a shared folder. A save begins a transaction,
