@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <iostream>
 #include <thread>
@@ -425,6 +427,63 @@ TEST(SqliteFile, TwoInstancesSaveIntoOneFileWithoutAFailure)
     // Every save is there once, under keys 1..n without a gap.
     EXPECT_EQ(conn.scalar(QStringLiteral("SELECT COUNT(*) FROM YETKI")).toInt(), saved);
     EXPECT_EQ(conn.scalar(QStringLiteral("SELECT MAX(ISLEM_NO) FROM YETKI")).toInt(), saved);
+}
+
+// One workstation saves back to back without a pause while another saves at a clerk's
+// pace: the writers take turns, so the clerk's save waits for the save under way and never
+// for the whole stream of them; neither is ever refused.
+TEST(SqliteFile, AClerksSaveIsNeverRefusedWhileAnotherSavesContinuously)
+{
+    testdb::TestDatabase db(Provider::SQLite);
+    ASSERT_TRUE(db.create());
+    db.connection().close();
+    const auto save = [](Connection &conn, const QString &who) {
+        Transaction t(conn);
+        const int key = conn.scalar(QStringLiteral("SELECT COALESCE(MAX(ISLEM_NO), 0) + 1 FROM YETKI")).toInt();
+        conn.execute(QStringLiteral("INSERT INTO YETKI (ISLEM_NO, KUL_ADI) VALUES (:NO, :AD)"), {key, who});
+        t.commit();
+    };
+    std::atomic<bool> clerkDone{false};
+    std::atomic<int> continuousSaves{0};
+    QStringList continuousFailures;
+    std::thread continuous([&] {
+        Connection conn;
+        conn.open(db.params());
+        while (!clerkDone) {
+            try {
+                save(conn, QStringLiteral("surekli"));
+                ++continuousSaves;
+            } catch (const DbError &e) {
+                continuousFailures << e.message();
+            }
+        }
+    });
+    while (continuousSaves == 0 && continuousFailures.isEmpty())
+        std::this_thread::yield();
+
+    Connection clerk;
+    clerk.open(db.params());
+    const int clerkSaves = 8;
+    QStringList clerkFailures;
+    for (int i = 0; i < clerkSaves; ++i) {
+        // The clerk types the next entry.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        try {
+            save(clerk, QStringLiteral("kasiyer"));
+        } catch (const DbError &e) {
+            clerkFailures << e.message();
+        }
+    }
+    clerkDone = true;
+    continuous.join();
+    EXPECT_TRUE(clerkFailures.isEmpty()) << clerkFailures.size() << " of " << clerkSaves
+                                         << " refused: " << clerkFailures.value(0).toStdString();
+    EXPECT_TRUE(continuousFailures.isEmpty()) << continuousFailures.value(0).toStdString();
+    EXPECT_GT(continuousSaves, clerkSaves) << "the other workstation was not saving all along";
+    EXPECT_EQ(clerk.scalar(QStringLiteral("SELECT COUNT(*) FROM YETKI WHERE KUL_ADI = 'kasiyer'")).toInt(),
+              clerkSaves - clerkFailures.size());
+    EXPECT_EQ(clerk.scalar(QStringLiteral("SELECT COUNT(*) FROM YETKI")).toInt(),
+              clerk.scalar(QStringLiteral("SELECT MAX(ISLEM_NO) FROM YETKI")).toInt());
 }
 
 TEST(SqliteFile, AWriterThatWaitsTooLongIsToldWhatToDoInTurkish)
