@@ -233,6 +233,7 @@ TEST_F(ShellTest, StartUpFaultsOfTheDatabaseFileAreToldInTurkish)
         std::function<void()> harm;
         QString user, password;
         QStringList says;
+        QString details;  // the database's own words, behind the details button
     };
     std::unique_ptr<testdb::SmallDisk> disk;
     const Case cases[] = {
@@ -242,9 +243,10 @@ TEST_F(ShellTest, StartUpFaultsOfTheDatabaseFileAreToldInTurkish)
              createDatabase(file, QStringLiteral("baska-bir-anahtar"));
          },
          u"yonetici"_qs, platform::sys::defaultAdminPassword(),
-         {u"şifresiyle açılmıyor"_qs, u"KORVADEN_DB_PASSWORD"_qs, QDir::toNativeSeparators(file)}},
+         {u"şifresiyle açılmıyor"_qs, u"KORVADEN_DB_PASSWORD"_qs, QDir::toNativeSeparators(file)},
+         u"not a database"_qs},
         {"cut file", [&] { writeFile(intact.left(6000)); }, u"yonetici"_qs, platform::sys::defaultAdminPassword(),
-         {u"geri yükleyin"_qs, yedek, QDir::toNativeSeparators(file)}},
+         {u"geri yükleyin"_qs, yedek, QDir::toNativeSeparators(file)}, u"malformed"_qs},
         {"full disk",
          [&] {
              disk = std::make_unique<testdb::SmallDisk>(platform::sys::dataFolder());
@@ -254,7 +256,8 @@ TEST_F(ShellTest, StartUpFaultsOfTheDatabaseFileAreToldInTurkish)
              disk->fill();
          },
          // The clear password is hashed at this login: a write.
-         u"ali"_qs, u"1234"_qs, {u"Diskte yer kalmadı"_qs, folder + u" klasörünün bulunduğu diskte yer açın"_qs}},
+         u"ali"_qs, u"1234"_qs, {u"Diskte yer kalmadı"_qs, folder + u" klasörünün bulunduğu diskte yer açın"_qs},
+         u"full"_qs},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -278,6 +281,8 @@ TEST_F(ShellTest, StartUpFaultsOfTheDatabaseFileAreToldInTurkish)
             EXPECT_TRUE(text.contains(part)) << part.toStdString() << " in " << text.toStdString();
         for (const char *english : {"database", "encrypted", "malformed", "disk is full"})
             EXPECT_FALSE(text.contains(QLatin1String(english))) << text.toStdString();
+        EXPECT_TRUE(m_dialogs.lastMessage().details.contains(c.details))
+            << m_dialogs.lastMessage().details.toStdString();
         EXPECT_EQ(m_kutu->KalanHak(), 3);
         EXPECT_TRUE(m_kutu->isVisible());
         EXPECT_FALSE(m_ana->isVisible());
