@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <exception>
 #include <stdexcept>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -116,6 +117,16 @@ bool kopyayiKaldir(const QString &dosya)
     return vardi;
 }
 
+// Whether this user may give a file of its own the group `grup`.
+bool grubunda(gid_t grup)
+{
+    if (grup == ::getegid())
+        return true;
+    std::vector<gid_t> gruplar(size_t(std::max(::getgroups(0, nullptr), 0)));
+    gruplar.resize(size_t(std::max(::getgroups(int(gruplar.size()), gruplar.data()), 0)));
+    return std::find(gruplar.begin(), gruplar.end(), grup) != gruplar.end();
+}
+
 // Why compaction may not replace `dosya`, or empty when it may. The compacted file takes the
 // place of the old one with its owner, group and mode, so a file this user may not write,
 // or whose owner or group the new file could not keep, is left as it is.
@@ -131,12 +142,7 @@ QString degistirilemez(const QString &dosya)
         return QStringLiteral("%1 dosyasının izinleri okunamadı.").arg(ad);
     if (::geteuid() == 0)
         return QString();
-    const bool grupta = st.st_gid == ::getegid() || [&] {
-        gid_t gruplar[256];
-        const int n = ::getgroups(256, gruplar);
-        return std::find(gruplar, gruplar + std::max(n, 0), st.st_gid) != gruplar + std::max(n, 0);
-    }();
-    if (st.st_uid != ::geteuid() || !grupta)
+    if (st.st_uid != ::geteuid() || !grubunda(st.st_gid))
         return QStringLiteral("%1 dosyası başka bir kullanıcıya ya da gruba ait; bakım dosyanın sahibini ve "
                               "izinlerini koruyamayacağı için dosyayı değiştirmedi. Bakımı dosyanın sahibi olan "
                               "kullanıcı ya da sistem yöneticisi yapmalıdır.")
