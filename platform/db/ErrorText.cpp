@@ -62,30 +62,32 @@ QString diskFull(const QString &file)
         .arg(shown(file), shown(QFileInfo(file).absolutePath()));
 }
 
-// Whether the file itself refuses writing (its mode, or this user's rights), rather than
-// its folder, where the database makes its journal.
-bool fileRefusesWriting(const QString &file)
+// Whether `path` refuses writing: its mode, this user's rights or a read-only disk. A file
+// nobody may write counts so even for a user whom the system would let write it.
+bool refusesWriting(const QString &path)
 {
     struct stat st {};
-    const QByteArray path = QFile::encodeName(file);
-    if (::stat(path.constData(), &st) != 0)
+    const QByteArray name = QFile::encodeName(path);
+    if (::stat(name.constData(), &st) != 0)
         return false;
-    return ::access(path.constData(), W_OK) != 0 || (st.st_mode & 0222) == 0;
+    return ::access(name.constData(), W_OK) != 0 || (!S_ISDIR(st.st_mode) && (st.st_mode & 0222) == 0);
 }
 
-QString readOnly(const QString &file)
+QString readOnlyFile(const QString &file)
 {
-    const QString user = platform::sys::userName();
-    if (fileRefusesWriting(file))
-        return QStringLiteral("Veritabanına yazılamıyor: %1 dosyası salt okunur ya da bu kullanıcının (%2) "
-                              "dosyaya yazma izni yok. Bu işlem kaydedilmedi.\nDosyanın yazma iznini sistem "
-                              "yöneticinize verdirin ve programı yeniden başlatın.")
-            .arg(shown(file), user);
-    return QStringLiteral("Veritabanına yazılamıyor: veritabanı dosyasının bulunduğu %1 klasörü salt okunur ya "
-                          "da bu kullanıcının (%2) klasöre yazma izni yok; kayıt sırasında bu klasörde geçici bir "
+    return QStringLiteral("Veritabanına yazılamıyor: %1 dosyası salt okunur ya da bu kullanıcının (%2) dosyaya "
+                          "yazma izni yok. Bu işlem kaydedilmedi.\nDosyanın yazma iznini sistem yöneticinize "
+                          "verdirin ve programı yeniden başlatın.")
+        .arg(shown(file), platform::sys::userName());
+}
+
+QString readOnlyFolder(const QString &file)
+{
+    return QStringLiteral("Veritabanına yazılamıyor: veritabanı dosyasının bulunduğu %1 klasörü salt okunur ya da "
+                          "bu kullanıcının (%2) klasöre yazma izni yok; kayıt sırasında bu klasörde geçici bir "
                           "dosya açılır. Bu işlem kaydedilmedi.\nKlasörün yazma iznini sistem yöneticinize "
                           "verdirin ve programı yeniden başlatın.")
-        .arg(shown(QFileInfo(file).absolutePath()), user);
+        .arg(shown(QFileInfo(file).absolutePath()), platform::sys::userName());
 }
 
 QString systemReason(int systemError)
@@ -140,9 +142,12 @@ DbError fileError(int code, int systemError, const QString &text, const QString 
     case SQLITE_FULL:
         return DbError(diskFull(file), text);
     case SQLITE_READONLY:
-        return DbError(readOnly(file), text);
+        return DbError(refusesWriting(file) ? readOnlyFile(file) : readOnlyFolder(file), text);
     case SQLITE_PERM:
     case SQLITE_CANTOPEN: {
+        // The file is there but its journal cannot be made beside it.
+        if (QFileInfo::exists(file) && refusesWriting(QFileInfo(file).absolutePath()))
+            return DbError(readOnlyFolder(file), text);
         const QString reason = systemReason(systemError);
         return DbError(QStringLiteral("Veritabanı dosyası açılamadı: %1%2.\nDosyanın yerinde olduğunu ve bu "
                                       "kullanıcının (%3) dosyayı ve %4 klasörünü okuyup yazabildiğini "

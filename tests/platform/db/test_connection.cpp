@@ -572,7 +572,9 @@ TEST(SqliteFile, FileFaultsAreToldInTurkishWithWhatToDo)
     struct Case
     {
         const char *name;
-        bool ownDisk;  // the file lies on a small file system of its own
+        // What the case needs: the file on a small file system of its own (mounting needs
+        // root), or a user whom permission bits stop (root writes whatever they say).
+        enum { Nothing, OwnDisk, NotRoot } needs;
         std::function<void(const QString &file, const testdb::SmallDisk *disk)> harm;
         QString openKey;
         QStringList says;  // with %1 the file, %2 its folder
@@ -583,30 +585,46 @@ TEST(SqliteFile, FileFaultsAreToldInTurkishWithWhatToDo)
         ASSERT_TRUE(f.resize(f.size() / 2));
     };
     const Case cases[] = {
-        {"wrong key", false, {}, QStringLiteral("baska"), {u"%1"_qs, u"KORVADEN_DB_PASSWORD"_qs, yedek},
+        {"wrong key", Case::Nothing, {}, QStringLiteral("baska"), {u"%1"_qs, u"KORVADEN_DB_PASSWORD"_qs, yedek},
          u"not a database"_qs},
-        {"not a database", false,
+        {"not a database", Case::Nothing,
          [](const QString &file, const testdb::SmallDisk *) {
              QFile f(file);
              ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
              f.write(QByteArray(8192, 'z'));
          },
          key, {u"%1"_qs, u"KORVADEN_DB_PASSWORD"_qs, yedek}, u"not a database"_qs},
-        {"cut in half", false, cut, key, {u"bozulmuş"_qs, u"%1"_qs, u"geri yükleyin"_qs, yedek}, u"malformed"_qs},
-        {"full disk", true, [](const QString &, const testdb::SmallDisk *disk) { disk->fill(); }, key,
+        {"cut in half", Case::Nothing, cut, key, {u"bozulmuş"_qs, u"%1"_qs, u"geri yükleyin"_qs, yedek}, u"malformed"_qs},
+        {"full disk", Case::OwnDisk, [](const QString &, const testdb::SmallDisk *disk) { disk->fill(); }, key,
          {u"Diskte yer kalmadı"_qs, u"%1"_qs, u"%2 klasörünün bulunduğu diskte yer açın"_qs,
           u"Bu işlem kaydedilmedi"_qs},
          u"full"_qs},
-        {"read-only disk", true,
+        {"read-only disk", Case::OwnDisk,
          [](const QString &, const testdb::SmallDisk *disk) { ASSERT_TRUE(disk->makeReadOnly()); }, key,
          {u"Veritabanına yazılamıyor"_qs, u"%1 dosyası salt okunur"_qs, u"yazma iznini"_qs}, u"readonly"_qs},
+        {"read-only file", Case::NotRoot,
+         [](const QString &file, const testdb::SmallDisk *) {
+             ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup));
+         },
+         key, {u"%1 dosyası salt okunur"_qs, u"dosyaya yazma izni yok"_qs}, u"readonly"_qs},
+        {"read-only folder", Case::NotRoot,
+         [](const QString &file, const testdb::SmallDisk *) {
+             ASSERT_TRUE(QFile::setPermissions(QFileInfo(file).absolutePath(),
+                                               QFile::ReadOwner | QFile::ExeOwner));
+         },
+         // The journal cannot be made beside the file.
+         key, {u"%2 klasörü salt okunur"_qs, u"klasöre yazma izni yok"_qs}, u"unable to open"_qs},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
         const QString folder = dir.filePath(QStringLiteral("DATA"));
+        if (c.needs == Case::NotRoot && ::geteuid() == 0) {
+            std::cout << "[ SKIPPED  ] " << c.name << ": root writes whatever the permissions say" << std::endl;
+            continue;
+        }
         std::unique_ptr<testdb::SmallDisk> disk;
-        if (c.ownDisk) {
+        if (c.needs == Case::OwnDisk) {
             disk = std::make_unique<testdb::SmallDisk>(folder);
             if (!disk->mounted()) {
                 std::cout << "[ SKIPPED  ] " << c.name << ": no file system can be mounted here" << std::endl;
@@ -641,6 +659,7 @@ TEST(SqliteFile, FileFaultsAreToldInTurkishWithWhatToDo)
             EXPECT_FALSE(e.message().contains(c.detail)) << e.what();
             EXPECT_FALSE(e.message().contains(key)) << e.what();
         }
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     qputenv("KORVADEN_HOME", oldHome);
 }
