@@ -397,9 +397,9 @@ void ignoreNotice(void *, const char *) {}
 
 constexpr int connectTimeoutSeconds = 10;
 
-// Connects as PQconnectdbParams does, within `timeoutSeconds`, but with the server's errors
-// in their verbose form, so that a refusal carries its SQLSTATE.
-PGconn *connectVerbose(const char *const *keys, const char *const *values, int timeoutSeconds)
+// Connects as PQconnectdbParams does, within `timeoutSeconds` (else `timedOut` is set), but
+// with the server's errors in their verbose form, so that a refusal carries its SQLSTATE.
+PGconn *connectVerbose(const char *const *keys, const char *const *values, int timeoutSeconds, bool *timedOut)
 {
     PGconn *conn = PQconnectStartParams(keys, values, 0);
     if (!conn || PQstatus(conn) == CONNECTION_BAD)
@@ -413,8 +413,10 @@ PGconn *connectVerbose(const char *const *keys, const char *const *values, int t
         const int ready = ::poll(&fd, 1, int(deadline.remainingTime()));
         if (ready < 0 && errno == EINTR)
             continue;
-        if (ready == 0)
-            return conn;  // the time is up, not connected: the caller finds it by its status
+        if (ready == 0) {
+            *timedOut = true;
+            return conn;  // not connected: the caller finds it by its status
+        }
         status = PQconnectPoll(conn);
     }
 }
@@ -463,13 +465,14 @@ std::unique_ptr<Driver> openPostgres(const ConnectionParams &params)
     }
     k.push_back(nullptr);
     v.push_back(nullptr);
-    PGconn *conn = connectVerbose(k.data(), v.data(), connectTimeoutSeconds);
+    bool timedOut = false;
+    PGconn *conn = connectVerbose(k.data(), v.data(), connectTimeoutSeconds, &timedOut);
     if (!conn)
         throw DbError(QStringLiteral("Veritabanı sunucusuna bağlanılamadı: bellek yetersiz."));
     if (PQstatus(conn) != CONNECTION_OK) {
         auto [state, message] = connectFailure(QString::fromUtf8(PQerrorMessage(conn)));
-        if (message.isEmpty())
-            message = QStringLiteral("timeout expired");
+        if (timedOut)
+            message += QStringLiteral(" timeout expired");
         const bool passwordMissing = PQconnectionNeedsPassword(conn) != 0;
         PQfinish(conn);
         throw serverConnectError(state, passwordMissing, message, params);

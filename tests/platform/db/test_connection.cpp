@@ -308,6 +308,16 @@ TEST(ServerConnection, RefusalsAreToldInTurkishByTheirCause)
             FAIL() << "PostgreSQL required";
         GTEST_SKIP() << "KORVADEN_TEST_PGHOST is not set";
     }
+    // A socket that listens, so the system accepts the connection, but never reads.
+    const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr *>(&address), length), 0);
+    ASSERT_EQ(::listen(silent, 4), 0);
+    ::getsockname(silent, reinterpret_cast<sockaddr *>(&address), &length);
+    const int silentPort = ntohs(address.sin_port);
     struct Case
     {
         const char *name;
@@ -326,6 +336,9 @@ TEST(ServerConnection, RefusalsAreToldInTurkishByTheirCause)
          {u"girişi kabul etmedi"_qs, u"KORVADEN_SERVER_PASSWORD"_qs}, u"no password supplied"_qs},
         {"no such database", [](ConnectionParams &p) { p.database = QStringLiteral("korvaden_yok"); },
          {u"korvaden_yok veritabanı bulunamadı"_qs}, u"does not exist"_qs},
+        // A port that takes the connection and never answers: given up at the bound.
+        {"nothing answers", [&](ConnectionParams &p) { p.port = silentPort; },
+         {u"ulaşılamadı"_qs, u"veritabanı sunucusunun çalışır"_qs}, u"timeout"_qs},
     };
     // No password file of the machine's may stand in for the missing password.
     const QByteArray oldPassFile = qgetenv("PGPASSFILE");
@@ -347,6 +360,7 @@ TEST(ServerConnection, RefusalsAreToldInTurkishByTheirCause)
         }
         EXPECT_FALSE(conn.isConnected());
     }
+    ::close(silent);
     if (oldPassFile.isNull())
         qunsetenv("PGPASSFILE");
     else
