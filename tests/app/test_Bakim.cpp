@@ -198,9 +198,13 @@ TEST_F(ShellTest, StartsDuringACompactionLeaveItWhole)
     std::thread compacting([&] {
         for (int run = 0; run < 20 && !done; ++run) {
             const TBakimSonucu sonuc = funcVTBakimi(platform::sys::databaseFile(), platform::sys::databasePassword());
-            if (!sonuc.basarili)
+            // A start that looks at the file in the very moment between two compactions keeps
+            // the next one from beginning, as any open program does: refused before it began,
+            // that one broke nothing.
+            if (sonuc.basarili)
+                ++compactions;
+            else if (!sonuc.hata.contains(u"pencerede açık"))
                 failures << sonuc.hata;
-            ++compactions;
         }
         done = true;
     });
@@ -216,6 +220,7 @@ TEST_F(ShellTest, StartsDuringACompactionLeaveItWhole)
     compacting.join();
     EXPECT_TRUE(failures.isEmpty()) << failures.join(u'\n').toStdString();
     EXPECT_GT(startsDuringCompaction, 0) << "no start met a compaction at work";
+    EXPECT_GT(compactions, 0);
     EXPECT_FALSE(QFileInfo::exists(copy));
     platform::db::Connection after;
     after.open(dbParams());
