@@ -10,6 +10,7 @@
 #include <cerrno>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform::db {
@@ -63,7 +64,18 @@ FileLock::~FileLock()
 bool FileLock::open(const QString &databaseFile)
 {
     const QByteArray path = QFile::encodeName(databaseFile + QStringLiteral("-lock"));
-    m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // A new lock file may be written by whoever may write the database file: it takes the
+    // file's group and permission bits.
+    m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    struct stat database {};
+    if (m_fd >= 0 && ::stat(QFile::encodeName(databaseFile).constData(), &database) == 0) {
+        if (::fchown(m_fd, static_cast<uid_t>(-1), database.st_gid) != 0) {
+            // Not one of this user's groups: the lock file keeps the user's own.
+        }
+        ::fchmod(m_fd, (database.st_mode & 0666) | 0600);
+    }
+    if (m_fd < 0)
+        m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     m_writable = m_fd >= 0;
     if (m_fd < 0)
         m_fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);

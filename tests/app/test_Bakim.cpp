@@ -136,6 +136,61 @@ TEST_F(ShellTest, CompactionRefusesAReadOnlyFileAndLeavesItAsItWas)
     }
 }
 
+namespace {
+const char *const bakimDosyasiVariable = "KORVADEN_TEST_BAKIM_FILE";
+}
+
+// Run only as the child of CompactionByAnotherUserLeavesAFileItCouldNotGiveBack (skipped
+// otherwise): compacts the file named in its environment and prints the outcome.
+TEST(BakimWorker, CompactsTheFileItIsGiven)
+{
+    if (!qEnvironmentVariableIsSet(bakimDosyasiVariable))
+        GTEST_SKIP() << "started by CompactionByAnotherUserLeavesAFileItCouldNotGiveBack";
+    const TBakimSonucu sonuc =
+        funcVTBakimi(qEnvironmentVariable(bakimDosyasiVariable), platform::sys::databasePassword());
+    std::cout << "basarili=" << sonuc.basarili << "\nhata=" << sonuc.hata.toStdString() << std::endl;
+}
+
+// A file every user may write but that belongs to another: the compacted file could not keep
+// its owner, so a compaction by this user refuses it and leaves it as it was, instead of
+// putting a file of its own in its place that the owner may no longer open.
+TEST_F(ShellTest, CompactionByAnotherUserLeavesAFileItCouldNotGiveBack)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root may start the compaction as another user";
+    m_db.close();
+    const QString dosya = platform::sys::databaseFile();
+    const QByteArray path = QFile::encodeName(dosya);
+    // The other user reaches the folder and the file.
+    ASSERT_EQ(::chmod(QFile::encodeName(m_home.path()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(platform::sys::dataFolder()).constData(), 0777), 0);
+    ASSERT_EQ(::chmod(path.constData(), 0666), 0);
+    QFile::remove(dosya + QStringLiteral("-lock"));
+    struct stat before {};
+    ASSERT_EQ(::stat(path.constData(), &before), 0);
+    const QByteArray original = fileBytes(dosya);
+
+    QProcessEnvironment env;
+    env.insert(QString::fromLatin1(bakimDosyasiVariable), dosya);
+    const platform::sys::ProcessResult run = platform::sys::runProcess(
+        QStringLiteral("runuser"),
+        {QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"),
+         QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget(), QStringLiteral("--gtest_filter=BakimWorker.*")},
+        env, 60000);
+    ASSERT_TRUE(run.ok()) << run.standardOutput.constData() << run.standardError.constData();
+    const QString out = QString::fromUtf8(run.standardOutput);
+    EXPECT_TRUE(out.contains(u"basarili=0")) << out.toStdString();
+    EXPECT_TRUE(out.contains(u"başka bir kullanıcıya ya da gruba ait")) << out.toStdString();
+
+    struct stat after {};
+    ASSERT_EQ(::stat(path.constData(), &after), 0);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced";
+    EXPECT_EQ(fileBytes(dosya), original);
+    EXPECT_FALSE(QFileInfo::exists(dosya + QStringLiteral("x")));
+}
+
 // A keyed copy that an interrupted (killed) compaction left goes when the program starts,
 // with the journal and lock file the database made beside it; but only while nothing has the
 // file open. While a compaction holds it the copy is that compaction's work, and while
