@@ -196,9 +196,9 @@ void Connection::reconnect()
     } catch (const DbError &error) {
         m_driver.reset();
         throw DbError(QStringLiteral("Veritabanı sunucusuyla bağlantı koptu ve yeniden kurulamadı; "
-                                     "hiçbir değişiklik kaydedilmedi. Sunucunun çalıştığını denetleyip "
-                                     "tekrar deneyin. (%1)")
-                          .arg(error.message()));
+                                     "hiçbir değişiklik kaydedilmedi.\n")
+                          + error.message(),
+                      error.detail());
     }
 }
 
@@ -211,8 +211,8 @@ void Connection::lostDuringWrite(const DbError &error)
         // Reopened at the next statement; the outcome stays unknown either way.
     }
     throw OutcomeUnknown(QStringLiteral("Veritabanı sunucusuyla bağlantı, kayıt sırasında koptu; kaydın yapılıp "
-                                        "yapılmadığı bilinmiyor. (%1)")
-                             .arg(error.message()));
+                                        "yapılmadığı bilinmiyor."),
+                         error.detail());
 }
 
 Driver &Connection::liveDriver()

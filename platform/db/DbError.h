@@ -1,8 +1,9 @@
 #pragma once
-// Errors of the database layer. DbError carries the database's own message (or ours, in
-// Turkish, for misuse of a data set or a lost connection); OutcomeUnknown marks a write that
-// may or may not have been stored; Aborted is the silent cancel a Before... handler raises
-// to stop the operation it guards (see DataSet).
+// Errors of the database layer. DbError carries a Turkish message for the user: what went
+// wrong and what to do. The database's own text, where there is one, is its detail, for a
+// technician; it never carries a secret. OutcomeUnknown marks a write that may or may not
+// have been stored; Aborted is the silent cancel a Before... handler raises to stop the
+// operation it guards (see DataSet).
 #include <QString>
 
 #include <exception>
@@ -13,12 +14,19 @@ namespace platform::db {
 class DbError : public std::exception
 {
 public:
-    explicit DbError(QString message) : m_message(std::move(message)), m_utf8(m_message.toStdString()) {}
+    explicit DbError(QString message, QString detail = {})
+        : m_message(std::move(message)), m_detail(std::move(detail)), m_utf8(m_message.toStdString())
+    {
+    }
     const QString &message() const { return m_message; }
+    // The database's own text of the error (English, as the database wrote it); empty for
+    // errors of our own.
+    const QString &detail() const { return m_detail; }
     const char *what() const noexcept override { return m_utf8.c_str(); }
 
 private:
     QString m_message;
+    QString m_detail;
     std::string m_utf8;
 };
 

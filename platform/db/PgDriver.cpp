@@ -3,9 +3,14 @@
 // takes the column's type (a text bound to an integer column becomes an integer).
 #include "platform/db/DbError.h"
 #include "platform/db/Driver_p.h"
+#include "platform/db/ErrorText_p.h"
 
 #include <libpq-fe.h>
 
+#include <QDeadlineTimer>
+#include <QRegularExpression>
+
+#include <cerrno>
 #include <charconv>
 #include <limits>
 #include <type_traits>
@@ -337,9 +342,9 @@ private:
             const char *state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
             if (linkEnded(res, state ? QByteArray(state) : QByteArray())) {
                 m_lost = true;
-                throw DbError(QStringLiteral("Veritabanı sunucusuyla bağlantı koptu (%1).").arg(message));
+                throw serverLostError(message);
             }
-            throw DbError(QStringLiteral("Veritabanı hatası: %1").arg(message));
+            throw serverError(QByteArray(state), message);
         }
         ResultSet result;
         if (status == PGRES_TUPLES_OK) {
@@ -390,6 +395,48 @@ private:
 
 void ignoreNotice(void *, const char *) {}
 
+constexpr int connectTimeoutSeconds = 10;
+
+// Connects as PQconnectdbParams does, within `timeoutSeconds` (else `timedOut` is set), but
+// with the server's errors in their verbose form, so that a refusal carries its SQLSTATE.
+PGconn *connectVerbose(const char *const *keys, const char *const *values, int timeoutSeconds, bool *timedOut)
+{
+    PGconn *conn = PQconnectStartParams(keys, values, 0);
+    if (!conn || PQstatus(conn) == CONNECTION_BAD)
+        return conn;
+    PQsetErrorVerbosity(conn, PQERRORS_VERBOSE);
+    const QDeadlineTimer deadline(timeoutSeconds * 1000);
+    for (PostgresPollingStatusType status = PGRES_POLLING_WRITING;;) {
+        if (status == PGRES_POLLING_OK || status == PGRES_POLLING_FAILED)
+            return conn;
+        pollfd fd{PQsocket(conn), short(status == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        const int ready = ::poll(&fd, 1, int(deadline.remainingTime()));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready == 0) {
+            *timedOut = true;
+            return conn;  // not connected: the caller finds it by its status
+        }
+        status = PQconnectPoll(conn);
+    }
+}
+
+// The SQLSTATE of a refusal that the server sent ("FATAL:  28P01: ..."; none when libpq
+// itself failed) and the text without the server's source location.
+std::pair<QByteArray, QString> connectFailure(const QString &verbose)
+{
+    static const QRegularExpression coded(QStringLiteral(":  ([0-9A-Z]{5}): "));
+    QStringList lines = verbose.trimmed().split(u'\n');
+    lines.removeIf([](const QString &line) { return line.startsWith(QStringLiteral("LOCATION:")); });
+    QString text = lines.join(u'\n');
+    QByteArray state;
+    if (const QRegularExpressionMatch match = coded.match(text); match.hasMatch()) {
+        state = match.captured(1).toLatin1();
+        text.remove(match.capturedStart(1), match.capturedLength(1) + 2);
+    }
+    return {state, text};
+}
+
 }  // namespace
 
 std::unique_ptr<Driver> openPostgres(const ConnectionParams &params)
@@ -409,7 +456,7 @@ std::unique_ptr<Driver> openPostgres(const ConnectionParams &params)
     add("password", params.password);
     add("application_name", params.applicationName);
     add("client_encoding", QStringLiteral("UTF8"));
-    add("connect_timeout", QStringLiteral("10"));
+    add("connect_timeout", QString::number(connectTimeoutSeconds));
     add("options", QStringLiteral("-c datestyle=ISO,YMD"));
     std::vector<const char *> k, v;
     for (qsizetype i = 0; i < keys.size(); ++i) {
@@ -418,14 +465,19 @@ std::unique_ptr<Driver> openPostgres(const ConnectionParams &params)
     }
     k.push_back(nullptr);
     v.push_back(nullptr);
-    PGconn *conn = PQconnectdbParams(k.data(), v.data(), 0);
+    bool timedOut = false;
+    PGconn *conn = connectVerbose(k.data(), v.data(), connectTimeoutSeconds, &timedOut);
     if (!conn)
         throw DbError(QStringLiteral("Veritabanı sunucusuna bağlanılamadı: bellek yetersiz."));
     if (PQstatus(conn) != CONNECTION_OK) {
-        const QString message = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+        auto [state, message] = connectFailure(QString::fromUtf8(PQerrorMessage(conn)));
+        if (timedOut)
+            message += QStringLiteral(" timeout expired");
+        const bool passwordMissing = PQconnectionNeedsPassword(conn) != 0;
         PQfinish(conn);
-        throw DbError(QStringLiteral("Veritabanı sunucusuna bağlanılamadı: %1").arg(message));
+        throw serverConnectError(state, passwordMissing, message, params);
     }
+    PQsetErrorVerbosity(conn, PQERRORS_DEFAULT);
     PQsetNoticeProcessor(conn, ignoreNotice, nullptr);
     return std::make_unique<PgDriver>(conn);
 }

@@ -95,8 +95,9 @@ void sweep(const QString &folder)
     }
 }
 
-// Why target may not be replaced, or empty when it may.
-QString refusal(const QString &target)
+}  // namespace
+
+QString OutputFiles::refusal(const QString &target)
 {
     struct stat st {};
     if (::stat(encoded(target).constData(), &st) != 0)
@@ -111,8 +112,6 @@ QString refusal(const QString &target)
         return QStringLiteral("Dosya salt okunur");
     return QString();
 }
-
-}  // namespace
 
 // One file of the set: written through a buffer of its own straight to its descriptor, so
 // that a failure keeps the system's error number.

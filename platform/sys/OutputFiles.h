@@ -57,6 +57,10 @@ public:
     // cannot be made; its errors carry the system's reason.
     static std::unique_ptr<QIODevice> scratch(const QString &target, QString *error);
 
+    // Why `target` may not be replaced, in Turkish, or empty when it may: a folder, a file
+    // this user may not write, or one nobody may write (made read-only on purpose, which
+    // even a user whom the system would let write it respects).
+    static QString refusal(const QString &target);
     // The system's reason for an error number, in Turkish.
     static QString reason(int error);
     // A computer's name as hidden names carry it: ASCII letters and digits, anything else
