@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iostream>
 
 using platform::gdi::Font;
 
@@ -33,8 +34,10 @@ Font fontOf(int size, const QString &name = QStringLiteral("Arial"))
     return font;
 }
 
-// Converts file with LibreOffice into dir/out, with a profile of its own in dir so that runs
-// do not meet; answers the converted file's text (UTF-8), or fails the test.
+// Converts file with LibreOffice into dir/out, with a profile of its own for each attempt so
+// that runs do not meet; answers the converted file's text (UTF-8), or fails the test. An
+// office that dies at start (by a signal, as it sometimes does while another starts) is
+// started once more; only a wrong or missing result fails.
 QString convertWithOffice(const QTemporaryDir &dir, const QString &file, const QString &target,
                           const QString &extension)
 {
@@ -46,14 +49,24 @@ QString convertWithOffice(const QTemporaryDir &dir, const QString &file, const Q
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
     env.insert(QStringLiteral("HOME"), dir.path());
-    const QString profile = QUrl::fromLocalFile(dir.filePath(QStringLiteral("profile"))).toString();
     const QString outDir = dir.filePath(QStringLiteral("out"));
-    const platform::sys::ProcessResult result = platform::sys::runProcess(
-        office,
-        {QStringLiteral("--headless"), QStringLiteral("--norestore"),
-         QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--convert-to"), target,
-         QStringLiteral("--outdir"), outDir, file},
-        env, 180000);
+    static int conversions = 0;
+    platform::sys::ProcessResult result;
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        const QString profile = QUrl::fromLocalFile(
+            dir.filePath(QStringLiteral("profile-%1").arg(++conversions))).toString();
+        result = platform::sys::runProcess(
+            office,
+            {QStringLiteral("--headless"), QStringLiteral("--norestore"),
+             QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--convert-to"), target,
+             QStringLiteral("--outdir"), outDir, file},
+            env, 180000);
+        const bool crashed = result.signal != 0 || (result.finished && result.exitCode > 128);
+        if (!crashed)
+            break;
+        std::cerr << "LibreOffice died at attempt " << attempt << " (signal " << result.signal << ", exit "
+                  << result.exitCode << "): " << result.standardError.toStdString() << '\n';
+    }
     EXPECT_TRUE(result.ok()) << result.standardError.toStdString();
     QFile converted(QDir(outDir).filePath(QFileInfo(file).completeBaseName() + u'.' + extension));
     EXPECT_TRUE(converted.open(QIODevice::ReadOnly)) << result.standardOutput.toStdString()
