@@ -188,7 +188,7 @@ TEST(BRExportSafety, UnwritablePictureFolderKeepsTheOldDocument)
     EXPECT_EQ(readAll(file), "eski dosya");
 }
 
-// A worksheet holds 65,536 rows: a longer export stops with a message at the first text past
+// A worksheet holds 16,384 rows: a longer export stops with a message at the first text past
 // the last row (so it never collects more than a sheet holds) and keeps the old file.
 TEST(BRExportSafety, WorksheetRowLimitStopsAtOnceAndKeepsTheOldFile)
 {
@@ -202,21 +202,59 @@ TEST(BRExportSafety, WorksheetRowLimitStopsAtOnceAndKeepsTheOldFile)
         filter.Start(2100, 2970, font);
         filter.NewPage();
         int stoppedAt = -1;
-        for (int row = 0; row <= 70000 && stoppedAt < 0; ++row) {
+        for (int row = 0; row <= 20000 && stoppedAt < 0; ++row) {
             try {
                 // Two texts a row: the second of a row never counts as a new one.
                 filter.TextOut(100, 100 + row * 10, font, 0, taLeftJustify, QStringLiteral("x"));
                 filter.TextOut(900, 100 + row * 10 + 0.3L, font, 0, taLeftJustify, QStringLiteral("y"));
             } catch (const EBRError &e) {
                 stoppedAt = row;
-                EXPECT_EQ(e.message(), QStringLiteral("Çalışma sayfası en çok 65536 satır ve sütun alır: "
-                                                      "65537. satır, 1. sütun yazılamaz."));
+                EXPECT_EQ(e.message(), QStringLiteral("Çalışma sayfası en çok 16384 satır ve 256 sütun alır: "
+                                                      "16385. satır, 1. sütun yazılamaz."));
             }
         }
-        EXPECT_EQ(stoppedAt, 65536);
+        EXPECT_EQ(stoppedAt, 16384);
     }
     EXPECT_EQ(entries(dir), QStringList{QStringLiteral("rapor.xls")});
     EXPECT_EQ(readAll(file), "eski dosya");
+}
+
+// A worksheet holds 256 columns: a page with a 257th is refused when its grid is made, before
+// any of its cells is written, whichever row holds it; the old file stays and nothing else.
+TEST(BRExportSafety, WorksheetColumnLimitRefusesThePageAndKeepsTheOldFile)
+{
+    struct Case {
+        const char *name;
+        int wideRow; // the row (0-based) that reaches the 257th column
+    } const cases[] = {{"first row", 0}, {"third row", 2}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("rapor.xls"));
+        writeAll(file, "eski dosya");
+        {
+            TBRXLSFilter filter(file);
+            platform::gdi::Font font;
+            font.size = 10;
+            filter.Start(30000, 2970, font);
+            filter.NewPage();
+            for (int row = 0; row < 4; ++row) {
+                const int columns = row == c.wideRow ? 257 : 10;
+                for (int column = 0; column < columns; ++column)
+                    filter.TextOut(100 + column * 50, 100 + row * 50, font, 0, taLeftJustify, QStringLiteral("x"));
+            }
+            try {
+                filter.EndPage();
+                FAIL() << "no error";
+            } catch (const EBRError &e) {
+                EXPECT_EQ(e.message(), QStringLiteral("Çalışma sayfası en çok 16384 satır ve 256 sütun alır: "
+                                                      "%1. satır, 257. sütun yazılamaz.")
+                                           .arg(c.wideRow + 1));
+            }
+        }
+        EXPECT_EQ(entries(dir), QStringList{QStringLiteral("rapor.xls")});
+        EXPECT_EQ(readAll(file), "eski dosya");
+    }
 }
 
 // An export killed with SIGKILL half-way leaves every old file as it was and nothing else:

@@ -1150,3 +1150,43 @@ TEST(PDFDocument, MissingFaceIsNamedAfterTheFaceItWasMeasuredWith)
         EXPECT_NE(BRPDFMeasuredKey(tahoma, gdi::FontLibrary::system()).PdfName(), QStringLiteral("Tahoma"));
     }
 }
+
+// Characters the font's code page lacks (the lira sign, an emoji, Greek, Cyrillic) are one
+// "?" each, as pdftotext reads them, and are measured as the "?" drawn: a right-aligned text
+// ends at its right edge, a centred one is centred, however many such characters it holds.
+TEST(PDFDocument, CharactersBeyondTheCodePageAreOneQuestionMarkEach)
+{
+    struct Case {
+        const char *name;
+        QString text;
+        QString read;
+    } const cases[] = {
+        {"lira sign and emoji", QStringLiteral("Tutar 12,50 ₺ 😀😀"), QStringLiteral("Tutar 12,50 ? ??")},
+        {"Greek and Cyrillic", QStringLiteral("Ωμέγα Жук şeker"), QStringLiteral("????? ??? şeker")},
+        {"emoji only", QStringLiteral("😀😀😀😀😀😀"), QStringLiteral("??????")},
+    };
+    const long double right = 1500; // 0.1 mm
+    const double rightPoints = double(right) * 72.0 / 254.0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("harf.pdf"));
+        {
+            TBRPDFDocumentFilter f(path);
+            f.SetPageSetup({2100, 2970});
+            f.Start(2100, 2970, gdi::Font{});
+            f.TextOut(right, 300, font(QStringLiteral("Arial"), 12, false, false, gdi::charset::Turkish), gdi::kWhite,
+                      taRightJustify, c.text);
+            f.Finish();
+        }
+        expectQpdfClean(path);
+        EXPECT_EQ(pageText(path, 1).trimmed(), c.read);
+        double pageHeight = 0;
+        const std::vector<Word> words = wordBoxes(path, pageHeight);
+        ASSERT_FALSE(words.empty());
+        const double end = std::max_element(words.begin(), words.end(), [](const Word &a, const Word &b) {
+                               return a.xMax < b.xMax;
+                           })->xMax;
+        EXPECT_NEAR(end, rightPoints, 1.0);
+    }
+}
