@@ -10,6 +10,7 @@
 #include "platform/gdi/Picture.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -20,6 +21,7 @@
 #include <functional>
 
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -283,6 +285,72 @@ TEST(BRExportSafety, KilledExportLeavesOnlyTheOldFiles)
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
         scene.expectOldFilesOnly(before);
+    }
+}
+
+// Page files under a low open-files limit (1024, as many desktops set it): an export of more
+// pages than the process may hold open, killed with SIGKILL late in its run, leaves the old
+// page files as they were and nothing else; run to its end, it writes every page and
+// nothing else.
+TEST(BRExportSafety, PageFilesUnderALowOpenFilesLimitLeaveNothingAfterAKill)
+{
+    HtmlSettingsGuard settings;
+    BRHTMLSettings().MultiPage = true;
+    constexpr int kRowsPerPage = 3; // with the top margin below
+    constexpr int kRows = 700 * kRowsPerPage;
+    struct Run {
+        const char *name;
+        int killAtRow; // 0: runs to its end
+    } const runs[] = {{"killed on page 650", 650 * kRowsPerPage}, {"run to its end", 0}};
+    for (const Run &run : runs) {
+        SCOPED_TRACE(run.name);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("liste.htm"));
+        const QStringList oldPages = {BRHTMLPageFileName(file, 1), BRHTMLPageFileName(file, 600)};
+        for (const QString &page : oldPages)
+            writeAll(page, "eski sayfa");
+        const QStringList before = entries(dir);
+
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const rlimit limit{1024, 1024};
+            if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
+                ::_exit(3);
+            ListReport list(kRows, 2500, 100);
+            int printed = 0;
+            list.detail->BeforePrint = [&](TBRCustomBand &, bool &) {
+                if (++printed == run.killAtRow)
+                    ::kill(::getpid(), SIGKILL);
+            };
+            try {
+                TBRGHTMLDocumentFilter filter(file);
+                list.report.ExportToFilter(filter);
+            } catch (...) {
+                ::_exit(2);
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        if (run.killAtRow > 0) {
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+            const QStringList after = entries(dir);
+            EXPECT_EQ(after.size(), before.size()) << "left behind: " << after.mid(0, 3).join(u' ').toStdString();
+            EXPECT_EQ(after.join(u' ').toStdString(), before.join(u' ').toStdString());
+            for (const QString &page : oldPages)
+                EXPECT_EQ(readAll(page), "eski sayfa");
+            continue;
+        }
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        const QStringList written = entries(dir);
+        int pages = 0;
+        while (QFileInfo::exists(BRHTMLPageFileName(file, pages + 1)))
+            ++pages;
+        EXPECT_GE(pages, 700);
+        EXPECT_EQ(written.size(), pages) << written.mid(0, 3).join(u' ').toStdString();
+        EXPECT_TRUE(readAll(BRHTMLPageFileName(file, 600)).contains("</html>"));
+        EXPECT_TRUE(readAll(BRHTMLPageFileName(file, pages)).contains(QByteArray::number(kRows)));
     }
 }
 
