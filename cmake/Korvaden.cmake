@@ -24,19 +24,23 @@ function(korvaden_add_test name)
   target_compile_definitions(${name} PRIVATE
     KORVADEN_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     KORVADEN_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")
-  set(environment "QT_QPA_PLATFORM=offscreen;KORVADEN_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  # One variable per property: the discovered tests' properties are set pair by pair, so a
+  # value may not hold a list.
+  set(environment
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    ENVIRONMENT_MODIFICATION "KORVADEN_SOURCE_DIR=set:${PROJECT_SOURCE_DIR}")
   if(ARG_OFFICE_TESTS)
     gtest_discover_tests(${name}
       DISCOVERY_TIMEOUT 60
       TEST_FILTER "-${ARG_OFFICE_TESTS}"
-      PROPERTIES ENVIRONMENT "${environment}")
+      PROPERTIES ${environment})
     gtest_discover_tests(${name}
       DISCOVERY_TIMEOUT 60
       TEST_FILTER "${ARG_OFFICE_TESTS}"
-      PROPERTIES ENVIRONMENT "${environment}" RESOURCE_LOCK office)
+      PROPERTIES ${environment} RESOURCE_LOCK office)
   else()
     gtest_discover_tests(${name}
       DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "${environment}")
+      PROPERTIES ${environment})
   endif()
 endfunction()
