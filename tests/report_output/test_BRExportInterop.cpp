@@ -394,26 +394,20 @@ TEST(BRExportInterop, CharactersBeyondTheCodePageAreOneQuestionMarkEach)
     QTemporaryDir dir;
     const Font f = fontOf(10);
 
-    const QString sheet = dir.filePath(QStringLiteral("harf.xls"));
-    {
-        TBRXLSFilter filter(sheet);
-        filter.Start(2100, 2970, f);
-        filter.NewPage();
-        filter.TextOut(100, 100, f, 0, taLeftJustify, text);
-        filter.EndPage();
-        filter.Finish();
-    }
-    EXPECT_EQ(readWithXlrd(sheet), QStringList{QStringLiteral("0\t0\tt\t") + expected});
-
-    const QString plain = dir.filePath(QStringLiteral("harf.txt"));
-    {
-        TBRAsciiExportFilter filter(plain);
+    // One page holding the text at the left edge.
+    const auto exportText = [&](TBRExportFilter &&filter) {
         filter.Start(2100, 2970, f);
         filter.NewPage();
         filter.TextOut(0, 100, f, 0, taLeftJustify, text);
         filter.EndPage();
         filter.Finish();
-    }
+    };
+    const QString sheet = dir.filePath(QStringLiteral("harf.xls"));
+    exportText(TBRXLSFilter(sheet));
+    EXPECT_EQ(readWithXlrd(sheet), QStringList{QStringLiteral("0\t0\tt\t") + expected});
+
+    const QString plain = dir.filePath(QStringLiteral("harf.txt"));
+    exportText(TBRAsciiExportFilter(plain));
     QFile file(plain);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(platform::text::fromCp1254(file.readAll()).trimmed(), expected);
