@@ -804,8 +804,9 @@ TEST_P(BelgePdfTest, InvoiceTextsStandWhereThePageHasThem)
         // letters are the reader's: the document names its faces without carrying them, and
         // a reader may draw another face with taller capitals.)
         static const QRegularExpression inenHarf(QStringLiteral("[,;()/gjpqyçşğQ_İ]"));
-        if (!k.metin.contains(inenHarf))
+        if (!k.metin.contains(inenHarf)) {
             EXPECT_NEAR(pdfte.bottom(), sayfada.bottom(), 0.5 * kNokta);
+        }
         ++karsilastirilan;
     }
     EXPECT_GT(karsilastirilan, 20);
