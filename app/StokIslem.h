@@ -96,12 +96,13 @@ struct TStokCariHareketi
 };
 
 // A stock save whose COMMIT lost the server connection and whose outcome stays unknown (the
-// server out of reach): carries the line's key, so that StokHareketiKayitli can look for it.
+// server out of reach): carries the line's key and its transaction's mark (transaction()), so
+// that StokHareketiKayitli can ask for it.
 class TBelirsizStokKaydi : public platform::db::OutcomeUnknown
 {
 public:
-    TBelirsizStokKaydi(const QString &mesaj, int islemNo)
-        : OutcomeUnknown(mesaj)
+    TBelirsizStokKaydi(const platform::db::OutcomeUnknown &belirsiz, int islemNo)
+        : OutcomeUnknown(belirsiz)
         , islemNo(islemNo)
     {
     }
@@ -117,9 +118,11 @@ public:
 // OutcomeUnknown).
 int StokHareketiKaydet(platform::db::Query &sqlTemp, const TStokGirdisi &girdi,
                        const std::optional<TStokCariHareketi> &cari = std::nullopt);
-// Whether line `islemNo` of the save of `girdi` is stored (and so the account movement it
-// booked: the two are one change). Throws DbError while the database cannot be asked.
-bool StokHareketiKayitli(platform::db::Query &sqlTemp, const TStokGirdisi &girdi, int islemNo);
+// Whether the save whose transaction is `islem` (TBelirsizStokKaydi::transaction()) is stored
+// (its line and the account movement it booked: the two are one change), as the server's
+// record of that transaction says; a line of another workstation under the same key is not
+// this save. Throws DbError while the database cannot be asked.
+bool StokHareketiKayitli(platform::db::Query &sqlTemp, const platform::db::TransactionMark &islem);
 
 // The question asked before a save when an account is chosen: "yes" books a debit, "no" a
 // credit, "cancel" the product line alone.
