@@ -185,7 +185,8 @@ void Connection::setWhileWaiting(std::function<void()> handler)
 
 std::chrono::milliseconds Connection::answerWait(bool reading) const
 {
-    return (reading && !m_inTransaction) || m_longerWaits > 0 ? m_params.readWait : m_params.saveWait;
+    return (reading && !m_inTransaction && !m_beginning) || m_longerWaits > 0 ? m_params.readWait
+                                                                                : m_params.saveWait;
 }
 
 bool Connection::isConnected() const
@@ -344,7 +345,15 @@ void Connection::beginTransaction()
     // On the file a write transaction takes the write lock at once: a second instance
     // saving at the same time waits for it (up to the busy timeout) instead of failing
     // when a transaction that began by reading must turn into a writing one.
-    run(provider() == Provider::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+    // The BEGIN of a save waits as long as the save's statements.
+    m_beginning = true;
+    try {
+        run(provider() == Provider::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+    } catch (...) {
+        m_beginning = false;
+        throw;
+    }
+    m_beginning = false;
     m_inTransaction = true;
 }
 
@@ -415,16 +424,26 @@ TransactionOutcome Connection::transactionOutcome(const TransactionMark &mark)
 {
     if (mark.isEmpty() || provider() != Provider::PostgreSQL)
         throw DbError(QStringLiteral("İşlemin sonucu veritabanından öğrenilemiyor."));
+    // A server that crashed before the transaction's writes reached its disk has lost them and
+    // hands their id out again: its log, replayed at the restart, stops before where it stood
+    // after those writes (or the id is not handed out yet). The COMMIT came after them, so the
+    // transaction was not stored, whatever the id's new owner did. Otherwise the id is the
+    // transaction's alone and its status is the answer.
+    const QString status = QStringLiteral(
+        "SELECT CASE WHEN :ID >= txid_snapshot_xmax(txid_current_snapshot()) THEN 'lost'\n"
+        "WHEN pg_postmaster_start_time()::text <> :SERVER_START\n"
+        "AND pg_last_wal_replay_lsn() < CAST(:LOG_POSITION AS pg_lsn) THEN 'lost'\n"
+        "ELSE txid_status(:ID) END");
     // The server process of the lost connection may not have noticed the loss yet and still
     // hold the transaction open: it is told to end, and given a few seconds to do so.
     bool toldToEnd = false;
     for (int look = 0; look < 100; ++look) {
-        const QVariant status = scalar(QStringLiteral("SELECT txid_status(:ID)"), {mark.id});
-        if (status.toString() == u"committed")
+        const QString answer = scalar(status, {mark.id, mark.serverStart, mark.logPosition}).toString();
+        if (answer == u"committed")
             return TransactionOutcome::Committed;
-        if (status.toString() == u"aborted")
+        if (answer == u"aborted" || answer == u"lost")
             return TransactionOutcome::RolledBack;
-        if (status.toString() != u"in progress")
+        if (answer != u"in progress")
             throw DbError(QStringLiteral("Veritabanı sunucusunda işlemin kaydı artık yok; sonucu öğrenilemiyor."));
         if (!toldToEnd) {
             toldToEnd = true;

@@ -151,6 +151,7 @@ private:
     std::unique_ptr<Driver> m_driver;
     std::function<void()> m_whileWaiting;
     bool m_inTransaction = false;
+    bool m_beginning = false; // a transaction's BEGIN is under way
     bool m_waiting = false;   // a statement is waiting for its answer
     int m_longerWaits = 0;    // LongerWait objects alive
 };

@@ -23,13 +23,17 @@ private:
     std::string m_utf8;
 };
 
-// What the server knows a transaction by: its id, and the server process that ran it. Taken
-// before a COMMIT, so that the transaction's fate can be asked of the server when the COMMIT's
-// answer is lost (Connection::transactionOutcome). Empty for a write that ran on its own.
+// What the server knows a transaction by, taken before its COMMIT, so that its fate can be
+// asked of the server when the COMMIT's answer is lost (Connection::transactionOutcome): its
+// id, the server process that ran it, when that server started, and where the server's log
+// stood after the transaction's writes (an id may be handed out again after a crash that
+// lost those writes). Empty for a write that ran on its own.
 struct TransactionMark
 {
     qint64 id = 0;
     int serverProcess = 0;
+    QString serverStart;
+    QString logPosition;
     bool isEmpty() const { return id <= 0; }
 };
 

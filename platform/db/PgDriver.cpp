@@ -330,8 +330,11 @@ public:
 
     TransactionMark transactionMark() override
     {
-        const ResultSet id = run(QStringLiteral("SELECT txid_current()"), {});
-        return {id.rows[0][0].toLongLong(), PQbackendPID(m_conn)};
+        const ResultSet mark = run(QStringLiteral("SELECT txid_current(), pg_postmaster_start_time()::text, "
+                                                  "pg_current_wal_insert_lsn()::text"),
+                                   {});
+        return {mark.rows[0][0].toLongLong(), PQbackendPID(m_conn), mark.rows[0][1].toString(),
+                mark.rows[0][2].toString()};
     }
 
     bool timedOut() const override { return m_timedOut; }
@@ -509,7 +512,13 @@ std::unique_ptr<Driver> openPostgres(const ConnectionParams &params, const std::
     add("password", params.password);
     add("application_name", params.applicationName);
     add("client_encoding", QStringLiteral("UTF8"));
-    add("options", QStringLiteral("-c datestyle=ISO,YMD"));
+    // The server's side of a dead link ends too, so that a transaction whose workstation went
+    // away does not hold its locks (a table's key lock among them) for hours: probes from
+    // the server, and an end to a session idle inside a transaction for longer than any
+    // save of the program stays so.
+    add("options", QStringLiteral("-c datestyle=ISO,YMD -c tcp_keepalives_idle=10 -c tcp_keepalives_interval=5 "
+                                  "-c tcp_keepalives_count=3 -c idle_in_transaction_session_timeout=%1")
+                       .arg(2 * params.saveWait.count()));
     // A dead link (a server that lost power, a cable pulled) is noticed within seconds, not
     // after the system's two hours: probes on an idle link, and a bound on data left
     // unacknowledged.
