@@ -426,19 +426,18 @@ TransactionOutcome Connection::transactionOutcome(const TransactionMark &mark)
         throw DbError(QStringLiteral("İşlemin sonucu veritabanından öğrenilemiyor."));
     // A server that crashed before the transaction's writes reached its disk has lost them and
     // hands their id out again: its log, replayed at the restart, stops before where it stood
-    // after those writes (or the id is not handed out yet). The COMMIT came after them, so the
-    // transaction was not stored, whatever the id's new owner did. Otherwise the id is the
-    // transaction's alone and its status is the answer.
+    // after those writes. The COMMIT came after them, so the transaction was not stored,
+    // whatever the id's new owner did. Otherwise the id is the transaction's alone and its
+    // status is the answer.
     const QString status = QStringLiteral(
-        "SELECT CASE WHEN :ID >= txid_snapshot_xmax(txid_current_snapshot()) THEN 'lost'\n"
-        "WHEN pg_postmaster_start_time()::text <> :SERVER_START\n"
+        "SELECT CASE WHEN pg_postmaster_start_time()::text <> :SERVER_START\n"
         "AND pg_last_wal_replay_lsn() < CAST(:LOG_POSITION AS pg_lsn) THEN 'lost'\n"
         "ELSE txid_status(:ID) END");
     // The server process of the lost connection may not have noticed the loss yet and still
     // hold the transaction open: it is told to end, and given a few seconds to do so.
     bool toldToEnd = false;
     for (int look = 0; look < 100; ++look) {
-        const QString answer = scalar(status, {mark.id, mark.serverStart, mark.logPosition}).toString();
+        const QString answer = scalar(status, {mark.serverStart, mark.logPosition, mark.id}).toString();
         if (answer == u"committed")
             return TransactionOutcome::Committed;
         if (answer == u"aborted" || answer == u"lost")
