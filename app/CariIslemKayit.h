@@ -159,8 +159,8 @@ QString KasaAciklamasi(int islemTipi, double tutar, const TCariHesapBilgisi &hes
 
 // Deletes account movement `islemNo`, the product lines that belong to it and, for a
 // payment, its mirror row on the till, in one transaction. When the COMMIT loses the server
-// connection, the movement is looked for: gone, the delete stands; still there, DbError says
-// it was not deleted; the server unreachable, OutcomeUnknown.
+// connection, the server is asked for that transaction: stored, the delete stands; rolled
+// back, DbError says it was not deleted; the server unreachable, OutcomeUnknown.
 void CariHareketSil(platform::db::Query &sqlTemp, int islemNo);
 QString SilmeSorusuBasligi();
 QString SilmeSorusuMetni();

@@ -112,10 +112,10 @@ public:
 // Writes the product line (delivery note and invoice "Yok") and, when `cari` is given, the
 // account movement it books, in one transaction: the line's KH_ISLEM_NO holds that
 // movement's key (0 without one). Returns the line's key. Throws DbError; nothing stays
-// written then. A COMMIT that loses the server connection is looked for, never sent again:
-// found, the save stands; not found, DbError says it was not saved; the server unreachable,
-// TBelirsizStokKaydi says the outcome is not known. Deleting a line does the same (with
-// OutcomeUnknown).
+// written then. A COMMIT that loses the server connection is never sent again: the server is
+// asked for that transaction; stored, the save stands; rolled back, DbError says it was not
+// saved; the server unreachable, TBelirsizStokKaydi says the outcome is not known. Deleting
+// a line does the same (with OutcomeUnknown).
 int StokHareketiKaydet(platform::db::Query &sqlTemp, const TStokGirdisi &girdi,
                        const std::optional<TStokCariHareketi> &cari = std::nullopt);
 // Whether the save whose transaction is `islem` (TBelirsizStokKaydi::transaction()) is stored
