@@ -514,11 +514,11 @@ std::unique_ptr<Driver> openPostgres(const ConnectionParams &params, const std::
     add("client_encoding", QStringLiteral("UTF8"));
     // The server's side of a dead link ends too, so that a transaction whose workstation went
     // away does not hold its locks (a table's key lock among them) for hours: probes from
-    // the server, and an end to a session idle inside a transaction for longer than any
-    // save of the program stays so.
+    // the server, and an end to a session idle inside a transaction (the program's never
+    // are, for more than a moment) well before another workstation's save stops waiting.
     add("options", QStringLiteral("-c datestyle=ISO,YMD -c tcp_keepalives_idle=10 -c tcp_keepalives_interval=5 "
                                   "-c tcp_keepalives_count=3 -c idle_in_transaction_session_timeout=%1")
-                       .arg(2 * params.saveWait.count()));
+                       .arg(std::max<long long>(1000, params.saveWait.count() / 2)));
     // A dead link (a server that lost power, a cable pulled) is noticed within seconds, not
     // after the system's two hours: probes on an idle link, and a bound on data left
     // unacknowledged.

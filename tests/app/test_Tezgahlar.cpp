@@ -16,6 +16,7 @@
 
 #include <csignal>
 #include <functional>
+#include <chrono>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -156,16 +157,17 @@ TEST_F(Tezgahlar, ALostSaveIsNeverTakenForAnotherTillsSaveUnderTheSameKey)
          [](Query &q, const TransactionMark &mark) { return StokHareketiKayitli(q, mark); },
          QStringLiteral("SELECT COUNT(*) FROM URUN_HAREKET WHERE KISI_NO = 2 AND TARIH = :T AND TUTARI = 6")},
     };
+    // Lost on the way, A's transaction stays open on the server, holding the key lock, until
+    // the server ends it as idle (half of A's save bound): B's save waits for that, not more.
     const struct Case
     {
         const char *name;
         Drop drop;
-        bool lookFirst;  // A looks before B saves (B would wait for A's abandoned transaction)
         TKayitSonu sonu;
     } cases[] = {
-        {"lost before the server got the COMMIT", Drop::BeforeServer, false, TKayitSonu::Kaydedilmedi},
-        {"lost after the server committed", Drop::AfterAnswer, false, TKayitSonu::Kaydedildi},
-        {"lost on the way, the server still waiting for the COMMIT", Drop::Silently, true, TKayitSonu::Kaydedilmedi},
+        {"lost before the server got the COMMIT", Drop::BeforeServer, TKayitSonu::Kaydedilmedi},
+        {"lost after the server committed", Drop::AfterAnswer, TKayitSonu::Kaydedildi},
+        {"lost on the way, the server still waiting for the COMMIT", Drop::Silently, TKayitSonu::Kaydedilmedi},
     };
     for (const Kind &k : kinds) {
         for (const Case &c : cases) {
@@ -173,8 +175,10 @@ TEST_F(Tezgahlar, ALostSaveIsNeverTakenForAnotherTillsSaveUnderTheSameKey)
             m_db.connection().execute(QStringLiteral("DELETE FROM KISI_HAREKET"));
             m_db.connection().execute(QStringLiteral("DELETE FROM URUN_HAREKET"));
             testdb::DroppingProxy proxy(m_db.params().port);
+            ConnectionParams paramsA = proxy.through(m_db.params());
+            paramsA.saveWait = std::chrono::seconds(4);
             Connection tillA;
-            tillA.open(proxy.through(m_db.params()));
+            tillA.open(paramsA);
             Query sqlTempA(tillA);
             Connection tillB;
             tillB.open(m_db.params());
@@ -189,9 +193,6 @@ TEST_F(Tezgahlar, ALostSaveIsNeverTakenForAnotherTillsSaveUnderTheSameKey)
             proxy.setRefusing(false);
 
             const auto lookA = [&] { return BelirsizKaydaBak([&] { return k.stored(sqlTempA, *a.unknown); }); };
-            std::optional<TKayitSonu> sonu;
-            if (c.lookFirst)
-                sonu = lookA();
             Attempt b;
             try {
                 b = k.save(sqlTempB);
@@ -199,10 +200,8 @@ TEST_F(Tezgahlar, ALostSaveIsNeverTakenForAnotherTillsSaveUnderTheSameKey)
                 FAIL() << "till B: " << e.what();
             }
             ASSERT_FALSE(b.unknown.has_value());
-            if (!c.lookFirst)
-                sonu = lookA();
 
-            EXPECT_EQ(*sonu, c.sonu);
+            EXPECT_EQ(lookA(), c.sonu);
             const bool aStored = c.sonu == TKayitSonu::Kaydedildi;
             // Not stored, A's key was free again and B took it: the look-alike row is B's.
             EXPECT_EQ(b.key == a.key, !aStored);
