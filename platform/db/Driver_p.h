@@ -59,7 +59,7 @@ public:
 
     // Set by the connection: the longest wait for the server's answer to the next statement,
     // and what runs while it waits (may be null). A file's driver ignores them.
-    std::chrono::milliseconds answerWait{20000};
+    std::chrono::milliseconds answerWait{15000};
     const std::function<void()> *whileWaiting = nullptr;
 
     // Runs text with ":NAME" parameters, given their values in order of first appearance.
