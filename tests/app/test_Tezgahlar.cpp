@@ -216,6 +216,43 @@ TEST_F(Tezgahlar, ALostSaveIsNeverTakenForAnotherTillsSaveUnderTheSameKey)
     }
 }
 
+// A COMMIT that the server holds past the save's bound (it sleeps in a check deferred to
+// the COMMIT): the till gives up and drops the link, the sale's outcome is unknown; asked
+// afterwards, the server's process that still holds it is ended, and the answer is "not
+// stored", true to what the table holds. The sale saved again takes the key it tried.
+TEST_F(Tezgahlar, ACommitHeldPastItsBoundIsUnknownUntilTheServerIsAsked)
+{
+    Connection &db = m_db.connection();
+    db.executeScript(QStringLiteral(
+        "CREATE TABLE commit_wait (seconds int);"
+        "CREATE FUNCTION wait_at_commit() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+        "PERFORM pg_sleep(COALESCE((SELECT MAX(seconds) FROM commit_wait), 0)); RETURN NULL; END $$;"
+        "CREATE CONSTRAINT TRIGGER wait_at_commit AFTER INSERT ON KISI_HAREKET "
+        "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION wait_at_commit();"));
+    db.execute(QStringLiteral("INSERT INTO commit_wait VALUES (120)"));
+    ConnectionParams params = m_db.params();
+    params.saveWait = std::chrono::seconds(2);
+    Connection till;
+    till.open(params);
+    Query sqlTemp(till);
+
+    TCariKayitSonucu kayit;
+    try {
+        CariIslemKaydet(sqlTemp, satis(4));
+        FAIL() << "a COMMIT held on the server was taken as done";
+    } catch (const TBelirsizKayit &e) {
+        kayit = e.sonuc;
+    }
+    EXPECT_FALSE(kayit.islem.isEmpty());
+    db.execute(QStringLiteral("DELETE FROM commit_wait"));
+
+    EXPECT_EQ(BelirsizKaydaBak([&] { return CariIslemKayitli(sqlTemp, kayit); }), TKayitSonu::Kaydedilmedi);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KISI_HAREKET")), 0);
+    const TCariKayitSonucu again = CariIslemKaydet(sqlTemp, satis(4));
+    EXPECT_EQ(again.islemNo, kayit.islemNo);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KISI_HAREKET WHERE KISI_NO = 2 AND TUTAR = 6")), 1);
+}
+
 // Three tills saving sales, payments and stock lines as fast as they can: every save is
 // stored once and whole, and none fails on a key another till took at the same moment.
 TEST_F(Tezgahlar, ThreeTillsSavingAtOnceNeverCollide)
