@@ -1,5 +1,6 @@
 #include "app/TanitimEkrani.h"
 
+#include "app/Anahtar.h"
 #include "app/TanitimKontrolleri.h"
 #include "app/unAnaForm.h"
 #include "platform/db/Table.h"
@@ -25,6 +26,9 @@ TTanitimEkrani::TTanitimEkrani(
     , m_tbl(std::make_unique<platform::db::Table>(anaForm.ConnKorvadenMdb()))
 {
     m_tbl->setTableName(tablo);
+    // The key shown on insert is a proposal; the save takes the next key inside its own
+    // transaction, so two workstations adding at once never take the same one.
+    m_tbl->setNewKey(anahtar, [this] { return PKeySonNoyuGetir(m_ana.SqlTemp(), m_tabloAdi, m_anahtar); });
 }
 
 TTanitimEkrani::~TTanitimEkrani() = default;

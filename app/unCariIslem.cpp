@@ -699,7 +699,7 @@ void TfrmCariIslem::btnCariKaydetClick()
 TKayitSonu TfrmCariIslem::bekleyenKaydaBak()
 {
     const TKayitSonu sonu = BelirsizKaydaBak([&] {
-        return CariIslemKayitli(m_ana.SqlTemp(), m_bekleyenKayit->girdi, m_bekleyenKayit->kayit);
+        return CariIslemKayitli(m_ana.SqlTemp(), m_bekleyenKayit->kayit);
     });
     pui::messageBox(BelirsizKayitMetni(sonu), BelirsizKayitBasligi(),
                     sonu == TKayitSonu::Kaydedildi ? pui::MbIconInformation : pui::MbIconWarning, this);
@@ -715,7 +715,7 @@ bool TfrmCariIslem::bekleyenKayittanVazgec()
     if (!m_bekleyenKayit)
         return true;
     const TKayitSonu sonu = BelirsizKaydaBak([&] {
-        return CariIslemKayitli(m_ana.SqlTemp(), m_bekleyenKayit->girdi, m_bekleyenKayit->kayit);
+        return CariIslemKayitli(m_ana.SqlTemp(), m_bekleyenKayit->kayit);
     });
     if (sonu == TKayitSonu::Bilinmiyor
         && pui::messageBox(BelirsizKayittanVazgecmeSorusu(), BelirsizKayitBasligi(),

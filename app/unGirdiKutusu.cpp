@@ -50,6 +50,10 @@ TfrmGirdiKutusu::TfrmGirdiKutusu(TfrmAnaForm &anaForm, QWidget *parent)
     setWindowTitle(QStringLiteral("Yetki Kontrolu"));
     m_tblKullanici->setObjectName(QStringLiteral("tblKullanici"));
     m_tblKullanici->setTableName(QStringLiteral("YETKI"));
+    // The key shown on insert is a proposal; the save takes the next one inside its own
+    // transaction.
+    m_tblKullanici->setNewKey(alan("ISLEM_NO"),
+                              [this] { return PKeySonNoyuGetir(m_ana.SqlTemp(), alan("YETKI"), alan("ISLEM_NO")); });
     buildLoginPanel();
     buildAdminPanel();
     resize(358, 266);

@@ -471,7 +471,7 @@ void TfrmStokIslemRapor::btnStokKaydetClick()
     try {
         StokHareketiKaydet(m_ana.SqlTemp(), girdi, cari);
     } catch (const TBelirsizStokKaydi &belirsiz) {
-        m_bekleyenKayit = TBekleyenKayit{girdi, belirsiz.islemNo, cari.has_value()};
+        m_bekleyenKayit = TBekleyenKayit{girdi, belirsiz.transaction(), cari.has_value()};
         pui::messageBox(BelirsizKayitMetni(TKayitSonu::Bilinmiyor), BelirsizKayitBasligi(), pui::MbIconWarning,
                         this);
         return;
@@ -493,7 +493,7 @@ void TfrmStokIslemRapor::kayitBitti(bool cari)
 void TfrmStokIslemRapor::bekleyenKaydaBak()
 {
     const TKayitSonu sonu = BelirsizKaydaBak([&] {
-        return StokHareketiKayitli(m_ana.SqlTemp(), m_bekleyenKayit->girdi, m_bekleyenKayit->islemNo);
+        return StokHareketiKayitli(m_ana.SqlTemp(), m_bekleyenKayit->islem);
     });
     pui::messageBox(BelirsizKayitMetni(sonu), BelirsizKayitBasligi(),
                     sonu == TKayitSonu::Kaydedildi ? pui::MbIconInformation : pui::MbIconWarning, this);
@@ -512,7 +512,7 @@ bool TfrmStokIslemRapor::bekleyenKayittanVazgec()
     if (!m_bekleyenKayit)
         return true;
     const TKayitSonu sonu = BelirsizKaydaBak([&] {
-        return StokHareketiKayitli(m_ana.SqlTemp(), m_bekleyenKayit->girdi, m_bekleyenKayit->islemNo);
+        return StokHareketiKayitli(m_ana.SqlTemp(), m_bekleyenKayit->islem);
     });
     if (sonu == TKayitSonu::Bilinmiyor
         && pui::messageBox(BelirsizKayittanVazgecmeSorusu(), BelirsizKayitBasligi(),

@@ -133,7 +133,7 @@ private:
     struct TBekleyenKayit
     {
         TStokGirdisi girdi;
-        int islemNo = 0;
+        platform::db::TransactionMark islem;
         bool cari = false;  // it booked an account movement too
     };
     std::optional<TBekleyenKayit> m_bekleyenKayit;

@@ -245,19 +245,23 @@ TEST_P(TanitimEkranTest, AFailedSaveShowsTheErrorAndKeepsWhatWasTyped)
     EXPECT_EQ(screen.tblAracTanitim().fieldByName(QStringLiteral("ARAC_NO")).asInteger(), 1);
     EXPECT_EQ(screen.focusWidget(), box(screen, "PLAKA_NO"));
     typeInto(box(screen, "PLAKA_NO"), QStringLiteral("34 ABC 12"));
-    // Another user took the key meanwhile: the save fails on the key.
-    conn().execute(QStringLiteral("INSERT INTO ARABA (ARAC_NO, PLAKA_NO) VALUES (1, '06 X 1')"));
+    // The database refuses the save (its table is away for a moment).
+    conn().execute(QStringLiteral("ALTER TABLE ARABA RENAME TO ARABA_YEDEK"));
     screen.AracDBNav()->click(DBNavigator::Post);
+    conn().execute(QStringLiteral("ALTER TABLE ARABA_YEDEK RENAME TO ARABA"));
     ASSERT_FALSE(m_dialogs.messages.empty());
     EXPECT_EQ(m_dialogs.lastMessage().flags & 0xF0, 16);
     EXPECT_EQ(screen.tblAracTanitim().state(), DataSet::State::Insert);
     EXPECT_EQ(box(screen, "PLAKA_NO")->text(), QStringLiteral("34 ABC 12"));
     EXPECT_FALSE(box(screen, "PLAKA_NO")->isReadOnly());
-    // Taking the next key again lets it through.
-    screen.tblAracTanitim().fieldByName(QStringLiteral("ARAC_NO")).setAsInteger(2);
+    // Another workstation took the key shown meanwhile: the save takes the next one.
+    conn().execute(QStringLiteral("INSERT INTO ARABA (ARAC_NO, PLAKA_NO) VALUES (1, '06 X 1')"));
+    m_dialogs.messages.clear();
     screen.AracDBNav()->click(DBNavigator::Post);
+    EXPECT_TRUE(m_dialogs.messages.empty());
     EXPECT_EQ(value(QStringLiteral("SELECT PLAKA_NO FROM ARABA WHERE ARAC_NO = 2")).toString(),
         QStringLiteral("34 ABC 12"));
+    EXPECT_EQ(screen.tblAracTanitim().fieldByName(QStringLiteral("ARAC_NO")).asInteger(), 2);
     EXPECT_TRUE(box(screen, "PLAKA_NO")->isReadOnly());
 }
 
