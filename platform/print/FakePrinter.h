@@ -15,6 +15,7 @@ public:
         QStringList printers{QStringLiteral("Fake")};
         DeviceMode mode;
         QList<int> paperCodes;
+        QList<QSizeF> otherPapers; // millimetres, offered besides the numbered ones
         QSize resolution{96, 96};
         QSize physicalPageSize{794, 1123}; // A4 at 96 dpi
         QPoint physicalOffset;
@@ -35,6 +36,7 @@ public:
     void setDeviceMode(const DeviceMode &mode) override;
     void resetDeviceMode() override;
     QList<int> paperCodes() const override { return m_setup.paperCodes; }
+    QList<QSizeF> paperSizes() const override;
     QSize resolution() const override { return m_setup.resolution; }
     QSize physicalPageSize() const override { return m_setup.physicalPageSize; }
     QPoint physicalOffset() const override { return m_setup.physicalOffset; }

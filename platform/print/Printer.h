@@ -48,6 +48,8 @@ public:
 
     // Capabilities under the current settings.
     virtual QList<int> paperCodes() const = 0;       // numbered sizes the printer offers
+    // Every paper the printer offers, numbered or not, in millimetres (portrait).
+    virtual QList<QSizeF> paperSizes() const = 0;
     virtual QSize resolution() const = 0;            // pixels per inch, x and y
     virtual QSize physicalPageSize() const = 0;      // whole sheet, pixels
     virtual QPoint physicalOffset() const = 0;       // printable area's corner, pixels
