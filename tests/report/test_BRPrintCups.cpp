@@ -49,34 +49,51 @@ std::unique_ptr<TBRMemoryDataSet> numbers(int count)
 
 } // namespace
 
-// A report made while the default printer is an A5 queue is laid out and printed on A5.
+// A report made while the default printer is an A5 queue is laid out and printed on A5,
+// whether the queue names its paper A5 or by the size its driver rounded to whole points
+// ("custom_148.52x209.9mm_..."): the job asks for A5 and its pages are 148 x 210 mm.
 TEST(ReportOnCups, ADefaultPaperReportPrintsOnTheA5QueuesPaper)
 {
     printtest::ensureGuiApp();
     CUPSTEST_SERVER_OR_SKIP(server);
-    cupstest::Queue a5(server, cupstest::fixture("pdf-queue.ppd"), {QStringLiteral("-o"), QStringLiteral("PageSize=A5")});
-    ScopedDefaultPrinter defaultPrinter(a5.name());
-    printtest::ScopedPrintSystem system(std::make_shared<pp::QtPrintSystem>(pp::CupsServer(server)));
+    struct Case {
+        const char *name;
+        const char *ppd;
+        QStringList options;
+    };
+    const Case cases[] = {
+        {"named A5", "pdf-queue.ppd", {QStringLiteral("-o"), QStringLiteral("PageSize=A5")}},
+        {"A5 in whole points", "pdf-queue-a5-points.ppd", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        cupstest::Queue a5(server, cupstest::fixture(c.ppd), c.options);
+        ScopedDefaultPrinter defaultPrinter(a5.name());
+        printtest::ScopedPrintSystem system(std::make_shared<pp::QtPrintSystem>(pp::CupsServer(server)));
 
-    ReportFixture f;
-    EXPECT_EQ(f.report.Page().PaperSize(), TBRPaperSize::A5);
-    auto data = numbers(30);
-    TBRDataSetOwner owner;
-    owner.AddDataSet(data.get());
-    f.report.SetDataSetOwner(&owner);
-    f.report.SetDataSet(data.get());
-    f.band(TBRBandType::rbDetail, 100, QStringLiteral("D"));
-    f.report.ShowProgress = false;
-    const int pages = f.run()->PageCount();
-    EXPECT_EQ(pages, 2); // 17 rows of 10 mm on the 190 mm between A5's margins
+        ReportFixture f;
+        EXPECT_EQ(f.report.Page().PaperSize(), TBRPaperSize::A5);
+        auto data = numbers(30);
+        TBRDataSetOwner owner;
+        owner.AddDataSet(data.get());
+        f.report.SetDataSetOwner(&owner);
+        f.report.SetDataSet(data.get());
+        f.band(TBRBandType::rbDetail, 100, QStringLiteral("D"));
+        f.report.ShowProgress = false;
+        const int pages = f.run()->PageCount();
+        EXPECT_EQ(pages, 2); // 17 rows of 10 mm on the 190 mm between A5's margins
 
-    f.report.Print();
-    ASSERT_TRUE(a5.waitForJobs());
-    const QList<QSizeF> sizes = pdfprint::pdfPageSizes(a5.output());
-    EXPECT_EQ(sizes.size(), pages);
-    for (const QSizeF &size : sizes) {
-        EXPECT_NEAR(size.width(), 419.53, 1.5);
-        EXPECT_NEAR(size.height(), 595.28, 1.5);
+        f.report.Print();
+        ASSERT_TRUE(a5.waitForJobs());
+        EXPECT_EQ(cupstest::jobLogOf(server, a5.name()).value(0).section(QLatin1Char(' '), 2, 2).toStdString(),
+                  "iso_a5_148x210mm");
+        const QList<QSizeF> sizes = pdfprint::pdfPageSizes(a5.output());
+        EXPECT_EQ(sizes.size(), pages);
+        constexpr double kPointsPerMillimetre = 72 / 25.4;
+        for (const QSizeF &size : sizes) {
+            EXPECT_NEAR(size.width() / kPointsPerMillimetre, 148, 1.0);
+            EXPECT_NEAR(size.height() / kPointsPerMillimetre, 210, 1.0);
+        }
     }
 }
 
