@@ -419,10 +419,13 @@ bool TBRPrintDialog::Execute()
             form.read(mode);
             bool dropped = false;
             const QList<Paper> papers = PrintForm::papersOf(*m_printer, PaperUsable, dropped);
+            // A paper this printer lacks gives way to its own, unless the report cannot be
+            // laid out on that either.
             const Paper chosen = paperOf(mode);
-            if (std::none_of(papers.begin(), papers.end(), [&](const Paper &p) {
-                    return p.code == chosen.code && sameSize(p.millimetres, chosen.millimetres);
-                })) {
+            const bool offered = std::any_of(papers.begin(), papers.end(), [&](const Paper &p) {
+                return p.code == chosen.code && sameSize(p.millimetres, chosen.millimetres);
+            });
+            if (!offered && (!PaperUsable || PaperUsable(paperOf(own).millimetres))) {
                 mode.paperSize = own.paperSize;
                 mode.paperWidth = own.paperWidth;
                 mode.paperLength = own.paperLength;
