@@ -84,6 +84,15 @@ void click(QAbstractButton *button)
     QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
 }
 
+// An answer to the print dialog that picks the printer of that name.
+std::function<void(QDialog &)> choosePrinter(const char *printer)
+{
+    return [printer](QDialog &d) {
+        QComboBox *name = part<QComboBox>(d, "printerName");
+        name->setCurrentIndex(name->findText(QLatin1String(printer)));
+    };
+}
+
 void choose(QComboBox *box, const QVariant &data)
 {
     ASSERT_NE(box, nullptr);
@@ -236,10 +245,7 @@ TEST_F(PreviewPrintTest, TheChosenPrinterIsKeptByName)
     int pages = 0;
     preview(list, [&](TBRStandardPreview &window) {
         pages = window.Printer()->PageCount();
-        answerPrintDialog([](QDialog &d) {
-            QComboBox *name = part<QComboBox>(d, "printerName");
-            name->setCurrentIndex(name->findText(QStringLiteral("Korvaden_Duplex")));
-        });
+        answerPrintDialog(choosePrinter("Korvaden_Duplex"));
         clickTool(window, "PrintSetup");
         server.addQueue(QStringLiteral("Korvaden_0"), server.output("zero.pdf"));
         answerPrintDialog(
@@ -288,10 +294,7 @@ TEST_F(PreviewPrintTest, AChosenPrinterThatIsGoneKeepsTheReportsPaper)
         list.report.Page().SetOrientation(c.orientation);
         QString goneNotice;
         preview(list, [&](TBRStandardPreview &window) {
-            answerPrintDialog([](QDialog &d) {
-                QComboBox *name = part<QComboBox>(d, "printerName");
-                name->setCurrentIndex(name->findText(QStringLiteral("Korvaden_Duplex")));
-            });
+            answerPrintDialog(choosePrinter("Korvaden_Duplex"));
             clickTool(window, "PrintSetup");
             EXPECT_TRUE(m_answers.messages.empty()) << lastMessage().toStdString();
             server.removeQueue(QStringLiteral("Korvaden_Duplex"));
@@ -454,10 +457,7 @@ TEST_F(PreviewPrintTest, AChosenPrinterGoneOpensOnTheDefaultWithItsOwnFields)
     QString shown;
     QString notice;
     preview(list, [&](TBRStandardPreview &window) {
-        answerPrintDialog([](QDialog &d) {
-            QComboBox *name = part<QComboBox>(d, "printerName");
-            name->setCurrentIndex(name->findText(QStringLiteral("Korvaden_A5")));
-        });
+        answerPrintDialog(choosePrinter("Korvaden_A5"));
         clickTool(window, "PrintSetup");
         server.removeQueue(QStringLiteral("Korvaden_A5"));
         answerPrintDialog([&](QDialog &d) {
@@ -491,10 +491,7 @@ TEST_F(PreviewPrintTest, APrinterDeletedAndAddedAgainPrints)
     int pages = 0;
     preview(list, [&](TBRStandardPreview &window) {
         pages = window.Printer()->PageCount();
-        answerPrintDialog([](QDialog &d) {
-            QComboBox *name = part<QComboBox>(d, "printerName");
-            name->setCurrentIndex(name->findText(QStringLiteral("Korvaden_Duplex")));
-        });
+        answerPrintDialog(choosePrinter("Korvaden_Duplex"));
         clickTool(window, "PrintSetup");
         server.removeQueue(QStringLiteral("Korvaden_Duplex"));
         answerPrintDialog([](QDialog &) {}, false);
@@ -546,8 +543,7 @@ TEST_F(PreviewPrintTest, ALabelPrintersOwnPaperReachesTheJob)
         preview(list, [&](TBRStandardPreview &window) {
             answerPrintDialog(
                 [&](QDialog &d) {
-                    QComboBox *name = part<QComboBox>(d, "printerName");
-                    name->setCurrentIndex(name->findText(QStringLiteral("Korvaden_Label")));
+                    choosePrinter("Korvaden_Label")(d);
                     QComboBox *paper = part<QComboBox>(d, "paperSize");
                     for (int i = 0; i < paper->count(); ++i) {
                         if (isLabel(paper, i)) {
