@@ -60,6 +60,13 @@ bool sameSize(const QSizeF &a, const QSizeF &b)
         && std::abs(a.height() - b.height()) <= pp::kPaperToleranceMillimetres;
 }
 
+bool samePaper(const Paper &a, const Paper &b) { return a.code == b.code && sameSize(a.millimetres, b.millimetres); }
+
+bool listed(const QList<Paper> &papers, const Paper &paper)
+{
+    return std::any_of(papers.begin(), papers.end(), [&](const Paper &p) { return samePaper(p, paper); });
+}
+
 // The paper a settings record names.
 Paper paperOf(const pp::DeviceMode &mode)
 {
@@ -225,10 +232,7 @@ struct PrintForm {
                 dropped = true;
                 continue;
             }
-            const bool known = std::any_of(papers.begin(), papers.end(), [&](const Paper &p) {
-                return p.code == paper.code && sameSize(p.millimetres, paper.millimetres);
-            });
-            if (!known)
+            if (!listed(papers, paper))
                 papers.append(paper);
         }
         return papers;
@@ -238,8 +242,7 @@ struct PrintForm {
     int paperIndex(const Paper &paper) const
     {
         for (int i = 0; i < paperSize->count(); ++i) {
-            if (paperSize->itemData(i).toInt() == paper.code
-                && sameSize(paperSize->itemData(i, kPaperSizeRole).toSizeF(), paper.millimetres))
+            if (samePaper({paperSize->itemData(i).toInt(), paperSize->itemData(i, kPaperSizeRole).toSizeF()}, paper))
                 return i;
         }
         return -1;
@@ -255,9 +258,7 @@ struct PrintForm {
         // The paper the report is laid out on stays on the list even where the printer does
         // not offer it: it is what is printed unless another is chosen.
         const Paper current = paperOf(mode);
-        const bool offered = std::any_of(papers.begin(), papers.end(), [&](const Paper &p) {
-            return p.code == current.code && sameSize(p.millimetres, current.millimetres);
-        });
+        const bool offered = listed(papers, current);
         if (!offered)
             papers.prepend(current);
         for (const Paper &paper : papers) {
@@ -421,11 +422,7 @@ bool TBRPrintDialog::Execute()
             const QList<Paper> papers = PrintForm::papersOf(*m_printer, PaperUsable, dropped);
             // A paper this printer lacks gives way to its own, unless the report cannot be
             // laid out on that either.
-            const Paper chosen = paperOf(mode);
-            const bool offered = std::any_of(papers.begin(), papers.end(), [&](const Paper &p) {
-                return p.code == chosen.code && sameSize(p.millimetres, chosen.millimetres);
-            });
-            if (!offered && (!PaperUsable || PaperUsable(paperOf(own).millimetres))) {
+            if (!listed(papers, paperOf(mode)) && (!PaperUsable || PaperUsable(paperOf(own).millimetres))) {
                 mode.paperSize = own.paperSize;
                 mode.paperWidth = own.paperWidth;
                 mode.paperLength = own.paperLength;

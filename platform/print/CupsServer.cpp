@@ -69,6 +69,14 @@ QString seconds(std::chrono::steady_clock::duration waited)
     return QString::number(std::max<long long>(1, (ms + 500) / 1000));
 }
 
+// A server killed or restarted in the middle of a request: the socket breaks, or the
+// answer ends before it began.
+bool connectionLost(int error, ipp_status_t status)
+{
+    return error == EPIPE || error == ECONNRESET || error == ECONNABORTED || error == ENOTCONN
+        || (error == 0 && status == IPP_STATUS_ERROR_INTERNAL);
+}
+
 // Why a request on http failed: the server's own answer when it gave one (a printer it
 // does not know, a queue that refuses jobs), else the connection's error (a wait that ran
 // out, after which the IPP status still reads "successful"; a server gone in the middle).
@@ -83,10 +91,7 @@ QString failure(http_t *http, std::chrono::steady_clock::duration waited)
         return lastError();
     if (error == ETIMEDOUT || error == EAGAIN)
         return QStringLiteral("%1 sn içinde yanıt gelmedi").arg(seconds(waited));
-    // A server killed or restarted in the middle of a request: the socket breaks, or the
-    // answer ends before it began.
-    if (error == EPIPE || error == ECONNRESET || error == ECONNABORTED || error == ENOTCONN
-        || (error == 0 && status == IPP_STATUS_ERROR_INTERNAL))
+    if (connectionLost(error, status))
         return QStringLiteral("yazıcı sunucusuyla bağlantı koptu");
     if (error)
         return sys::OutputFiles::reason(error);
@@ -341,7 +346,7 @@ PrintJobResult submitNow(const QString &address, int waitMs, const PrintJobReque
     result.error = failure(http.get(), std::chrono::steady_clock::now() - started);
     // A job sent whole may lie in the server's socket and print once the server goes on;
     // one cut short is thrown away by the server.
-    result.outcomeUnknown = sentAll && (error == ETIMEDOUT || result.error.startsWith(QStringLiteral("yazıcı sunucusuyla")));
+    result.outcomeUnknown = sentAll && (error == ETIMEDOUT || connectionLost(error, cupsLastError()));
     return result;
 }
 

@@ -7,7 +7,7 @@
 // copies, collation, two-sided printing, paper, pages per sheet and colour of the settings
 // record, and a job the server does not take is reported by endDoc.
 // The queue list is read once per print system, off the GUI thread and with a bounded
-// wait, and read again by refreshPrinters. Paper bins cannot be chosen through CUPS, so
+// wait, and read again by refreshPrinters and when a printer it lacks is chosen. Paper bins cannot be chosen through CUPS, so
 // the settings record never offers them. Without a QGuiApplication (a headless engine) the
 // list of printers is empty.
 #include "platform/print/CupsServer.h"
