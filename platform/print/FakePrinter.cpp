@@ -37,7 +37,7 @@ QList<QSizeF> FakePrinter::paperSizes() const
         if (const auto mm = paperSizeMillimetres(code))
             sizes.append(*mm);
     }
-    return sizes + m_setup.otherPapers;
+    return sizes;
 }
 
 void FakePrinter::setDeviceMode(const DeviceMode &mode)

@@ -15,7 +15,6 @@ public:
         QStringList printers{QStringLiteral("Fake")};
         DeviceMode mode;
         QList<int> paperCodes;
-        QList<QSizeF> otherPapers; // millimetres, offered besides the numbered ones
         QSize resolution{96, 96};
         QSize physicalPageSize{794, 1123}; // A4 at 96 dpi
         QPoint physicalOffset;
