@@ -12,11 +12,16 @@ struct AnahtarKaynagi
     const char *kolon;
 };
 
-// Table and column names reach the statement only from this list.
+// Table and column names reach the statement only from this list; a source's place in it
+// names its key lock.
 constexpr AnahtarKaynagi anahtarKaynaklari[] = {
     {"KISI", "KISI_NO"},   {"KISI_HAREKET", "ISLEM_NO"}, {"URUN", "URUN_KODU"}, {"URUN_HAREKET", "ISLEM_NO"},
     {"ARABA", "ARAC_NO"},  {"FIRIN", "FIRIN_NO"},        {"YETKI", "ISLEM_NO"},
 };
+
+// The program's class of key locks on the server ("KORV"), beside which each key source has
+// its own lock.
+constexpr int anahtarKilitleri = 0x4B4F5256;
 
 }  // namespace
 
@@ -29,6 +34,16 @@ int PKeySonNoyuGetir(platform::db::Query &sqlTemp, const QString &tablo, const Q
     }
     if (!kaynak)
         throw platform::db::DbError(QStringLiteral("Anahtar kaynağı tanınmıyor: %1.%2").arg(tablo, kolon));
+    const platform::db::Connection &baglanti = sqlTemp.connection();
+    if (baglanti.provider() == platform::db::Provider::PostgreSQL && baglanti.inTransaction()) {
+        // Another save holding the lock is waited for; the MAX below is a statement of its
+        // own, so it sees the row that save stored under the lock.
+        sqlTemp.close();
+        sqlTemp.setSql(QStringLiteral("SELECT pg_advisory_xact_lock(:SINIF, :KAYNAK)"));
+        sqlTemp.parameters()[0].setAsInteger(anahtarKilitleri);
+        sqlTemp.parameters()[1].setAsInteger(int(kaynak - anahtarKaynaklari));
+        sqlTemp.open();
+    }
     sqlTemp.close();
     sqlTemp.setSql(QStringLiteral("SELECT MAX(") + QLatin1String(kaynak->kolon) + QStringLiteral(")+1 AS SIRADAKI\rFROM ")
                    + QLatin1String(kaynak->tablo));
@@ -53,27 +68,29 @@ void KolonKapatAc(platform::db::DataSet &dataSet, const QString &mod)
         dataSet.field(i)->setReadOnly(salt);
 }
 
-void IslemiOnayla(platform::db::Transaction &islem, platform::db::Query &sqlTemp, const QString &sayim,
-                  const QVariantList &degerler, int beklenen, const QString &olmadi, const QString &bilinmiyor)
+void IslemiOnayla(platform::db::Transaction &islem, platform::db::Query &sqlTemp, const QString &olmadi,
+                  const QString &bilinmiyor)
 {
     namespace pdb = platform::db;
+    pdb::TransactionMark isaret;
     try {
         islem.commit();
         return;
-    } catch (const pdb::OutcomeUnknown &) {
+    } catch (const pdb::OutcomeUnknown &e) {
+        isaret = e.transaction();
     }
-    int sayi = -1;
+    bool kaydedildi = false;
     try {
-        sqlTemp.close();
-        sqlTemp.setSql(sayim);
-        for (int i = 0; i < degerler.size(); ++i)
-            sqlTemp.parameters()[i].setValue(degerler.at(i));
-        sqlTemp.open();
-        sayi = sqlTemp.field(0)->asInteger();
-        sqlTemp.close();
+        kaydedildi = IslemKaydedildi(sqlTemp, isaret);
     } catch (const pdb::DbError &) {
-        throw pdb::OutcomeUnknown(bilinmiyor);
+        throw pdb::OutcomeUnknown(bilinmiyor, isaret);
     }
-    if (sayi != beklenen)
+    if (!kaydedildi)
         throw pdb::DbError(olmadi);
+}
+
+bool IslemKaydedildi(platform::db::Query &sqlTemp, const platform::db::TransactionMark &islem)
+{
+    sqlTemp.close();
+    return sqlTemp.connection().transactionOutcome(islem) == platform::db::TransactionOutcome::Committed;
 }

@@ -2,6 +2,8 @@
 // Database routines of the main window shared by the screens: the next key of a table, the
 // read-only switch of a data set's fields, and the commit of a change whose rows are known
 // by their keys.
+#include "platform/db/DbError.h"
+
 #include <QString>
 #include <QVariantList>
 
@@ -15,16 +17,24 @@ class Transaction;
 // query `sqlTemp`; 1 for an empty table. Only the key sources of the schema are accepted
 // ("KISI"/"KISI_NO", "KISI_HAREKET"/"ISLEM_NO", "URUN"/"URUN_KODU", "URUN_HAREKET"/"ISLEM_NO",
 // "ARABA"/"ARAC_NO", "FIRIN"/"FIRIN_NO", "YETKI"/"ISLEM_NO"); others throw DbError.
+// Inside a transaction the key is the save's own: on the server the table's key lock is taken
+// first and held by the transaction until it ends, so two workstations saving at once never
+// take the same key (on the file a write transaction holds the whole file already).
 int PKeySonNoyuGetir(platform::db::Query &sqlTemp, const QString &tablo, const QString &kolon);
 
 // "Kapat" makes every field of the data set read-only, "Ac" writable; another mode does
 // nothing.
 void KolonKapatAc(platform::db::DataSet &dataSet, const QString &mod);
 
-// Commits `islem`. When the COMMIT loses the server connection, the outcome is read from the
-// database instead of being guessed or the change being sent again: `sayim` (run on
-// `sqlTemp` with `degerler`) counts the rows, found by their keys, that the committed change
-// leaves, and `beklenen` is that count (1 for a row saved, 0 for one deleted). Another count:
-// DbError with `olmadi`; the server unreachable: OutcomeUnknown with `bilinmiyor`.
-void IslemiOnayla(platform::db::Transaction &islem, platform::db::Query &sqlTemp, const QString &sayim,
-                  const QVariantList &degerler, int beklenen, const QString &olmadi, const QString &bilinmiyor);
+// Commits `islem` (a transaction on `sqlTemp`'s connection). When the COMMIT loses the server
+// connection, the server is asked what became of that transaction instead of the outcome
+// being guessed or the change sent again: rolled back, DbError with `olmadi`; not known yet
+// (the server out of reach), OutcomeUnknown with `bilinmiyor` and the transaction's mark.
+void IslemiOnayla(platform::db::Transaction &islem, platform::db::Query &sqlTemp, const QString &olmadi,
+                  const QString &bilinmiyor);
+
+// Whether the transaction `islem`, whose COMMIT lost the server connection, is stored: the
+// server's own record of it answers, not rows that look alike (another workstation may have
+// saved the same account, day and amount under the key it tried). Throws DbError while the
+// server cannot tell.
+bool IslemKaydedildi(platform::db::Query &sqlTemp, const platform::db::TransactionMark &islem);

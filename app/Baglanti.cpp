@@ -138,6 +138,8 @@ void HesapIndeksleriniKur(platform::db::Connection &baglanti, const TBeklemeKutu
     // Nothing else uses the connection meanwhile: the caller waits for the work to end.
     const auto kur = [&] {
         try {
+            // Building the index reads every movement: it may take longer than a save may wait.
+            platform::db::LongerWait uzun(baglanti);
             for (const QString &komut : komutlar)
                 baglanti.execute(komut);
         } catch (const platform::db::DbError &) {

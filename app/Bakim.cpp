@@ -2,6 +2,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/FileLock.h"
 #include "platform/sys/OutputFiles.h"
 #include "platform/sys/Process.h"
 
@@ -10,9 +11,11 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <stdexcept>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -41,7 +44,7 @@ bool replaceFile(const QString &from, const QString &to, QString *error)
 }
 
 // The compacted copy takes the original's owner, group and mode (it was made 0600 while
-// it filled). When the group cannot be given, the copy stays readable by its owner only.
+// it filled); where it cannot, the original stays.
 void takeModeOf(const QString &dosya, const QString &kopya)
 {
     struct stat original {};
@@ -49,11 +52,11 @@ void takeModeOf(const QString &dosya, const QString &kopya)
         throw std::runtime_error(
             QStringLiteral("%1 dosyasının izinleri okunamadı.").arg(QDir::toNativeSeparators(dosya)).toStdString());
     const QByteArray path = QFile::encodeName(kopya);
-    mode_t mode = original.st_mode & 07777;
-    if (::chown(path.constData(), original.st_uid, original.st_gid) != 0
-        && ::chown(path.constData(), static_cast<uid_t>(-1), original.st_gid) != 0)
-        mode &= 0700;
-    if (::chmod(path.constData(), mode) != 0)
+    if (::chown(path.constData(), original.st_uid, original.st_gid) != 0)
+        throw std::runtime_error(QStringLiteral("%1 dosyasının sahibi ve grubu verilemedi.")
+                                     .arg(QDir::toNativeSeparators(kopya))
+                                     .toStdString());
+    if (::chmod(path.constData(), original.st_mode & 07777) != 0)
         throw std::runtime_error(
             QStringLiteral("%1 dosyasının izinleri verilemedi.").arg(QDir::toNativeSeparators(kopya)).toStdString());
 }
@@ -94,6 +97,59 @@ QString kopyaYolu(const QString &dosya)
     return dosya + QStringLiteral("x");
 }
 
+// The copy, and the journal and lock file the database made beside it.
+const QStringList &kopyaEkleri()
+{
+    static const QStringList ekler{QString(), QStringLiteral("-journal"), QStringLiteral("-lock")};
+    return ekler;
+}
+
+// Removes the copy an interrupted compaction left; the caller holds the file's exclusive
+// use. True when there was a copy or its journal.
+bool kopyayiKaldir(const QString &dosya)
+{
+    const QString kopya = kopyaYolu(dosya);
+    bool vardi = false;
+    for (const QString &ek : kopyaEkleri()) {
+        if (QFileInfo::exists(kopya + ek) && QFile::remove(kopya + ek))
+            vardi = vardi || ek.isEmpty() || ek == u"-journal";
+    }
+    return vardi;
+}
+
+// Whether this user may give a file of its own the group `grup`.
+bool grubunda(gid_t grup)
+{
+    if (grup == ::getegid())
+        return true;
+    std::vector<gid_t> gruplar(size_t(std::max(::getgroups(0, nullptr), 0)));
+    gruplar.resize(size_t(std::max(::getgroups(int(gruplar.size()), gruplar.data()), 0)));
+    return std::find(gruplar.begin(), gruplar.end(), grup) != gruplar.end();
+}
+
+// Why compaction may not replace `dosya`, or empty when it may. The compacted file takes the
+// place of the old one with its owner, group and mode, so a file this user may not write,
+// or whose owner or group the new file could not keep, is left as it is.
+QString degistirilemez(const QString &dosya)
+{
+    const QString ad = QDir::toNativeSeparators(dosya);
+    if (const QString neden = platform::sys::OutputFiles::refusal(dosya); !neden.isEmpty())
+        return QStringLiteral("%1 dosyasına yazılamıyor (%2); bakım dosyayı değiştirmedi. Dosyanın yazma iznini "
+                              "sistem yöneticinize verdirip tekrar deneyin.")
+            .arg(ad, neden);
+    struct stat st {};
+    if (::stat(QFile::encodeName(dosya).constData(), &st) != 0)
+        return QStringLiteral("%1 dosyasının izinleri okunamadı.").arg(ad);
+    if (::geteuid() == 0)
+        return QString();
+    if (st.st_uid != ::geteuid() || !grubunda(st.st_gid))
+        return QStringLiteral("%1 dosyası başka bir kullanıcıya ya da gruba ait; bakım dosyanın sahibini ve "
+                              "izinlerini koruyamayacağı için dosyayı değiştirmedi. Bakımı dosyanın sahibi olan "
+                              "kullanıcı ya da sistem yöneticisi yapmalıdır.")
+            .arg(ad);
+    return QString();
+}
+
 }  // namespace
 
 TBakimSonucu funcVTBakimi(const QString &dosya, const QString &anahtar)
@@ -104,18 +160,22 @@ TBakimSonucu funcVTBakimi(const QString &dosya, const QString &anahtar)
         sonuc.hata = QStringLiteral("%1 dosyası bulunamadı.").arg(QDir::toNativeSeparators(dosya));
         return sonuc;
     }
-    EskiKopyayiSil(dosya);
+    if (const QString neden = degistirilemez(dosya); !neden.isEmpty()) {
+        sonuc.hata = neden;
+        return sonuc;
+    }
+    // The file is replaced under every connection to it: compaction runs only while no
+    // other connection, of this or another instance, has it open, and keeps others out
+    // until the compacted file is in place. Its copy is touched only while that holds.
+    platform::db::Connection source;
     try {
-        // The file is replaced under every connection to it: compaction runs only while no
-        // other connection, of this or another instance, has it open, and keeps others out
-        // until the compacted file is in place.
         platform::db::ConnectionParams params;
         params.provider = platform::db::Provider::SQLite;
         params.filePath = dosya;
         params.password = anahtar;
         params.exclusive = true;
-        platform::db::Connection source;
         source.open(params);
+        kopyayiKaldir(dosya);
         compactInto(source, kopya, anahtar);
         const QString check = checkCopy(kopya, anahtar);
         QFile::remove(kopya + QStringLiteral("-lock"));
@@ -129,7 +189,9 @@ TBakimSonucu funcVTBakimi(const QString &dosya, const QString &anahtar)
         }
         sonuc.basarili = true;
     } catch (const std::exception &e) {
-        EskiKopyayiSil(dosya);
+        // Without the file's exclusive use the copy may be another compaction's at work.
+        if (source.isConnected())
+            kopyayiKaldir(dosya);
         sonuc.hata = QString::fromUtf8(e.what());
     }
     return sonuc;
@@ -138,13 +200,17 @@ TBakimSonucu funcVTBakimi(const QString &dosya, const QString &anahtar)
 bool EskiKopyayiSil(const QString &dosya)
 {
     const QString kopya = kopyaYolu(dosya);
-    bool vardi = false;
-    // The copy, the journal and lock file the database made beside it.
-    for (const QString &ek : {QString(), QStringLiteral("-journal"), QStringLiteral("-lock")}) {
-        if (QFileInfo::exists(kopya + ek) && QFile::remove(kopya + ek))
-            vardi = vardi || ek.isEmpty() || ek == u"-journal";
-    }
-    return vardi;
+    bool var = false;
+    for (const QString &ek : kopyaEkleri())
+        var = var || QFileInfo::exists(kopya + ek);
+    if (!var)
+        return false;
+    // A copy is stale only when no compaction is at work on it, in this program or another:
+    // a compaction holds the file's exclusive use, so the copy goes only while that is ours.
+    platform::db::FileLock kullanim;
+    if (!kullanim.tryExclusive(dosya))
+        return false;
+    return kopyayiKaldir(dosya);
 }
 
 bool SunucuAdiGecerli(const QString &ad)

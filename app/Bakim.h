@@ -15,12 +15,14 @@ struct TBakimSonucu
 
 // Compacts the keyed database file `dosya` into `dosya` + "x" with the same key, checks
 // the copy and then renames it over the original in one atomic step; the file keeps its
-// owner, group and mode. On any failure the original is left as it was and no "x" file
-// remains. The file must not be open.
+// owner, group and mode. A file this user may not write, or whose owner and group the new
+// file could not keep, is refused. On any failure the original is left as it was and no
+// "x" file of this compaction remains. The file must not be open.
 TBakimSonucu funcVTBakimi(const QString &dosya, const QString &anahtar);
 
-// Removes the full keyed copy `dosya` + "x" that an interrupted compaction left behind;
-// true when there was one.
+// Removes the full keyed copy `dosya` + "x" that an interrupted compaction left behind,
+// only while no connection (a compaction's included) has the file open; true when there
+// was one and it went.
 bool EskiKopyayiSil(const QString &dosya);
 
 // Where and how to dump the server database.

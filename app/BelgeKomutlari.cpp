@@ -208,28 +208,12 @@ QString hareketIsareti(TBelgeKomutu komut)
                           "AND IRSALIYE = 'Yok'");
 }
 
-// A product movement the command has still to mark.
-QString isaretsiz(TBelgeKomutu komut)
-{
-    QStringList kosul;
-    if (irsaliyeli(komut))
-        kosul << QStringLiteral("IRSALIYE = 'Yok'");
-    if (faturali(komut))
-        kosul << QStringLiteral("FATURA = 'Yok'");
-    return u'(' + kosul.join(QStringLiteral(" OR ")) + u')';
-}
-
-// Commits the marking. A COMMIT that lost the server connection is not guessed at: the rows
-// `kapsam` selects (bound with `degerler` in order) are looked at, and any of them still
-// unmarked means the marking was not stored; then, or while the server cannot be asked, no
-// document follows and the clerk is told which.
-void isaretiOnayla(pdb::Transaction &islem, pdb::Query &sqlTemp, TBelgeKomutu komut, const QString &kapsam,
-    const QVariantList &degerler)
+// Commits the marking. A COMMIT that lost the server connection is not guessed at: the
+// server says whether the marking's transaction was stored; when it was not, or while the
+// server cannot be asked, no document follows and the clerk is told which.
+void isaretiOnayla(pdb::Transaction &islem, pdb::Query &sqlTemp)
 {
     IslemiOnayla(islem, sqlTemp,
-        QStringLiteral("SELECT COUNT(*) FROM URUN_HAREKET\rWHERE ") + isaretsiz(komut) + QStringLiteral(" AND ")
-            + kapsam,
-        degerler, 0,
         QStringLiteral("Lütfen Dikkat! Belge işaretlenirken veritabanı sunucusuyla bağlantı koptu; kayıtlar "
                        "işaretlenmedi ve belge düzenlenmedi. Komutu yeniden çalıştırabilirsiniz."),
         QStringLiteral("Lütfen Dikkat! Belge işaretlenirken veritabanı sunucusuyla bağlantı koptu ve henüz "
@@ -293,13 +277,7 @@ void aralikModu(TBelgeKomutu komut, const TBelgeSecimi &secim, pdb::Connection &
             sonuc.aralikIrsaliyeListesi += aralikGirdisi(sqlTemp);
     }
     calistir(sqlTemp, aralikIsareti(komut, urunKosulu), secim, bas, bit, urunKodu);
-    QString kapsam = QStringLiteral("KISI_NO = :KISI_NO ") + aralikKosulu;
-    QVariantList degerler { secim.kisiNo, bas, bit };
-    if (urunKosulu) {
-        kapsam += QStringLiteral(" AND URUN_KODU = :URUN_KODU");
-        degerler.append(urunKodu);
-    }
-    isaretiOnayla(islem, sqlTemp, komut, kapsam, degerler);
+    isaretiOnayla(islem, sqlTemp);
     sonuc.goster = !qry.isEmpty();
 }
 
@@ -361,17 +339,12 @@ void satirModu(TBelgeKomutu komut, const TBelgeSecimi &secim, pdb::Connection &c
     }
     if (!isaretlenecek.empty()) {
         pdb::Transaction islem(connection);
-        QStringList anahtarlar;
-        QVariantList degerler;
         for (int islemNo : isaretlenecek) {
             TBelgeSecimi satir = secim;
             satir.islemNo = islemNo;
             calistir(sqlTemp, hareketIsareti(komut), satir, secim.tarih, secim.tarih);
-            anahtarlar << QStringLiteral(":K") + QString::number(degerler.size());
-            degerler << islemNo;
         }
-        isaretiOnayla(islem, sqlTemp, komut,
-            QStringLiteral("KH_ISLEM_NO IN (") + anahtarlar.join(u',') + u')', degerler);
+        isaretiOnayla(islem, sqlTemp);
     }
     sonuc.goster = true;
 }

@@ -63,8 +63,9 @@ QString BosListeMesaji();
 // Selects, marks and opens the document query for `komut`. Questions go through the dialog
 // service with `parent`. A "no" to the missing delivery-note question ends the command with
 // nothing marked. Throws DbError; nothing of the failed command's marking stays. A COMMIT of
-// the marking that loses the server connection is looked for: found, the command goes on;
-// not found, DbError says nothing was marked; the server unreachable, OutcomeUnknown.
+// the marking that loses the server connection is asked of the server: stored, the command
+// goes on; rolled back, DbError says nothing was marked; the server unreachable,
+// OutcomeUnknown.
 TBelgeSonucu BelgeHazirla(TBelgeKomutu komut, const TBelgeSecimi &secim, platform::db::Connection &connection,
     platform::db::Query &qryIrsaliyeFatura, platform::db::Query &sqlTemp, QWidget *parent);
 

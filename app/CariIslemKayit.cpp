@@ -278,22 +278,15 @@ TCariKayitSonucu CariIslemKaydet(pdb::Query &sqlTemp, const TCariIslemGirdisi &g
     try {
         islem.commit();
     } catch (const pdb::OutcomeUnknown &e) {
+        sonuc.islem = e.transaction();
         throw TBelirsizKayit(e.message(), sonuc);
     }
     return sonuc;
 }
 
-bool CariIslemKayitli(pdb::Query &sqlTemp, const TCariIslemGirdisi &girdi, const TCariKayitSonucu &kayit)
+bool CariIslemKayitli(pdb::Query &sqlTemp, const TCariKayitSonucu &kayit)
 {
-    ac(sqlTemp,
-       // The amount as stored may be rounded to kuruş.
-       QStringLiteral("SELECT COUNT(*) AS SAYI FROM KISI_HAREKET\r"
-                      "WHERE ISLEM_NO = :ISLEM_NO AND KISI_NO = :KISI_NO AND TARIH = :TARIH\r"
-                      "AND ABS(TUTAR - :TUTAR) < 0.01"),
-       {kayit.islemNo, girdi.hesap.kisiNo, girdi.tarih, girdi.tutar});
-    const bool var = sqlTemp.fieldByName(QStringLiteral("SAYI")).asInteger() > 0;
-    sqlTemp.close();
-    return var;
+    return IslemKaydedildi(sqlTemp, kayit.islem);
 }
 
 TKayitSonu BelirsizKaydaBak(const std::function<bool()> &kayitli)
@@ -387,8 +380,7 @@ void CariHareketSil(pdb::Query &sqlTemp, int islemNo)
         calistir(sqlTemp, QStringLiteral("DELETE FROM KISI_HAREKET\rWHERE ISLEM_NO = :ISLEM_NO"), {kasaNo});
     calistir(sqlTemp, QStringLiteral("DELETE FROM KISI_HAREKET\rWHERE ISLEM_NO = :ISLEM_NO"), {islemNo});
     calistir(sqlTemp, QStringLiteral("DELETE FROM URUN_HAREKET\rWHERE KH_ISLEM_NO = :ISLEM_NO"), {islemNo});
-    IslemiOnayla(islem, sqlTemp, QStringLiteral("SELECT COUNT(*) FROM KISI_HAREKET WHERE ISLEM_NO = :ISLEM_NO"),
-                 {islemNo}, 0,
+    IslemiOnayla(islem, sqlTemp,
                  QStringLiteral("Lütfen Dikkat! Silme sırasında veritabanı sunucusuyla bağlantı koptu; hareket "
                                 "silinmedi. Yeniden silebilirsiniz."),
                  QStringLiteral("Lütfen Dikkat! Silme sırasında veritabanı sunucusuyla bağlantı koptu ve henüz "

@@ -102,12 +102,14 @@ struct TCariIslemGirdisi
 };
 
 // What a save wrote: the keys of the account movement, the mirror row and the product line
-// (0 for rows not written).
+// (0 for rows not written), and, when its COMMIT lost the server connection, the mark of its
+// transaction.
 struct TCariKayitSonucu
 {
     int islemNo = 0;
     int kasaIslemNo = 0;
     int urunIslemNo = 0;
+    platform::db::TransactionMark islem;
 };
 
 // Whether the entry is complete enough to save: a kind, the account's title, first name and
@@ -118,7 +120,7 @@ QString EksikBilgiBasligi();
 QString EksikBilgiMetni();
 
 // A save whose COMMIT lost the server connection: it may or may not be stored. Carries the
-// keys the save wrote, so that CariIslemKayitli can look for them.
+// keys the save wrote and its transaction's mark, so that CariIslemKayitli can ask for it.
 class TBelirsizKayit : public platform::db::OutcomeUnknown
 {
 public:
@@ -137,10 +139,11 @@ public:
 // nothing is sent again. The entry must be complete (CariGirdiTamam).
 TCariKayitSonucu CariIslemKaydet(platform::db::Query &sqlTemp, const TCariIslemGirdisi &girdi);
 
-// Whether the save `kayit` of `girdi` is stored: its account movement under its key, on its
-// account, day and amount to the kuruş (the transaction stored all its rows or none).
-// Throws DbError while the database cannot be asked.
-bool CariIslemKayitli(platform::db::Query &sqlTemp, const TCariIslemGirdisi &girdi, const TCariKayitSonucu &kayit);
+// Whether the save `kayit`, whose COMMIT lost the server connection, is stored: the server's
+// record of its transaction says (it stored all its rows or none). A movement of another
+// workstation under the same key, account, day and amount is not this save. Throws DbError
+// while the database cannot be asked.
+bool CariIslemKayitli(platform::db::Query &sqlTemp, const TCariKayitSonucu &kayit);
 // What the clerk is told after a save whose outcome was unknown: stored, not stored, or
 // still unknown (the server cannot be asked yet).
 enum class TKayitSonu { Kaydedildi, Kaydedilmedi, Bilinmiyor };
@@ -156,8 +159,8 @@ QString KasaAciklamasi(int islemTipi, double tutar, const TCariHesapBilgisi &hes
 
 // Deletes account movement `islemNo`, the product lines that belong to it and, for a
 // payment, its mirror row on the till, in one transaction. When the COMMIT loses the server
-// connection, the movement is looked for: gone, the delete stands; still there, DbError says
-// it was not deleted; the server unreachable, OutcomeUnknown.
+// connection, the server is asked for that transaction: stored, the delete stands; rolled
+// back, DbError says it was not deleted; the server unreachable, OutcomeUnknown.
 void CariHareketSil(platform::db::Query &sqlTemp, int islemNo);
 QString SilmeSorusuBasligi();
 QString SilmeSorusuMetni();

@@ -69,6 +69,47 @@ int MiktarDegeri(QStringView metin)
 bool FiyatTusuGecer(QChar c) { return (c >= u'0' && c <= u'9') || c == u','; }
 bool MiktarTusuGecer(QChar c) { return c >= u'0' && c <= u'9'; }
 
+std::optional<long double> SinirDegeri(QStringView metin)
+{
+    const QString t = metin.trimmed().toString();
+    if (t.isEmpty())
+        return 0.0L;
+    if (t.count(u',') > 1)
+        return std::nullopt;
+    bool ok = false;
+    const double deger = QString(t).replace(u',', u'.').toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return static_cast<long double>(deger);
+}
+
+TSinirAsimi SinirAsimi(QStringView deger, QStringView carpan)
+{
+    const std::optional<long double> d = SinirDegeri(deger);
+    if (!d)
+        return TSinirAsimi::Yok;
+    if (!TutarSinirda(*d))
+        return TSinirAsimi::Deger;
+    const std::optional<long double> c = SinirDegeri(carpan);
+    if (c && !TutarSinirda(*d * *c))
+        return TSinirAsimi::Carpim;
+    return TSinirAsimi::Yok;
+}
+
+QString SinirAsimiBasligi() { return QStringLiteral("Değer Çok Büyük"); }
+
+QString SinirAsimiMetni(const QString &kutu, TSinirAsimi asim)
+{
+    const QString sinir = EnBuyukTutarMetni();
+    if (asim == TSinirAsimi::Carpim)
+        return QStringLiteral("Lütfen Dikkat! \"%1\" Kutusundaki Değerle Tutar (Fiyatı x Miktarı) Çok Büyük Olur. "
+                              "Tutar En Çok %2 Ytl Olabilir. Lütfen Daha Küçük Bir Değer Giriniz.")
+            .arg(kutu, sinir);
+    return QStringLiteral("Lütfen Dikkat! \"%1\" Kutusundaki Değer Çok Büyük. Fiyat, Miktar ve Tutar En Çok %2 "
+                          "Olabilir. Lütfen Daha Küçük Bir Değer Giriniz.")
+        .arg(kutu, sinir);
+}
+
 QString MiktarAciklamasi(int islemTipi, const QString &miktar, const QString &birimi, const QString &urunAdi,
                          const QString &fiyat, const QString &tutar)
 {

@@ -9,6 +9,7 @@
 #include <QStringView>
 
 #include <array>
+#include <optional>
 
 // The words of the four price entries in list order: list, counter, dealer, special price.
 QStringList FiyatTipleri();
@@ -38,11 +39,27 @@ TIndirimTeklifi IndirimTeklifi(const QString &ucretBirimi, const QString &birimD
 // convert throws ConvertError with the conversion message the user sees.
 double SayiDegeri(QStringView metin);
 // The quantity field holds whole units: empty is 0; anything but digits throws ConvertError.
+// At most nine digits, which the columns' 32-bit integer holds.
+constexpr int MiktarUzunlugu = 9;
 int MiktarDegeri(QStringView metin);
 // Keys the number fields let through: digits and the decimal comma (the quantity field
 // digits only); control keys are handled by the caller.
 bool FiyatTusuGecer(QChar c);
 bool MiktarTusuGecer(QChar c);
+
+// Entry boxes beyond the largest amount (EnBuyukTutar). A box takes a price, a quantity or an
+// amount only when the value, and the price times the quantity, stay within it.
+enum class TSinirAsimi { Yok, Deger, Carpim };
+// The value of a number box's text for that check: empty is 0; nullopt when it does not read
+// as a number (its own conversion error is shown where it is used).
+std::optional<long double> SinirDegeri(QStringView metin);
+// `deger` itself, then `deger` times `carpan` (the other of price and quantity; 0 for an
+// amount box; a price stored beyond the limit makes every quantity but 0 too much). Texts
+// that do not read as numbers are not beyond anything.
+TSinirAsimi SinirAsimi(QStringView deger, QStringView carpan = u"0");
+// The refusal, naming the box by its caption ("Fiyatı") and the limit.
+QString SinirAsimiBasligi();
+QString SinirAsimiMetni(const QString &kutu, TSinirAsimi asim);
 
 // Descriptions written into the description field (cut to 50 characters).
 constexpr int AciklamaUzunlugu = 50;

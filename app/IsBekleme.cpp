@@ -1,6 +1,7 @@
 #include "app/IsBekleme.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QProgressDialog>
 #include <QThread>
@@ -41,6 +42,13 @@ void BekleyerekYap(
     kutu.setAutoClose(false);
     kutu.setAutoReset(false);
     KutuylaBekle(kutu, is);
+}
+
+void SunucuBeklenirken()
+{
+    const QCoreApplication *uygulama = QCoreApplication::instance();
+    if (uygulama && QThread::currentThread() == uygulama->thread())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void KutuylaBekle(QProgressDialog &kutu, const std::function<void()> &is)

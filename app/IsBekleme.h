@@ -17,6 +17,12 @@ QString BeklemeKutusuAdi();
 void BekleyerekYap(
     const QString &baslik, const QString &mesaj, const std::function<void()> &is, QWidget *parent = nullptr);
 
+// What the program does while the database connection waits for the server
+// (platform::db::Connection::setWhileWaiting): the windows repaint and the timers tick, but
+// user input (keys, clicks, a window's close) waits until the server has answered, so that no
+// command starts while a save is under way. Off the GUI thread it does nothing.
+void SunucuBeklenirken();
+
 // Runs `is` on a thread of its own while `kutu` is shown, and returns when it ends; the
 // windows keep repainting meanwhile. An exception thrown by the work is thrown again here.
 void KutuylaBekle(QProgressDialog &kutu, const std::function<void()> &is);

@@ -55,6 +55,18 @@ double KurusTutari(double tutar)
     return static_cast<double>(TutarKurus(tutar)) / 100.0;
 }
 
+bool TutarSinirda(long double deger)
+{
+    // Compared in kuruş as the amount is rounded: 9999999999,994 still takes the limit's kuruş,
+    // 9999999999,995 would round past it.
+    return std::isfinite(deger) && std::fabs(deger) * 100.0L < static_cast<long double>(EnBuyukTutarKurus) + 0.5L;
+}
+
+QString EnBuyukTutarMetni()
+{
+    return platform::text::formatFloat(u"#,##0.00", EnBuyukTutar);
+}
+
 double KgYuvarla(double miktar)
 {
     return yuvarla(miktar, 1000.0L);

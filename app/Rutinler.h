@@ -19,6 +19,19 @@ qint64 BolVeYuvarla(qint64 n, qint64 d);
 qint64 TutarKurus(double tutar);
 // TutarKurus in Ytl: the one amount a movement stores and its documents print.
 double KurusTutari(double tutar);
+
+// The largest price, quantity or amount an entry takes: 9.999.999.999,99 Ytl. TutarKurus is
+// exact below 9 * 10^12 Ytl and KdvHaricKurus below 2^53 kuruş; the DOUBLE PRECISION columns
+// keep the kuruş of every such amount, the general number format shows its 15 digits and the
+// amount in words reads them. Ten digits of lira leave room for a day's, a statement's or an
+// invoice's sum of several hundred such lines inside those bounds.
+constexpr qint64 EnBuyukTutarKurus = 999'999'999'999;
+constexpr double EnBuyukTutar = 9'999'999'999.99;
+// True when |deger| (a price, a quantity, an amount or a price times a quantity, formed in
+// extended precision so that the product itself cannot overflow) is at most EnBuyukTutar.
+bool TutarSinirda(long double deger);
+// EnBuyukTutar as the clerk reads it: "9.999.999.999,99".
+QString EnBuyukTutarMetni();
 double KgYuvarla(double miktar);
 double BindeYuvarla(double deger);
 

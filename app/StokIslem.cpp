@@ -188,16 +188,6 @@ TStokEksik StokGirdisiEksik(int urunKodu, const QString &miktarMetni)
     return {};
 }
 
-namespace {
-
-// Counts the stock line of a save by its key and what was typed.
-const QString stokSatiriSayimi = QStringLiteral(
-    "SELECT COUNT(*) FROM URUN_HAREKET\r"
-    "WHERE ISLEM_NO = :ISLEM_NO AND URUN_KODU = :URUN_KODU AND MIKTARI = :MIKTARI\r"
-    "AND TARIH = :TARIH");
-
-}  // namespace
-
 int StokHareketiKaydet(pdb::Query &sqlTemp, const TStokGirdisi &girdi, const std::optional<TStokCariHareketi> &cari)
 {
     pdb::Transaction islem(sqlTemp.connection());
@@ -219,7 +209,7 @@ int StokHareketiKaydet(pdb::Query &sqlTemp, const TStokGirdisi &girdi, const std
              {k, girdi.kisiNo, girdi.tarih, girdi.urunKodu, girdi.birimFiyat, girdi.miktar, girdi.tutar,
               StokTuruKodu(girdi.stokTuru), l});
     try {
-        IslemiOnayla(islem, sqlTemp, stokSatiriSayimi, {k, girdi.urunKodu, girdi.miktar, girdi.tarih}, 1,
+        IslemiOnayla(islem, sqlTemp,
                      QStringLiteral("Lütfen Dikkat! Kayıt sırasında veritabanı sunucusuyla bağlantı koptu; stok "
                                     "hareketi kaydedilmedi. Bilgiler ekranda duruyor; yeniden kaydedebilirsiniz."),
                      QStringLiteral("Lütfen Dikkat! Kayıt sırasında veritabanı sunucusuyla bağlantı koptu ve "
@@ -227,17 +217,14 @@ int StokHareketiKaydet(pdb::Query &sqlTemp, const TStokGirdisi &girdi, const std
                                     "Sunucu çalışınca Kaydet'e yeniden basın: önce kaydın yapılıp yapılmadığına "
                                     "bakılır, yapılmışsa ikinci kez yazılmaz."));
     } catch (const pdb::OutcomeUnknown &e) {
-        throw TBelirsizStokKaydi(e.message(), k);
+        throw TBelirsizStokKaydi(e, k);
     }
     return k;
 }
 
-bool StokHareketiKayitli(pdb::Query &sqlTemp, const TStokGirdisi &girdi, int islemNo)
+bool StokHareketiKayitli(pdb::Query &sqlTemp, const pdb::TransactionMark &islem)
 {
-    ac(sqlTemp, stokSatiriSayimi, {islemNo, girdi.urunKodu, girdi.miktar, girdi.tarih});
-    const bool var = sqlTemp.field(0)->asInteger() > 0;
-    sqlTemp.close();
-    return var;
+    return IslemKaydedildi(sqlTemp, islem);
 }
 
 QString CariHesapSorusuBasligi() { return QStringLiteral("Cari Hesap Tipi Seçiniz"); }
@@ -286,8 +273,7 @@ TStokSilmeSonucu StokSatiriSil(pdb::Query &sqlTemp, int islemNo)
     if (cariHareketi)
         return TStokSilmeSonucu::CariHareketiVar;
     calistir(sqlTemp, QStringLiteral("DELETE FROM URUN_HAREKET\rWHERE ISLEM_NO = :ISLEM_NO"), {islemNo});
-    IslemiOnayla(islem, sqlTemp, QStringLiteral("SELECT COUNT(*) FROM URUN_HAREKET WHERE ISLEM_NO = :ISLEM_NO"),
-                 {islemNo}, 0,
+    IslemiOnayla(islem, sqlTemp,
                  QStringLiteral("Lütfen Dikkat! Silme sırasında veritabanı sunucusuyla bağlantı koptu; stok "
                                 "hareketi silinmedi. Yeniden silebilirsiniz."),
                  QStringLiteral("Lütfen Dikkat! Silme sırasında veritabanı sunucusuyla bağlantı koptu ve henüz "

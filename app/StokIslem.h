@@ -96,12 +96,13 @@ struct TStokCariHareketi
 };
 
 // A stock save whose COMMIT lost the server connection and whose outcome stays unknown (the
-// server out of reach): carries the line's key, so that StokHareketiKayitli can look for it.
+// server out of reach): carries the line's key and its transaction's mark (transaction()), so
+// that StokHareketiKayitli can ask for it.
 class TBelirsizStokKaydi : public platform::db::OutcomeUnknown
 {
 public:
-    TBelirsizStokKaydi(const QString &mesaj, int islemNo)
-        : OutcomeUnknown(mesaj)
+    TBelirsizStokKaydi(const platform::db::OutcomeUnknown &belirsiz, int islemNo)
+        : OutcomeUnknown(belirsiz)
         , islemNo(islemNo)
     {
     }
@@ -111,15 +112,17 @@ public:
 // Writes the product line (delivery note and invoice "Yok") and, when `cari` is given, the
 // account movement it books, in one transaction: the line's KH_ISLEM_NO holds that
 // movement's key (0 without one). Returns the line's key. Throws DbError; nothing stays
-// written then. A COMMIT that loses the server connection is looked for, never sent again:
-// found, the save stands; not found, DbError says it was not saved; the server unreachable,
-// TBelirsizStokKaydi says the outcome is not known. Deleting a line does the same (with
-// OutcomeUnknown).
+// written then. A COMMIT that loses the server connection is never sent again: the server is
+// asked for that transaction; stored, the save stands; rolled back, DbError says it was not
+// saved; the server unreachable, TBelirsizStokKaydi says the outcome is not known. Deleting
+// a line does the same (with OutcomeUnknown).
 int StokHareketiKaydet(platform::db::Query &sqlTemp, const TStokGirdisi &girdi,
                        const std::optional<TStokCariHareketi> &cari = std::nullopt);
-// Whether line `islemNo` of the save of `girdi` is stored (and so the account movement it
-// booked: the two are one change). Throws DbError while the database cannot be asked.
-bool StokHareketiKayitli(platform::db::Query &sqlTemp, const TStokGirdisi &girdi, int islemNo);
+// Whether the save whose transaction is `islem` (TBelirsizStokKaydi::transaction()) is stored
+// (its line and the account movement it booked: the two are one change), as the server's
+// record of that transaction says; a line of another workstation under the same key is not
+// this save. Throws DbError while the database cannot be asked.
+bool StokHareketiKayitli(platform::db::Query &sqlTemp, const platform::db::TransactionMark &islem);
 
 // The question asked before a save when an account is chosen: "yes" books a debit, "no" a
 // credit, "cancel" the product line alone.

@@ -1,5 +1,6 @@
 #include "app/TanitimEkrani.h"
 
+#include "app/Anahtar.h"
 #include "app/TanitimKontrolleri.h"
 #include "app/unAnaForm.h"
 #include "platform/db/Table.h"
@@ -25,6 +26,9 @@ TTanitimEkrani::TTanitimEkrani(
     , m_tbl(std::make_unique<platform::db::Table>(anaForm.ConnKorvadenMdb()))
 {
     m_tbl->setTableName(tablo);
+    // The key shown on insert is a proposal; the save takes the next key inside its own
+    // transaction, so two workstations adding at once never take the same one.
+    m_tbl->setNewKey(anahtar, [this] { return PKeySonNoyuGetir(m_ana.SqlTemp(), m_tabloAdi, m_anahtar); });
 }
 
 TTanitimEkrani::~TTanitimEkrani() = default;
@@ -81,6 +85,7 @@ platform::ui::DBEdit *TTanitimEkrani::metinKutusu(int sutun, const QString &alan
     m_etiketler.append({ alan, baslik });
     platform::ui::enterMovesFocus(e);
     m_sutunlar[sutun]->addRow(baslik, e);
+    ilkKutuOlabilir(e);
     return e;
 }
 
@@ -92,6 +97,7 @@ TDegerKutusu *TTanitimEkrani::degerKutusu(int sutun, const QString &alan, const 
     m_etiketler.append({ alan, baslik });
     platform::ui::enterMovesFocus(e);
     m_sutunlar[sutun]->addRow(baslik, e);
+    ilkKutuOlabilir(e);
     return e;
 }
 
@@ -105,6 +111,7 @@ platform::ui::DBComboBox *TTanitimEkrani::listeKutusu(
     m_etiketler.append({ alan, baslik });
     platform::ui::enterMovesFocus(c);
     m_sutunlar[sutun]->addRow(baslik, c);
+    ilkKutuOlabilir(c);
     return c;
 }
 
@@ -117,7 +124,14 @@ platform::ui::DBMemo *TTanitimEkrani::notKutusu(int sutun, const QString &alan, 
     m->setMaximumHeight(70);
     m->setTabChangesFocus(true);
     m_sutunlar[sutun]->addRow(baslik, m);
+    ilkKutuOlabilir(m);
     return m;
+}
+
+void TTanitimEkrani::ilkKutuOlabilir(QWidget *kutu)
+{
+    if (!m_ilkKutu)
+        m_ilkKutu = kutu;
 }
 
 void TTanitimEkrani::satirEkle(int sutun, QWidget *widget)
@@ -157,6 +171,20 @@ void TTanitimEkrani::navigatorSonrasi(DBNavigator::Button button)
         : button == DBNavigator::Edit                            ? TNavigatorIslemi::Duzenle
                                                                  : TNavigatorIslemi::Diger;
     NavigatorSonrasi(islem, *m_tbl, m_ana.SqlTemp(), m_tabloAdi, m_anahtar);
+    // The button just pressed may now be disabled, and keys would reach no control: a new or
+    // edited row is typed into its first box; after saving, cancelling or deleting the next
+    // row is added with "+" (the list when adding is not allowed).
+    QWidget *odak = nullptr;
+    if (islem != TNavigatorIslemi::Diger)
+        odak = m_ilkKutu;
+    else if (QWidget *basilan = m_nav->button(button); basilan && basilan->isEnabled())
+        return;
+    else if (QWidget *ekle = m_nav->button(DBNavigator::Insert); ekle && ekle->isEnabled())
+        odak = ekle;
+    else
+        odak = m_grid;
+    if (odak)
+        odak->setFocus(Qt::OtherFocusReason);
 }
 
 void TTanitimEkrani::showEvent(QShowEvent *event)

@@ -60,6 +60,8 @@ protected:
         int sutun, const QString &alan, const QString &baslik, const QStringList &liste);
     platform::ui::DBMemo *notKutusu(int sutun, const QString &alan, const QString &baslik);
     void satirEkle(int sutun, QWidget *widget);
+    // The first data box added is the one a new or edited row is typed into.
+    void ilkKutuOlabilir(QWidget *kutu);
     // The row of buttons beside the navigator; "Çıkış" closes the screen.
     QPushButton *dugme(const QString &name, const QString &caption);
     void cikisDugmesi();
@@ -84,4 +86,5 @@ protected:
     QList<std::pair<QString, QString>> m_etiketler;
     QHBoxLayout *m_dugmeler = nullptr;
     QWidget *m_panel = nullptr;  // the whole client area
+    QWidget *m_ilkKutu = nullptr;  // the first data box
 };

@@ -1,5 +1,6 @@
 #include "app/TanitimKontrolleri.h"
 
+#include "app/FiyatIslemleri.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Field.h"
@@ -73,9 +74,30 @@ void TDegerKutusu::showValue()
     m_link.setReading(before);
 }
 
+void TDegerKutusu::setTutarKutusu(const QString &kutuAdi)
+{
+    m_tutarKutusu = kutuAdi;
+}
+
+bool TDegerKutusu::sinirda(const QString &text) const
+{
+    return m_tutarKutusu.isEmpty() || SinirAsimi(text) == TSinirAsimi::Yok;
+}
+
+void TDegerKutusu::keyPressEvent(QKeyEvent *event)
+{
+    if (const std::optional<QString> text = platform::ui::textAfterKey(event, this); text && !sinirda(*text)) {
+        platform::ui::messageBox(SinirAsimiMetni(m_tutarKutusu, TSinirAsimi::Deger), SinirAsimiBasligi(),
+            platform::ui::MbIconWarning, this);
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
 void TDegerKutusu::typed(const QString &text)
 {
-    if (m_link.isReading() || !m_link.beginEdit())
+    // A value past the largest amount (pasted) is never written into the field.
+    if (m_link.isReading() || !sinirda(text) || !m_link.beginEdit())
         return;
     m_typing = true;
     try {
@@ -92,6 +114,12 @@ void TDegerKutusu::finished()
     if (!f || !yaziliyor(f->dataSet()) || !m_link.canEdit())
         return;
     const QString text = this->text();
+    if (!sinirda(text)) {
+        platform::ui::messageBox(SinirAsimiMetni(m_tutarKutusu, TSinirAsimi::Deger), SinirAsimiBasligi(),
+            platform::ui::MbIconWarning, this);
+        showValue();
+        return;
+    }
     const bool ok = platform::ui::guarded(
         [&] { f->setValue(text.trimmed().isEmpty() ? QVariant() : QVariant(text)); }, this);
     if (!ok)

@@ -25,14 +25,22 @@ public:
     explicit TDegerKutusu(QWidget *parent = nullptr);
     void setDataField(platform::db::DataSet *dataSet, const QString &fieldName);
     platform::ui::FieldLink &link() { return m_link; }
+    // Makes the box a price box: it takes only values up to the largest amount, and a key
+    // that would go past it is refused with a message naming the box by `kutuAdi`.
+    void setTutarKutusu(const QString &kutuAdi);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    bool sinirda(const QString &text) const;
     void showValue();
     void typed(const QString &text);
     void finished();
 
     platform::ui::FieldLink m_link;
     bool m_typing = false;
+    QString m_tutarKutusu;  // the caption of a price box; empty: no limit
 };
 
 // Lets into `kutu` only digits and the characters of `ekKarakterler`; Backspace, Enter and

@@ -67,6 +67,8 @@ TfrmAnaForm::TfrmAnaForm(const QString &profilKodu, QWidget *parent)
     m_sqlTemp->setObjectName(QStringLiteral("SqlTemp"));
     m_qryTemp->setObjectName(QStringLiteral("QryTemp"));
     m_qryDegisken->setObjectName(QStringLiteral("QryDegisken"));
+    // The windows repaint and the clock ticks while a statement waits for the server.
+    m_conn->setWhileWaiting(SunucuBeklenirken);
 
     // FormCreate: the profile, then the screen size for centring captions.
     m_profil = MusteriFabrikalari(profilKodu.isNull() ? DerlemeProfilKodu() : profilKodu);

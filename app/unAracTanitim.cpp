@@ -23,7 +23,7 @@ TfrmAracTanitim::TfrmAracTanitim(TfrmAnaForm &anaForm, QWidget *parent)
             DBNavigator::Post, DBNavigator::Cancel, DBNavigator::Refresh });
     m_nav->setObjectName(QStringLiteral("AracDBNav"));
 
-    m_ilkKutu = metinKutusu(0, QStringLiteral("PLAKA_NO"), QStringLiteral("Plaka No"));
+    metinKutusu(0, QStringLiteral("PLAKA_NO"), QStringLiteral("Plaka No"));
     metinKutusu(0, QStringLiteral("SOFOR_ADI"), QStringLiteral("Şoför Adı"));
     metinKutusu(0, QStringLiteral("VERGI_DAIRESI"), QStringLiteral("Vergi Dairesi"));
     metinKutusu(0, QStringLiteral("VERGI_NO"), QStringLiteral("Vergi No"));
@@ -43,8 +43,6 @@ void TfrmAracTanitim::FormShow()
 void TfrmAracTanitim::AracDBNavClick(DBNavigator::Button button)
 {
     navigatorSonrasi(button);
-    if (button == DBNavigator::Insert)
-        m_ilkKutu->setFocus();
 }
 
 void UrunDagitimAraciClick(TfrmAnaForm &anaForm)

@@ -15,9 +15,6 @@ public:
 
 protected:
     void FormShow() override;
-
-private:
-    QWidget *m_ilkKutu = nullptr;
 };
 
 // "Araç Tanıtımı": the vehicles screen, shown modally.

@@ -40,6 +40,12 @@ const QString modEkle = QStringLiteral("Ekle");
 const QString cevapEvet = QStringLiteral("Evet");
 const QString cevapHayir = QStringLiteral("Hayir");
 
+QString TarihDegisimiSorusu()
+{
+    return QStringLiteral("Lütfen Dikkat! Kaydedilmemiş Bilgi (ler) Var. Kaydetmeden Başka Bir Güne Geçmek "
+                          "İstiyor musunuz?");
+}
+
 }  // namespace
 
 // ---- the picker behind the interface
@@ -163,6 +169,9 @@ void TfrmCariIslem::buildControls()
     m_dtpCariTarih->setLocale(QLocale(QLocale::Turkish, QLocale::Turkey));
     m_dtpCariTarih->setDisplayFormat(QStringLiteral("dd MMMM yyyy dddd"));
     m_dtpCariTarih->setCalendarPopup(true);
+    // A typed date counts when it is complete (Enter, Tab, leaving the box), not at every
+    // digit: each change of the day may ask about the entry.
+    m_dtpCariTarih->setKeyboardTracking(false);
     connect(m_dtpCariTarih, &QDateEdit::dateChanged, this,
             [this] { pui::guarded([&] { dtpCariTarihChange(); }, this); });
 
@@ -312,12 +321,19 @@ void TfrmCariIslem::buildControls()
         pui::enterMovesFocus(w);
     for (QWidget *w : {static_cast<QWidget *>(m_cBoxFiyatlar), static_cast<QWidget *>(m_edCariMiktari),
                        static_cast<QWidget *>(m_edCariTutari), static_cast<QWidget *>(m_edCariAciklama),
-                       static_cast<QWidget *>(m_edIrsaliyeNo)})
+                       static_cast<QWidget *>(m_edIrsaliyeNo), static_cast<QWidget *>(m_edBilgiBirimUcreti),
+                       static_cast<QWidget *>(m_dtpCariTarih)})
         pui::filterInputOf(w, this);
     // Escape leaves an entry in progress instead of the window; closing with one asks first.
-    GirisiKoru(
-        this, [this] { return KayitDurumu() == modEkle && (IslemTipi() >= 0 || kisiNo() != 0); },
-        [this] { btnCariVazgecClick(); });
+    GirisiKoru(this, [this] { return girisSuruyor(); }, [this] { btnCariVazgecClick(); });
+
+    // From the amount the keyboard runs through the description, which proposes the
+    // delivery-note number of a sale, to that number (the proposal on view), the plate and
+    // "&Kaydet".
+    setTabOrder(m_edCariTutari, m_edCariAciklama);
+    setTabOrder(m_edCariAciklama, m_edIrsaliyeNo);
+    setTabOrder(m_edIrsaliyeNo, m_cBoxPlakaNo);
+    setTabOrder(m_cBoxPlakaNo, m_btnCariKaydet);
 
     dugmeleriAyarla(false);
 }
@@ -345,6 +361,15 @@ bool TfrmCariIslem::eventFilter(QObject *watched, QEvent *event)
     } else if (watched == m_cBoxFiyatlar || watched == m_edCariTutari) {
         if (pui::refusesKey(event, &FiyatTusuGecer))
             return true;
+    }
+    if (siniriAsanTus(watched, event))
+        return true;
+    if (watched == m_dtpCariTarih && event->type() == QEvent::KeyPress) {
+        // A typed date counts at Enter too, which moves on as Tab does (and Tab in the box
+        // only walks its day, month and year).
+        const int tus = static_cast<QKeyEvent *>(event)->key();
+        if (tus == Qt::Key_Return || tus == Qt::Key_Enter)
+            pui::guarded([&] { m_dtpCariTarih->interpretText(); }, this);
     }
     if (pui::isFocusExit(event)) {
         void (TfrmCariIslem::*cikis)() = nullptr;
@@ -390,6 +415,71 @@ QPushButton *TfrmCariIslem::Dugme(const QString &name) const { return findChild<
 
 int TfrmCariIslem::kisiNo() const { return m_labCariKisiNo->text().toInt(); }
 
+bool TfrmCariIslem::girisSuruyor() const { return KayitDurumu() == modEkle && (IslemTipi() >= 0 || kisiNo() != 0); }
+
+bool TfrmCariIslem::siniriAsanTus(QObject *watched, QEvent *event)
+{
+    // Price and quantity each bound the other through the amount; an amount box (the amount,
+    // the account's discount value) only itself.
+    QLineEdit *kutu = nullptr;
+    QString ad;
+    QString carpan = QStringLiteral("0");
+    if (watched == m_cBoxFiyatlar) {
+        kutu = m_cBoxFiyatlar->lineEdit();
+        ad = QStringLiteral("Fiyatı");
+        carpan = m_edCariMiktari->text();
+    } else if (watched == m_edCariMiktari) {
+        kutu = m_edCariMiktari;
+        ad = QStringLiteral("Miktarı");
+        carpan = m_cBoxFiyatlar->currentText();
+    } else if (watched == m_edCariTutari) {
+        kutu = m_edCariTutari;
+        ad = QStringLiteral("Tutarı");
+    } else if (watched == m_edBilgiBirimUcreti) {
+        kutu = m_edBilgiBirimUcreti;
+        ad = QStringLiteral("Birim Değeri");
+    }
+    const std::optional<QString> metin = pui::textAfterKey(event, kutu);
+    if (!metin)
+        return false;
+    // Whole units that fit the column's 32-bit integer, as on the stock screen (the box
+    // itself shows the quantity padded to 12 characters once it is left).
+    if (kutu == m_edCariMiktari && metin->trimmed().size() > MiktarUzunlugu)
+        return true;
+    const TSinirAsimi asim = SinirAsimi(*metin, carpan);
+    if (asim == TSinirAsimi::Yok)
+        return false;
+    pui::messageBox(SinirAsimiMetni(ad, asim), SinirAsimiBasligi(), pui::MbIconWarning, this);
+    return true;
+}
+
+bool TfrmCariIslem::siniriAsanKutuVar()
+{
+    const QString fiyat = m_cBoxFiyatlar->currentText();
+    const QString miktar = m_edCariMiktari->text();
+    const struct
+    {
+        QWidget *kutu;
+        const char16_t *ad;
+        QString deger;
+        QString carpan;
+    } kutular[] = {
+        {m_cBoxFiyatlar, u"Fiyatı", fiyat, miktar},
+        {m_edCariMiktari, u"Miktarı", miktar, QStringLiteral("0")},
+        {m_edCariTutari, u"Tutarı", m_edCariTutari->text(), QStringLiteral("0")},
+    };
+    for (const auto &k : kutular) {
+        const TSinirAsimi asim = SinirAsimi(k.deger, k.carpan);
+        if (asim != TSinirAsimi::Yok) {
+            pui::messageBox(SinirAsimiMetni(QString::fromUtf16(k.ad), asim), SinirAsimiBasligi(), pui::MbIconStop,
+                            this);
+            k.kutu->setFocus();
+            return true;
+        }
+    }
+    return false;
+}
+
 void TfrmCariIslem::setKayitDurumu(const QString &durum) { m_labKayitDurumu->setText(durum); }
 
 void TfrmCariIslem::dugmeleriAyarla(bool ekleniyor)
@@ -422,11 +512,29 @@ void TfrmCariIslem::FormShow()
 
 void TfrmCariIslem::dtpCariTarihChange()
 {
-    // A kept entry stays on the day its save may be stored on.
-    if (!bekleyenKayittanVazgec()) {
-        const QSignalBlocker blocker(m_dtpCariTarih);
-        m_dtpCariTarih->setDate(m_bekleyenKayit->girdi.tarih);
+    // The box may signal again while the question is open or after "Hayır" put the day
+    // back: only a change away from the listed day counts.
+    if (m_tarihSoruluyor || m_dtpCariTarih->date() == m_listelenenTarih)
         return;
+    if (m_bekleyenKayit) {
+        // A kept entry stays on the day its save may be stored on.
+        if (!bekleyenKayittanVazgec()) {
+            const QSignalBlocker blocker(m_dtpCariTarih);
+            m_dtpCariTarih->setDate(m_bekleyenKayit->girdi.tarih);
+            return;
+        }
+    } else if (girisSuruyor()) {
+        // One arrow key or wheel notch too many must not throw a typed entry away: another
+        // day lets it go only when the clerk says so, and "Hayır" keeps it on its own day.
+        m_tarihSoruluyor = true;
+        const int cevap = pui::messageBox(TarihDegisimiSorusu(), QStringLiteral("Kaydedilmemiş Bilgi"),
+                                          pui::MbYesNo | pui::MbIconQuestion | pui::MbDefButton2, this);
+        m_tarihSoruluyor = false;
+        if (cevap != pui::IdYes) {
+            const QSignalBlocker blocker(m_dtpCariTarih);
+            m_dtpCariTarih->setDate(m_listelenenTarih);
+            return;
+        }
     }
     btnCariVazgecClick();
     CariHareketListesi();
@@ -543,6 +651,8 @@ void TfrmCariIslem::btnCariKaydetClick()
         m_edIrsaliyeNo->setFocus();
         return;
     }
+    if (siniriAsanKutuVar())
+        return;
     if (!CariGirdiTamam(girdi)) {
         pui::messageBox(EksikBilgiMetni(), EksikBilgiBasligi(), pui::MbIconStop, this);
         return;
@@ -589,7 +699,7 @@ void TfrmCariIslem::btnCariKaydetClick()
 TKayitSonu TfrmCariIslem::bekleyenKaydaBak()
 {
     const TKayitSonu sonu = BelirsizKaydaBak([&] {
-        return CariIslemKayitli(m_ana.SqlTemp(), m_bekleyenKayit->girdi, m_bekleyenKayit->kayit);
+        return CariIslemKayitli(m_ana.SqlTemp(), m_bekleyenKayit->kayit);
     });
     pui::messageBox(BelirsizKayitMetni(sonu), BelirsizKayitBasligi(),
                     sonu == TKayitSonu::Kaydedildi ? pui::MbIconInformation : pui::MbIconWarning, this);
@@ -605,7 +715,7 @@ bool TfrmCariIslem::bekleyenKayittanVazgec()
     if (!m_bekleyenKayit)
         return true;
     const TKayitSonu sonu = BelirsizKaydaBak([&] {
-        return CariIslemKayitli(m_ana.SqlTemp(), m_bekleyenKayit->girdi, m_bekleyenKayit->kayit);
+        return CariIslemKayitli(m_ana.SqlTemp(), m_bekleyenKayit->kayit);
     });
     if (sonu == TKayitSonu::Bilinmiyor
         && pui::messageBox(BelirsizKayittanVazgecmeSorusu(), BelirsizKayitBasligi(),
@@ -636,6 +746,16 @@ void TfrmCariIslem::btnCariVazgecClick()
 void TfrmCariIslem::btnCariTazeleClick()
 {
     CariHareketListesi();
+    // An entry being added stays, saveable, with its account's balances brought up to date
+    // too. (A save of unknown outcome keeps its own way: "&Ekle" looks for it.)
+    if (KayitDurumu() == modEkle && !m_bekleyenKayit) {
+        if (kisiNo() != 0)
+            ToplamCariBakiyeHesapla();
+        dugmeleriAyarla(true);
+        return;
+    }
+    if (KayitDurumu() != modEkle)
+        setKayitDurumu(modGozat);
     dugmeleriAyarla(false);
 }
 
@@ -716,7 +836,13 @@ void TfrmCariIslem::edCariTutariExit()
 {
     if (m_edCariTutari->text().trimmed().isEmpty())
         m_edCariTutari->setText(QStringLiteral("0"));
-    m_tutar = KurusTutari(SayiDegeri(m_edCariTutari->text()));
+    const double tutar = SayiDegeri(m_edCariTutari->text());
+    if (!TutarSinirda(tutar)) {
+        // Only pasted text gets here; "&Kaydet" names the box.
+        m_tutar = 0;
+        return;
+    }
+    m_tutar = KurusTutari(tutar);
     m_edCariTutari->setText(Bicimlendir(m_tutar));
     const QString aciklama = TutarAciklamasi(IslemTipi(), m_edCariTutari->text());
     if (!aciklama.isEmpty())
@@ -729,6 +855,9 @@ void TfrmCariIslem::edCariAciklamaExit()
         m_btnCariKaydet->setFocus();
         return;
     }
+    // A number already there (typed, or proposed before) is kept.
+    if (!m_edIrsaliyeNo->text().trimmed().isEmpty())
+        return;
     const QString oneri = IrsaliyeNoOnerisi(KullanilanIrsaliyeNolari(m_ana.QryDegisken()));
     if (oneri.isEmpty())
         pui::messageBox(IrsaliyeSerisiDoluMetni(), IrsaliyeSerisiDoluBasligi(), pui::MbIconWarning, this);
@@ -779,7 +908,8 @@ void TfrmCariIslem::CariKutulariBosalt()
 
 void TfrmCariIslem::CariHareketListesi()
 {
-    m_liste->Listele(m_dtpCariTarih->date());
+    m_listelenenTarih = m_dtpCariTarih->date();
+    m_liste->Listele(m_listelenenTarih);
     m_labCariKaySay->setText(TCariHareketListesi::KayitSayisiMetni(m_liste->KayitSayisi()));
 }
 
@@ -803,7 +933,10 @@ void TfrmCariIslem::ToplamCariBakiyeHesapla()
 void TfrmCariIslem::UrunTutariniHesapla()
 {
     // One amount, to the kuruş: the field, the account movement and the product movement agree.
-    m_tutar = KurusTutari(m_birimFiyat * m_miktar);
+    // A product beyond the largest amount is never rounded into an overflow: it stays 0 and
+    // "&Kaydet" names the price box.
+    m_tutar = TutarSinirda(static_cast<long double>(m_birimFiyat) * m_miktar) ? KurusTutari(m_birimFiyat * m_miktar)
+                                                                              : 0;
     m_edCariTutari->setText(Bicimlendir(m_tutar));
 }
 

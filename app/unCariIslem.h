@@ -8,6 +8,7 @@
 #include "app/CariIslemKayit.h"
 #include "platform/ui/EnterAsTab.h"
 
+#include <QDate>
 #include <QDialog>
 #include <QString>
 
@@ -130,6 +131,12 @@ private:
     void dugmeleriAyarla(bool ekleniyor);
     void setKayitDurumu(const QString &durum);
     int kisiNo() const;
+    // An entry has been begun with "&Ekle" and given a kind or an account.
+    bool girisSuruyor() const;
+    // A key that would take a number box beyond the largest amount: refused with a message.
+    bool siniriAsanTus(QObject *watched, QEvent *event);
+    // The first number box of the entry beyond the largest amount: named, focused, true.
+    bool siniriAsanKutuVar();
     // Asks the database about the save whose outcome is unknown and tells the clerk.
     TKayitSonu bekleyenKaydaBak();
     // Every way of letting the entry go asks this first. With a save whose outcome is unknown
@@ -152,6 +159,8 @@ private:
     };
     std::unique_ptr<TBekleyenKayit> m_bekleyenKayit;
     int m_sonIslemTipi = -1;
+    QDate m_listelenenTarih;        // the day the list shows
+    bool m_tarihSoruluyor = false;  // the date-change question is on screen
     double m_birimFiyat = 0;
     double m_miktar = 0;
     double m_tutar = 0;

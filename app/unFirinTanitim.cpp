@@ -23,7 +23,7 @@ TfrmFirinTanitim::TfrmFirinTanitim(TfrmAnaForm &anaForm, QWidget *parent)
             DBNavigator::Post, DBNavigator::Cancel, DBNavigator::Refresh });
     m_nav->setObjectName(QStringLiteral("FirinDBNav"));
 
-    m_ilkKutu = metinKutusu(0, QStringLiteral("FIRIN_ADI"), QStringLiteral("Fırın Adı"));
+    metinKutusu(0, QStringLiteral("FIRIN_ADI"), QStringLiteral("Fırın Adı"));
     metinKutusu(0, QStringLiteral("YETKILI"), QStringLiteral("Yetkili Kişi"));
     metinKutusu(0, QStringLiteral("VERGI_DAIRESI"), QStringLiteral("Vergi Dairesi"));
     metinKutusu(0, QStringLiteral("VERGI_NO"), QStringLiteral("Vergi No"));
@@ -55,8 +55,6 @@ void TfrmFirinTanitim::FirinDBNavBeforeAction(DBNavigator::Button button)
 void TfrmFirinTanitim::FirinDBNavClick(DBNavigator::Button button)
 {
     navigatorSonrasi(button);
-    if (button == DBNavigator::Insert)
-        m_ilkKutu->setFocus();
 }
 
 void FirinTanitimiClick(TfrmAnaForm &anaForm)

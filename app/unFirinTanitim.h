@@ -17,9 +17,6 @@ public:
 
 protected:
     void FormShow() override;
-
-private:
-    QWidget *m_ilkKutu = nullptr;
 };
 
 // "Fırın Tanıtımı": the bakeries screen, shown modally.

@@ -50,6 +50,10 @@ TfrmGirdiKutusu::TfrmGirdiKutusu(TfrmAnaForm &anaForm, QWidget *parent)
     setWindowTitle(QStringLiteral("Yetki Kontrolu"));
     m_tblKullanici->setObjectName(QStringLiteral("tblKullanici"));
     m_tblKullanici->setTableName(QStringLiteral("YETKI"));
+    // The key shown on insert is a proposal; the save takes the next one inside its own
+    // transaction.
+    m_tblKullanici->setNewKey(alan("ISLEM_NO"),
+                              [this] { return PKeySonNoyuGetir(m_ana.SqlTemp(), alan("YETKI"), alan("ISLEM_NO")); });
     buildLoginPanel();
     buildAdminPanel();
     resize(358, 266);
@@ -444,12 +448,16 @@ void TfrmGirdiKutusu::DBNavKullaniciClick(int button)
             m_edYetkiKulAdi->setEnabled(false);
             m_chkLst->setEnabled(false);
         }
+        // The button just pressed is disabled now: the row is typed into its first box.
+        (m_edYetkiKulAdi->isEnabled() ? m_edYetkiKulAdi : m_edYetkiSifre)->setFocus(Qt::OtherFocusReason);
         return;
     }
     alanlariAc(false);
     if (m_tblKullanici->isActive() && !m_tblKullanici->isEmpty())
         m_duzenlenenYetki = m_tblKullanici->fieldByName(alan("YETKI")).asString();
     YetkiYerlestir();
+    if (QWidget *basilan = m_nav->button(static_cast<DBNavigator::Button>(button)); basilan && !basilan->isEnabled())
+        m_grid->setFocus(Qt::OtherFocusReason);
 }
 
 void TfrmGirdiKutusu::tblKullaniciBeforeInsert()

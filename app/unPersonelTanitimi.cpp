@@ -58,8 +58,10 @@ TfrmPersonelTanitimi::TfrmPersonelTanitimi(TfrmAnaForm &anaForm, TfrmKisiAraBul 
     listeKutusu(1, QStringLiteral("SG_KURULUSU"), QStringLiteral("Sosyal Güvenlik Kuruluşu"),
         SosyalGuvenlikKurumlari());
     metinKutusu(1, QStringLiteral("SG_NUMARASI"), QStringLiteral("Sosyal Güvenlik No"));
-    SadeceRakam(
-        degerKutusu(1, QStringLiteral("BIRIM_UCRETI"), QStringLiteral("Birim Ücreti")), QStringLiteral(","));
+    // The discount value (a rate or an amount) goes into the movement screen's prices.
+    TDegerKutusu *birimUcreti = degerKutusu(1, QStringLiteral("BIRIM_UCRETI"), QStringLiteral("Birim Ücreti"));
+    SadeceRakam(birimUcreti, QStringLiteral(","));
+    birimUcreti->setTutarKutusu(QStringLiteral("Birim Ücreti"));
     listeKutusu(1, QStringLiteral("UCRET_BIRIMI"), QStringLiteral("Ücret Birimi"), UcretBirimleri());
     listeKutusu(1, QStringLiteral("BANKA_ADI"), QStringLiteral("Banka Adı"), Bankalar());
     metinKutusu(1, QStringLiteral("BANKA_SUBE_ADI"), QStringLiteral("Şube Adı"));

@@ -2,6 +2,7 @@
 
 #include "app/FiyatIslemleri.h"
 #include "app/KisiArama.h"
+#include "app/Rutinler.h"
 #include "app/TanitimKontrolleri.h"
 #include "app/unAnaForm.h"
 #include "app/unCariIslem.h"
@@ -144,7 +145,7 @@ void TfrmStokIslemRapor::buildControls()
     auto *lMiktar = etiket(QStringLiteral("LabMiktar"), QStringLiteral("Miktarı"), 8, 170, 110);
     m_edStokMiktar = kutu(QStringLiteral("edStokMiktar"), 120, 170, 100, false);
     // Whole units that fit the column's 32-bit integer.
-    m_edStokMiktar->setMaxLength(9);
+    m_edStokMiktar->setMaxLength(MiktarUzunlugu);
     m_edStokMiktar->installEventFilter(this);
     bagla(m_edStokMiktar, &QLineEdit::textChanged, &TfrmStokIslemRapor::edStokMiktarChange);
     m_sTxtTutari = etiket(QStringLiteral("STxtTutari"), StokSifirTutarMetni(), 230, 170, 300);
@@ -261,6 +262,15 @@ bool TfrmStokIslemRapor::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_edStokMiktar && pui::refusesKey(event, &MiktarTusuGecer))
         return true;
+    if (watched == m_edStokMiktar) {
+        // The quantity priced with the chosen price stays within the largest amount.
+        const std::optional<QString> metin = pui::textAfterKey(event, m_edStokMiktar);
+        if (metin && !tutarSinirda(*metin)) {
+            pui::messageBox(SinirAsimiMetni(QStringLiteral("Miktarı"), TSinirAsimi::Carpim), SinirAsimiBasligi(),
+                            pui::MbIconWarning, this);
+            return true;
+        }
+    }
     if (pui::isFocusExit(event)) {
         if (watched == m_dtpStokBasTar)
             pui::guarded([&] { dtpStokBasTarExit(); }, this);
@@ -427,6 +437,12 @@ void TfrmStokIslemRapor::btnStokKaydetClick()
         (eksik.urun ? static_cast<QWidget *>(m_cmBoxUrunler) : m_edStokMiktar)->setFocus();
         return;
     }
+    if (!tutarSinirda(m_edStokMiktar->text())) {
+        pui::messageBox(SinirAsimiMetni(QStringLiteral("Miktarı"), TSinirAsimi::Carpim), SinirAsimiBasligi(),
+                        pui::MbIconStop, this);
+        m_edStokMiktar->setFocus();
+        return;
+    }
     const TStokUrunu *urun = seciliUrun();
     FiyatVeTutarHesapla();
     TStokGirdisi girdi;
@@ -455,7 +471,7 @@ void TfrmStokIslemRapor::btnStokKaydetClick()
     try {
         StokHareketiKaydet(m_ana.SqlTemp(), girdi, cari);
     } catch (const TBelirsizStokKaydi &belirsiz) {
-        m_bekleyenKayit = TBekleyenKayit{girdi, belirsiz.islemNo, cari.has_value()};
+        m_bekleyenKayit = TBekleyenKayit{girdi, belirsiz.transaction(), cari.has_value()};
         pui::messageBox(BelirsizKayitMetni(TKayitSonu::Bilinmiyor), BelirsizKayitBasligi(), pui::MbIconWarning,
                         this);
         return;
@@ -466,6 +482,9 @@ void TfrmStokIslemRapor::btnStokKaydetClick()
 void TfrmStokIslemRapor::kayitBitti(bool cari)
 {
     StokListesiYenile();
+    // The save button is disabled until the product, the date or the account changes: the
+    // keyboard goes on at the product list rather than staying on a disabled button.
+    m_cmBoxUrunler->setFocus(Qt::OtherFocusReason);
     m_btnStokKaydet->setEnabled(false);
     if (cari)
         pui::messageBox(CariHareketBilgiMetni(), CariHareketBilgiBasligi(), pui::MbIconInformation, this);
@@ -474,7 +493,7 @@ void TfrmStokIslemRapor::kayitBitti(bool cari)
 void TfrmStokIslemRapor::bekleyenKaydaBak()
 {
     const TKayitSonu sonu = BelirsizKaydaBak([&] {
-        return StokHareketiKayitli(m_ana.SqlTemp(), m_bekleyenKayit->girdi, m_bekleyenKayit->islemNo);
+        return StokHareketiKayitli(m_ana.SqlTemp(), m_bekleyenKayit->islem);
     });
     pui::messageBox(BelirsizKayitMetni(sonu), BelirsizKayitBasligi(),
                     sonu == TKayitSonu::Kaydedildi ? pui::MbIconInformation : pui::MbIconWarning, this);
@@ -493,7 +512,7 @@ bool TfrmStokIslemRapor::bekleyenKayittanVazgec()
     if (!m_bekleyenKayit)
         return true;
     const TKayitSonu sonu = BelirsizKaydaBak([&] {
-        return StokHareketiKayitli(m_ana.SqlTemp(), m_bekleyenKayit->girdi, m_bekleyenKayit->islemNo);
+        return StokHareketiKayitli(m_ana.SqlTemp(), m_bekleyenKayit->islem);
     });
     if (sonu == TKayitSonu::Bilinmiyor
         && pui::messageBox(BelirsizKayittanVazgecmeSorusu(), BelirsizKayitBasligi(),
@@ -571,10 +590,28 @@ void TfrmStokIslemRapor::fiyatKutulariniDoldur()
     m_edBirimi->setText(urun ? urun->urun.birimi : QString());
 }
 
-void TfrmStokIslemRapor::FiyatVeTutarHesapla()
+double TfrmStokIslemRapor::secilenFiyat() const
 {
     const TStokUrunu *urun = seciliUrun();
-    m_birimFiyat = urun ? StokBirimFiyati(urun->urun, FiyatSecimi()) : 0;
+    return urun ? StokBirimFiyati(urun->urun, FiyatSecimi()) : 0;
+}
+
+bool TfrmStokIslemRapor::tutarSinirda(const QString &miktar) const
+{
+    const std::optional<long double> m = SinirDegeri(miktar);
+    return !m || TutarSinirda(*m * secilenFiyat());
+}
+
+void TfrmStokIslemRapor::FiyatVeTutarHesapla()
+{
+    m_birimFiyat = secilenFiyat();
+    // Another price may take a typed quantity's amount beyond the largest: it is not rounded
+    // into an overflow, and the save names the quantity.
+    if (!tutarSinirda(m_edStokMiktar->text())) {
+        m_tutar = 0;
+        m_sTxtTutari->setText(QStringLiteral("Tutarı :  En Çok ") + EnBuyukTutarMetni() + QStringLiteral(" Ytl"));
+        return;
+    }
     m_tutar = StokTutari(MiktarDegeri(m_edStokMiktar->text()), m_birimFiyat);
     m_sTxtTutari->setText(StokTutarMetni(m_tutar));
 }

@@ -112,6 +112,11 @@ private:
     // After a save: the list again, the save button off until something changes.
     void kayitBitti(bool cari);
     const TStokUrunu *seciliUrun() const;
+    // The chosen price of the chosen product, to the kuruş (0 without a product).
+    double secilenFiyat() const;
+    // The quantity text priced with it stays within the largest amount (a text that is no
+    // number is left to its own check).
+    bool tutarSinirda(const QString &miktar) const;
     int calismaYili() const;
 
     TfrmAnaForm &m_ana;
@@ -128,7 +133,7 @@ private:
     struct TBekleyenKayit
     {
         TStokGirdisi girdi;
-        int islemNo = 0;
+        platform::db::TransactionMark islem;
         bool cari = false;  // it booked an account movement too
     };
     std::optional<TBekleyenKayit> m_bekleyenKayit;

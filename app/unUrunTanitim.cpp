@@ -58,6 +58,7 @@ TfrmUrunTanitim::TfrmUrunTanitim(TfrmAnaForm &anaForm, QWidget *parent)
              std::pair { u"OZEL_FIYAT", u"Özel Fiyat " } }) {
         sonFiyat = degerKutusu(1, QString::fromUtf16(alan), QString::fromUtf16(baslik) + kFiyatBasligi);
         SadeceRakam(sonFiyat, QStringLiteral(","));
+        sonFiyat->setTutarKutusu(QString::fromUtf16(baslik).trimmed());
     }
 
     m_labUrunKaySay = new QLabel(this);

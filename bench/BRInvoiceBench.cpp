@@ -3,13 +3,17 @@
 // - the run into stored pages beside drawing into QPicture pages;
 // - the PDF export beside QPdfWriter drawing the same pages.
 // Targets: the run at most 1.0 ms of CPU a page and 1.1x the direct drawing; the PDF
-// export at most 1.0x QPdfWriter. Quote the ratios: the machine is shared.
+// export at most 1.0x QPdfWriter and its document at most 20 kB a page: the size it had
+// before texts stood to the hundredth of a point (about 24 kB; 27.4 kB once they did, 16.5 kB
+// since colours, fonts and spacing are written only when they change and numbers without the
+// zeros that add nothing). Quote the ratios: the machine is shared.
 #include "BenchSupport.h"
 
 #include "report/BRPrntr.h"
 #include "report_output/BRPDFFilt.h"
 #include "tests/report_output/InvoiceReportTestData.h"
 
+#include <QFileInfo>
 #include <QPicture>
 #include <QTemporaryDir>
 
@@ -71,6 +75,7 @@ void BM_InvoicePdfBesideQPdfWriter(benchmark::State &state)
     QTemporaryDir dir;
     double exportCpu = 0, writerCpu = 0;
     int pages = 0, writerPages = 0;
+    qint64 bytes = 0;
     for (auto _ : state) {
         double t = processCpuSeconds();
         {
@@ -78,6 +83,7 @@ void BM_InvoicePdfBesideQPdfWriter(benchmark::State &state)
             invoice.report().ExportToFilter(filter);
             pages = filter.PageCount();
         }
+        bytes = QFileInfo(dir.filePath(QStringLiteral("rapor.pdf"))).size();
         exportCpu += processCpuSeconds() - t;
 
         t = processCpuSeconds();
@@ -90,6 +96,7 @@ void BM_InvoicePdfBesideQPdfWriter(benchmark::State &state)
     state.counters["export_ms_per_page"] = exportCpu / n / pages * 1e3;
     state.counters["qpdfwriter_ms_per_page"] = writerCpu / n / writerPages * 1e3;
     state.counters["export_vs_qpdfwriter"] = (exportCpu / pages) / (writerCpu / writerPages);
+    state.counters["pdf_kb_per_page"] = double(bytes) / pages / 1000;
 }
 BENCHMARK(BM_InvoicePdfBesideQPdfWriter)->Arg(1000)->Iterations(3)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 

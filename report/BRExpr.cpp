@@ -37,7 +37,10 @@ std::atomic<char16_t> g_argSeparator { u',' };
 
 QString BRCutString(const QString &text)
 {
-    return text.size() > BRMaxStringLength ? text.left(BRMaxStringLength) : text;
+    if (text.size() <= BRMaxStringLength)
+        return text;
+    // A character of two units (a surrogate pair) at the cut goes whole.
+    return text.left(BRMaxStringLength - text[BRMaxStringLength - 1].isHighSurrogate());
 }
 
 TBREvResult TBREvResult::fromInteger(qint64 value)

@@ -1,5 +1,6 @@
 #include "report/BRExprLib.h"
 
+#include "platform/text/Cp1254.h"
 #include "platform/text/Format.h"
 #include "platform/text/Rounding.h"
 #include "platform/text/TurkishCase.h"
@@ -335,11 +336,16 @@ TBREvResult TBREvCopyFunction::Calculate()
         || Argument(1).kind != TBREvKind::Integer || Argument(2).kind != TBREvKind::Integer)
         return wrongArguments(QStringLiteral("COPY"));
     const QString &text = Argument(0).stringValue;
-    const qint64 length = text.size();
-    // A start below 1 counts as 1; the range is clipped to the text.
-    const qint64 offset = std::min<qint64>(std::max<qint64>(Argument(1).intValue, 1) - 1, length);
-    const qint64 count = std::clamp<qint64>(Argument(2).intValue, 0, length - offset);
-    return TBREvResult::fromString(text.mid(offset, count));
+    // Start and length count characters: one beyond the 16-bit range (a surrogate pair) is
+    // one, never cut in two. A start below 1 counts as 1; the range is clipped to the text.
+    const auto walk = [&text](qsizetype unit, qint64 characters) {
+        for (; characters > 0 && unit < text.size(); --characters)
+            unit += 1 + platform::text::startsSurrogatePair(text, unit);
+        return unit;
+    };
+    const qsizetype begin = walk(0, std::max<qint64>(Argument(1).intValue, 1) - 1);
+    const qsizetype end = walk(begin, Argument(2).intValue);
+    return TBREvResult::fromString(text.mid(begin, end - begin));
 }
 
 TBREvResult TBREvFormatNumericFunction::Calculate()

@@ -95,10 +95,18 @@ TCustomBandRep::TCustomBandRep(bool usMeasurement)
     SetFont(font);
     m_page.SetFontSource(&Font());
     {
-        // The page takes the paper size of the default printer.
+        // The page takes the paper size of the default printer, a size of its own included.
         const std::shared_ptr<TBRPrinter> probe = TBRPrinter::Create(nullptr);
-        if (probe->PrintersInstalled())
+        if (probe->PrintersInstalled()) {
             m_page.SetPaperSize(probe->PaperSize());
+            if (probe->PaperSize() == TBRPaperSize::Custom && probe->PaperWidth() > 0 && probe->PaperLength() > 0) {
+                const TBRUnit units = m_page.Units();
+                m_page.SetUnits(TBRUnit::Native);
+                m_page.SetWidth(probe->PaperWidth());
+                m_page.SetLength(probe->PaperLength());
+                m_page.SetUnits(units);
+            }
+        }
     }
     m_page.UpdateControl();
 }

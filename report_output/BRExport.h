@@ -194,8 +194,8 @@ std::optional<QString> BRSheetNumberText(const QString &text, const platform::te
 // The spreadsheet filter: one worksheet of BIFF records (a CODEPAGE record names Windows-1254
 // for the labels); the pages' grids are stacked without gaps, the next free row kept in the
 // report environment's "___XLGlobRow". Texts that are numbers as printed (BRSheetNumberText)
-// become NUMBER cells, all others LABEL cells. A worksheet holds at most 65,536 rows: a
-// longer export fails with a message and leaves no file.
+// become NUMBER cells, all others LABEL cells. A worksheet of these records holds 16,384
+// rows and 256 columns: a longer or wider export fails with a message and leaves no file.
 class TBRXLSFilter : public TBRAbstractExportFilter
 {
 public:
@@ -207,7 +207,8 @@ public:
     bool FullPageHeight() const override;
 
     // Kind 2: NUMBER of the text's value; kind 3: LABEL of the text's first 255 characters;
-    // other kinds write nothing. Row and column are 0-based; raises EBRError past 65535.
+    // other kinds write nothing. Row and column are 0-based; raises EBRError past row 16,383
+    // or column 255.
     virtual void WriteCell(int kind, int row, int column, const QString &text);
 
     // The settings numbers are read with (Turkish unless set).

@@ -26,7 +26,10 @@ constexpr quint16 kDimensions = 0x0200;
 constexpr quint16 kNumber = 0x0003;
 constexpr quint16 kLabel = 0x0004;
 constexpr quint16 kEof = 0x000A;
-constexpr int kMaxCellIndex = 0xFFFF;
+// What a worksheet of these records holds: readers refuse a row past 16,384 and drop the
+// columns past 256.
+constexpr int kMaxRows = 16384;
+constexpr int kMaxColumns = 256;
 constexpr int kMaxLabelLength = 255;
 
 const QString &globRowName()
@@ -176,7 +179,7 @@ void TBRXLSFilter::WriteCell(int kind, int row, int column, const QString &text)
 {
     if (kind != kBRXLSNumberCell && kind != kBRXLSLabelCell)
         return;
-    if (row < 0 || row > kMaxCellIndex || column < 0 || column > kMaxCellIndex)
+    if (row < 0 || row >= kMaxRows || column < 0 || column >= kMaxColumns)
         raiseBeyondSheet(row, column);
     QByteArray data;
     appendWord(data, row);
@@ -199,8 +202,10 @@ void TBRXLSFilter::WriteCell(int kind, int row, int column, const QString &text)
 
 void TBRXLSFilter::raiseBeyondSheet(int row, int column)
 {
-    throw EBRError(QStringLiteral("Çalışma sayfası en çok 65536 satır ve sütun alır: %1. satır, %2. sütun "
+    throw EBRError(QStringLiteral("Çalışma sayfası en çok %1 satır ve %2 sütun alır: %3. satır, %4. sütun "
                                   "yazılamaz.")
+                       .arg(kMaxRows)
+                       .arg(kMaxColumns)
                        .arg(row + 1)
                        .arg(column + 1));
 }
@@ -230,7 +235,7 @@ void TBRXLSFilter::TextOut(long double x, long double y, const platform::gdi::Fo
     if (m_pageOffset < 0)
         m_pageOffset = pageRowOffset();
     const qint64 lastRow = qint64(m_pageOffset) + m_pageRows.size() - 1;
-    if (lastRow > kMaxCellIndex)
+    if (lastRow >= kMaxRows)
         raiseBeyondSheet(int(std::min<qint64>(lastRow, INT_MAX)), 0);
     TBRAbstractExportFilter::TextOut(x, y, font, color, alignment, text);
 }
@@ -247,6 +252,15 @@ void TBRXLSFilter::WritePage()
     int rowOffset = pageRowOffset();
     m_pageRows.clear();
     m_pageOffset = -1;
+    // A page wider than the sheet is refused before any of its cells is written.
+    if (ColumnCount() > kMaxColumns) {
+        for (int r = 0; r < LineCount(); ++r) {
+            for (const TTextEntry *cell : RowCells(r + 1)) {
+                if (int(cell->X) > kMaxColumns)
+                    raiseBeyondSheet(rowOffset + r, kMaxColumns);
+            }
+        }
+    }
     TBREvEnvironment *env = ReportInfo().Functions;
     const bool hasGlobalRow = rowOffset > 0;
     TBRPrinter *printer = Printer();

@@ -351,10 +351,13 @@ void TBRPDFDocumentFilter::render(const TPDFItemRec &item)
 }
 
 void TBRPDFDocumentFilter::TextOut(long double x, long double y, const platform::gdi::Font &font,
-                                   platform::gdi::ColorRef, TAlignment alignment, const QString &text)
+                                   platform::gdi::ColorRef, TAlignment alignment, const QString &given)
 {
     if (!m_pageOpen)
         startPage();
+    // Measured as drawn: a character the font's code page lacks is one "?".
+    const QString replaced = BRPDFDrawnText(given, BRPDFByteTable(BRPDFTextCodePage(font.charset)));
+    const QString &text = replaced.isEmpty() ? given : replaced;
     int pixelX = xPos(x);
     const int pixelY = yPos(y);
     // The text as the stored page plays it: its cell, em and advances at the page's
@@ -408,9 +411,10 @@ void TBRPDFDocumentFilter::AddShapeItem(long double pixelX, long double pixelY, 
     item.Filled = filled;
     item.X = pixelX * m_pixelToPointX;
     item.Y = pixelY * m_pixelToPointY;
+    // At the page's own scale: the line as wide as the page draws it.
     item.Width = pixelWidth * m_pixelToPointX;
-    item.Height = pixelHeight * m_pixelToPointX;
-    item.PenWidth = pen.width;
+    item.Height = pixelHeight * m_pixelToPointY;
+    item.PenWidth = pen.width * m_pixelToPointX;
     item.PenColor = TPDFRGB::fromColorRef(pen.color);
     item.BrushColor = TPDFRGB::fromColorRef(brush.color);
     addItem(item);
@@ -443,7 +447,7 @@ void TBRPDFDocumentFilter::AddImage(long double pixelX, long double pixelY, cons
     item.X = pixelX * m_pixelToPointX;
     item.Y = (pixelY + drawnHeight) * m_pixelToPointY;
     item.Width = rgb.width() * m_pixelToPointX;
-    item.Height = rgb.height() * m_pixelToPointX;
+    item.Height = rgb.height() * m_pixelToPointY;
     item.ScaleX = static_cast<long double>(drawnWidth) / rgb.width();
     item.ScaleY = static_cast<long double>(drawnHeight) / rgb.height();
     item.ImageWidth = rgb.width();

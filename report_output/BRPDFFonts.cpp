@@ -1,6 +1,7 @@
 #include "report_output/BRPDFFonts.h"
 
 #include "platform/gdi/Fonts.h"
+#include "platform/text/Cp1254.h"
 #include "report/BRError.h"
 #include "report_output/pdfconst.h"
 
@@ -116,10 +117,25 @@ const TBRPDFByteTable &BRPDFByteTable(int codePage)
 
 void BRPDFAppendText(QByteArray &out, QStringView text, const TBRPDFByteTable &bytes)
 {
-    for (QChar c : text) {
-        const char b = bytes[c.unicode()];
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char b = bytes[text[i].unicode()];
         out += b != 0 ? b : '?';
+        i += platform::text::startsSurrogatePair(text, i);
     }
+}
+
+QString BRPDFDrawnText(QStringView text, const TBRPDFByteTable &bytes)
+{
+    const auto lacking = [&bytes](QChar c) { return bytes[c.unicode()] == 0; };
+    if (std::none_of(text.begin(), text.end(), lacking))
+        return {};
+    QString drawn;
+    drawn.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        drawn += lacking(text[i]) ? QChar(u'?') : text[i];
+        i += platform::text::startsSurrogatePair(text, i);
+    }
+    return drawn;
 }
 
 QByteArray BRPDFEncodeText(const QString &text, int codePage)

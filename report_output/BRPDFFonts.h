@@ -33,15 +33,20 @@ const TBRPDFCodePageTable &BRPDFCodePageTable(int codePage);
 // The code page in which a font's text bytes and its encoding are written: the page of its
 // character set, or 1252 (WinAnsiEncoding) when that page cannot be converted.
 int BRPDFTextCodePage(quint8 charset);
-// Text as single bytes of codePage; characters the page lacks become "?".
+// Text as single bytes of codePage; characters the page lacks become "?", one per character
+// (a surrogate pair is one character).
 QByteArray BRPDFEncodeText(const QString &text, int codePage);
 // The byte of every UTF-16 value in a code page's text, 0 for the characters the page
 // lacks: ASCII stands for itself, any other character for the lowest byte the page shows it
 // with. Made once per code page.
 using TBRPDFByteTable = std::array<char, 0x10000>;
 const TBRPDFByteTable &BRPDFByteTable(int codePage);
-// Appends text as single bytes through a code page's table, "?" for what it lacks.
+// Appends text as single bytes through a code page's table, one "?" for each character it
+// lacks.
 void BRPDFAppendText(QByteArray &out, QStringView text, const TBRPDFByteTable &bytes);
+// The text as the document draws it: each character the table lacks made one "?". Empty
+// when nothing changes.
+QString BRPDFDrawnText(QStringView text, const TBRPDFByteTable &bytes);
 
 // " <</Type/Encoding /Differences [ S /name/name...]>>" for the bytes from S (firstChar,
 // at least 1) to 255, or " <</BaseEncoding /WinAnsiEncoding>>" when the page cannot be

@@ -78,15 +78,20 @@ void TBRPDFDocumentFilter::AcceptGraphic(long double x, long double y, TBRPrinta
     y += yOffsetPixels();
     const int boxWidth = control->PixelWidth();
     const int boxHeight = control->PixelHeight();
-    // A shape: the first item filled unless the brush is clear, then the outline unless the
-    // pen is clear; nothing when both are clear.
+    // A shape: a rectangle filled unless the brush is clear, then its outline unless the pen
+    // is clear; another shape drawn once when either is set; nothing when both are clear.
     auto shapeItems = [&](TBRShapeType type, const platform::gdi::Pen &pen, const platform::gdi::Brush &brush) {
         const bool clearBrush = brush.style == platform::gdi::BrushStyle::Clear;
         const bool clearPen = pen.style == platform::gdi::PenStyle::Clear;
         if (clearBrush && clearPen)
             return;
         const TPDFShapeKind kind = shapeKind(type);
-        AddShapeItem(x, y, boxWidth, boxHeight, kind, pen, brush, !clearBrush);
+        if (kind != skRectangle) {
+            AddShapeItem(x, y, boxWidth, boxHeight, kind, pen, brush, false);
+            return;
+        }
+        if (!clearBrush)
+            AddShapeItem(x, y, boxWidth, boxHeight, kind, pen, brush, true);
         if (!clearPen)
             AddShapeItem(x, y, boxWidth, boxHeight, kind, pen, brush, false);
     };

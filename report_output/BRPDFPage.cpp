@@ -2,26 +2,18 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <initializer_list>
 #include <iterator>
 
 namespace {
 
-int trunc(long double v)
-{
-    return int(v);
-}
-
 QByteArray fmt(const char *format, double value)
 {
     return QString::asprintf(format, value).toLatin1();
-}
-
-QByteArray lineTo(long double x0, long double y0, long double x1, long double y1)
-{
-    return QString::asprintf("%d %d m %d %d l s", trunc(x0), trunc(y0), trunc(x1), trunc(y1)).toLatin1();
 }
 
 void appendNumber(QByteArray &out, long long n)
@@ -31,22 +23,44 @@ void appendNumber(QByteArray &out, long long n)
     out.append(digits, end - digits);
 }
 
-// A number with at most two decimals, as PDF content takes it whatever the locale.
-void appendDecimal(QByteArray &out, long double value)
+long long hundredths(long double value)
 {
-    long long hundredths = std::llround(double(value) * 100);
-    if (hundredths < 0) {
+    return std::llround(double(value) * 100);
+}
+
+// A number of hundredths as PDF content takes it: "12", "12.5", "-0.05".
+void appendHundredths(QByteArray &out, long long value)
+{
+    if (value < 0) {
         out += '-';
-        hundredths = -hundredths;
+        value = -value;
     }
-    appendNumber(out, hundredths / 100);
-    const int rest = int(hundredths % 100);
+    appendNumber(out, value / 100);
+    const int rest = int(value % 100);
     if (rest == 0)
         return;
     out += '.';
     out += char('0' + rest / 10);
     if (rest % 10)
         out += char('0' + rest % 10);
+}
+
+// A number to the hundredth, without the zeros that add nothing.
+void appendDecimal(QByteArray &out, long double value)
+{
+    appendHundredths(out, hundredths(value));
+}
+
+// Numbers separated by blanks.
+void appendDecimals(QByteArray &out, std::initializer_list<long double> values)
+{
+    bool first = true;
+    for (long double v : values) {
+        if (!first)
+            out += ' ';
+        first = false;
+        appendDecimal(out, v);
+    }
 }
 
 void appendEscaped(QByteArray &out, const QByteArray &text)
@@ -58,13 +72,13 @@ void appendEscaped(QByteArray &out, const QByteArray &text)
     }
 }
 
-// "r g b" with each part /255 as "%4.2f": four characters for every byte value.
+// "r g b" with each part /255 to the hundredth: "1 0 0.8".
 void appendColor(QByteArray &out, const TPDFRGB &color)
 {
     static const std::array<QByteArray, 256> parts = [] {
         std::array<QByteArray, 256> texts;
         for (int b = 0; b < 256; ++b)
-            texts[size_t(b)] = QString::asprintf("%4.2f", b / 255.0).toLatin1();
+            appendHundredths(texts[size_t(b)], std::lround(b * 100 / 255.0));
         return texts;
     }();
     out += parts[color.Red];
@@ -72,6 +86,36 @@ void appendColor(QByteArray &out, const TPDFRGB &color)
     out += parts[color.Green];
     out += ' ';
     out += parts[color.Blue];
+}
+
+// The colour line (" rg" for filling, " RG" for stroking) unless the lines have it already.
+void setColor(TBRPDFLines &lines, std::optional<TPDFRGB> &state, const TPDFRGB &color, const char *op)
+{
+    if (state == color)
+        return;
+    state = color;
+    appendColor(lines.Content, color);
+    lines.Content += op;
+    lines.Content += "\r\n";
+}
+
+void setLineWidth(TBRPDFLines &lines, long double width)
+{
+    const long long w = hundredths(width);
+    if (lines.LineWidth == w)
+        return;
+    lines.LineWidth = w;
+    appendHundredths(lines.Content, w);
+    lines.Content += " w\r\n";
+}
+
+void addLine(TBRPDFLines &graphics, long double x0, long double y0, long double x1, long double y1)
+{
+    QByteArray &out = graphics.Content;
+    appendDecimals(out, {x0, y0});
+    out += " m ";
+    appendDecimals(out, {x1, y1});
+    out += " l S\r\n";
 }
 
 } // namespace
@@ -94,24 +138,31 @@ QByteArray BRPDFColor(const TPDFRGB &color)
 void BRPDFRenderText(const TPDFItemRec &item, const QByteArray &textBytes, int fontIndex,
                      const TBRPDFPageGeometry &page, TBRPDFLines &textLines)
 {
-    // The lines as "%4.2f %4.2f %4.2f rg", "/F%-2.2d %.2f Tf", "%.2f Tc" and
-    // " 1 0 0 1 %.2f %.2f Tm (...) Tj", written without a format string: this is the most
-    // frequent item. Size, spacing and place to the hundredth of a point: the text stands
-    // where the page has it.
+    // The lines "r g b rg", "/Fnn size Tf", "spacing Tc" (each only when it changes) and
+    // " 1 0 0 1 x y Tm (...) Tj", written without a format string: this is the most frequent
+    // item. Size, spacing and place to the hundredth of a point: the text stands where the
+    // page has it.
     QByteArray &out = textLines.Content;
-    appendColor(out, item.BrushColor);
-    out += " rg\r\n/F";
-    if (fontIndex < 10)
-        out += '0';
-    appendNumber(out, fontIndex);
-    out += ' ';
-    appendDecimal(out, item.FontSize);
-    out += " Tf\r\n";
-    appendDecimal(out, item.CharSpacing);
-    out += " Tc\r\n 1 0 0 1 ";
-    appendDecimal(out, item.X);
-    out += ' ';
-    appendDecimal(out, page.PdfY(item.Y));
+    setColor(textLines, textLines.Fill, item.BrushColor, " rg");
+    const std::pair<int, long long> font{fontIndex, hundredths(item.FontSize)};
+    if (textLines.Font != font) {
+        textLines.Font = font;
+        out += "/F";
+        if (fontIndex < 10)
+            out += '0';
+        appendNumber(out, fontIndex);
+        out += ' ';
+        appendHundredths(out, font.second);
+        out += " Tf\r\n";
+    }
+    const long long spacing = hundredths(item.CharSpacing);
+    if (textLines.Spacing != spacing) {
+        textLines.Spacing = spacing;
+        appendHundredths(out, spacing);
+        out += " Tc\r\n";
+    }
+    out += " 1 0 0 1 ";
+    appendDecimals(out, {item.X, page.PdfY(item.Y)});
     out += " Tm (";
     appendEscaped(out, textBytes);
     out += ") Tj\r\n";
@@ -123,25 +174,25 @@ void BRPDFRenderShape(const TPDFItemRec &item, const TBRPDFPageGeometry &page, T
     const long double h = item.Height;
     const long double x = item.X;
     const long double y = page.PdfY(item.Y);
-    const QByteArray pen = BRPDFColor(item.PenColor) + " RG";
-    const QByteArray thin = fmt("%2.0f w", double(item.PenWidth));
+    if (item.ShapeKind == skRectangle && item.Filled) {
+        setColor(graphics, graphics.Fill, item.BrushColor, " rg");
+        appendDecimals(graphics.Content, {x, y - h, w, h});
+        graphics.Content += " re f\r\n";
+        return;
+    }
+    const long double pen = item.PenWidth;
+    setLineWidth(graphics, pen);
+    setColor(graphics, graphics.Stroke, item.PenColor, " RG");
     switch (item.ShapeKind) {
     case skRectangle: {
-        graphics.Add(fmt("%.2f w", double(item.PenWidth)));
-        const QByteArray rect =
-            QString::asprintf("%d %d %d %d re ", trunc(x), trunc(y - h), trunc(w), trunc(h)).toLatin1();
-        if (item.Filled) {
-            graphics.Add(BRPDFColor(item.BrushColor) + " rg");
-            graphics.Add(rect + 'f');
-        } else {
-            graphics.Add(pen);
-            graphics.Add(rect + 's');
-        }
+        // The outline inside the box, as the page draws a frame: its line's outer edge on
+        // the box's edge.
+        const long double inset = std::min({pen / 2, w / 2, h / 2});
+        appendDecimals(graphics.Content, {x + inset, y - h + inset, w - 2 * inset, h - 2 * inset});
+        graphics.Content += " re S\r\n";
         break;
     }
     case skEllipse: {
-        graphics.Add(thin);
-        graphics.Add(pen);
         const long double x0 = x, x1 = x + w, yt = y, yb = y - h;
         const long double rx = w / 2, ry = h / 2, cx = x + rx, cy = y - ry;
         const long double k = 0.55229L, kx = rx * k, ky = ry * k;
@@ -162,40 +213,33 @@ void BRPDFRenderShape(const TPDFItemRec &item, const TBRPDFPageGeometry &page, T
         break;
     }
     case skHorLine:
-        graphics.Add(thin);
-        graphics.Add(pen);
-        graphics.Add(lineTo(x, y - h / 2, x + w, y - h / 2));
+        addLine(graphics, x, y - h / 2, x + w, y - h / 2);
         break;
     case skVertLine:
-        graphics.Add(thin);
-        graphics.Add(pen);
-        graphics.Add(lineTo(x + w / 2, y - h, x + w / 2, y));
+        addLine(graphics, x + w / 2, y - h, x + w / 2, y);
         break;
     case skDiagonal:
-        graphics.Add(fmt("%.2f w", double(item.PenWidth)));
-        graphics.Add(pen);
-        graphics.Add(lineTo(x, y, x + w, y - h));
+        addLine(graphics, x, y, x + w, y - h);
         break;
     case skTopAndBottom:
-        graphics.Add(thin);
-        graphics.Add(pen);
-        graphics.Add(lineTo(x, y, x + w, y));
-        graphics.Add(lineTo(x, y - h, x + w, y - h));
+        addLine(graphics, x, y, x + w, y);
+        addLine(graphics, x, y - h, x + w, y - h);
         break;
     case skRightAndLeft:
-        graphics.Add(thin);
-        graphics.Add(pen);
-        graphics.Add(lineTo(x, y - h, x, y));
-        graphics.Add(lineTo(x + w, y - h, x + w, y));
+        addLine(graphics, x, y - h, x, y);
+        addLine(graphics, x + w, y - h, x + w, y);
         break;
     }
 }
 
 void BRPDFRenderImage(const TPDFItemRec &item, const TBRPDFPageGeometry &page, TBRPDFLines &graphics)
 {
-    graphics.Add(QString::asprintf("q %d 0 0 %d %d %d cm", trunc(item.Width * item.ScaleX),
-                                   trunc(item.Height * item.ScaleY), trunc(item.X), trunc(page.PdfY(item.Y)))
-                     .toLatin1());
+    QByteArray place = "q ";
+    appendDecimal(place, item.Width * item.ScaleX);
+    place += " 0 0 ";
+    appendDecimals(place, {item.Height * item.ScaleY, item.X, page.PdfY(item.Y)});
+    place += " cm";
+    graphics.Add(place);
     graphics.Add(QByteArrayLiteral("BI"));
     graphics.Add("/Width " + QByteArray::number(item.ImageWidth));
     graphics.Add("/Height " + QByteArray::number(item.ImageHeight));

@@ -1,13 +1,19 @@
 #pragma once
 // Page content of the PDF export: renders page items into lines of a content stream.
 // Items are in points from the top-left corner of the page; rendering turns the vertical
-// coordinate into PDF's y = page height - Y and truncates coordinates toward zero.
-// Numbers are written with "." as decimal separator whatever the locale.
+// coordinate into PDF's y = page height - Y. Numbers are written to the hundredth of a point
+// without the zeros that add nothing ("28.5", "12"), with "." as decimal separator whatever
+// the locale.
 #include "report_output/pdfconst.h"
 
 #include <QByteArray>
 
-// One part of a page's content stream: its lines, each ended by CR LF.
+#include <optional>
+#include <utility>
+
+// One part of a page's content stream: its lines, each ended by CR LF, and the state they
+// leave (unknown at first), so that a line that would set the same state again is left out.
+// Sizes are kept in hundredths of a point, as they are written.
 struct TBRPDFLines {
     QByteArray Content;
     void Add(const QByteArray &line)
@@ -15,11 +21,16 @@ struct TBRPDFLines {
         Content += line;
         Content += "\r\n";
     }
+    std::optional<TPDFRGB> Fill;
+    std::optional<TPDFRGB> Stroke;
+    std::optional<long long> LineWidth;
+    std::optional<std::pair<int, long long>> Font; // index and size
+    std::optional<long long> Spacing;
 };
 
 // "\" -> "\\", "(" -> "\(", ")" -> "\)"; every other byte as it is.
 QByteArray BRPDFEscapeText(const QByteArray &text);
-// "r g b" with each part /255 as "%4.2f".
+// "r g b" with each part /255 to the hundredth, without the zeros that add nothing ("1 0 0.8").
 QByteArray BRPDFColor(const TPDFRGB &color);
 
 struct TBRPDFPageGeometry {

@@ -713,7 +713,7 @@ void TBRStandardPreview::PrintSetupClick()
         windowTitle(), ui::MbYesNo | ui::MbIconQuestion, this);
     if (answer != ui::IdYes)
         return;
-    if (std::shared_ptr<TBRPrinter> again = m_report->PreviewAgain(result->Orientation, result->PaperSize))
+    if (std::shared_ptr<TBRPrinter> again = m_report->PreviewAgain(result->Orientation, result->PaperSize, result->CustomPaper))
         showRun(std::move(again));
 }
 

@@ -177,6 +177,7 @@ struct TBRPrintSetupResult {
     TBRPrinterSettings Settings;
     int Orientation = 0; // 0 portrait, 1 landscape
     TBRPaperSize PaperSize = TBRPaperSize::A4;
+    QSize CustomPaper;   // 0.1 mm, portrait: the size of a Custom paper
     bool LayoutChanged = false; // the orientation or paper differs from the report's page
 };
 
@@ -189,9 +190,10 @@ public:
     virtual void Print() = 0;
     // Shows the print dialog; the choices, or nothing when the user cancelled.
     virtual std::optional<TBRPrintSetupResult> PrinterSetup() = 0;
-    // Lays the report out on this orientation and paper and builds its preview again: the
-    // new printer object (its run started), or null when the report cannot run now.
-    virtual std::shared_ptr<TBRPrinter> PreviewAgain(int orientation, TBRPaperSize paper) = 0;
+    // Lays the report out on this orientation and paper (a Custom one of customPaper, 0.1 mm)
+    // and builds its preview again: the new printer object (its run started), or null when
+    // the report cannot run now.
+    virtual std::shared_ptr<TBRPrinter> PreviewAgain(int orientation, TBRPaperSize paper, QSize customPaper) = 0;
     virtual TBRPrinterSettings &PrinterSettings() = 0;
 };
 

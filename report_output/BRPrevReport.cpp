@@ -9,6 +9,7 @@
 #include "report_output/BRPrgres.h"
 #include "report_output/BRPrnSu.h"
 
+#include <cmath>
 #include <map>
 #include <memory>
 
@@ -59,15 +60,31 @@ std::optional<TBRPrintSetupResult> TBRBandRepPreviewReport::PrinterSetup()
     }
     const TBRPage &page = m_report.Page();
     dialog.Orientation = page.Orientation() == 1 ? pp::orientation::Landscape : pp::orientation::Portrait;
-    if (page.PaperSize() != TBRPaperSize::Default && page.PaperSize() != TBRPaperSize::Custom)
+    const QSize customPaper(BRRound(page.NativeValue(TBRPage::WidthIndex)), BRRound(page.NativeValue(TBRPage::LengthIndex)));
+    if (page.PaperSize() == TBRPaperSize::Custom) {
+        dialog.PaperSize = pp::kUserPaperCode;
+        dialog.Paperwidth = customPaper.width();
+        dialog.Paperlength = customPaper.height();
+    } else if (page.PaperSize() != TBRPaperSize::Default) {
         dialog.PaperSize = BRPaperCode(page.PaperSize());
+    }
+    // A paper that leaves nothing inside the page's margins cannot hold the report.
+    const bool landscape = page.Orientation() == 1;
+    const long double across = page.NativeValue(TBRPage::LeftMarginIndex) + page.NativeValue(TBRPage::RightMarginIndex);
+    const long double down = page.NativeValue(TBRPage::TopMarginIndex) + page.NativeValue(TBRPage::BottomMarginIndex);
+    dialog.PaperUsable = [landscape, across, down](const QSizeF &mm) {
+        const QSizeF sheet = landscape ? mm.transposed() : mm;
+        return sheet.width() * 10 > across && sheet.height() * 10 > down;
+    };
     dialog.Duplex = kept.Duplex;
     dialog.DuplexCode = kept.ExtendedDuplex;
     dialog.Collate = kept.Collate;
     dialog.PagesPerSheet = kept.PagesPerSheet;
     dialog.PageOrder = kept.PageOrder;
     dialog.SetCopies(kept.Copies);
-    const int presetPaper = dialog.PaperSize > 0 ? dialog.PaperSize : printer->deviceMode().paperSize;
+    const pp::DeviceMode printerMode = printer->deviceMode();
+    const int presetPaper = dialog.PaperSize > 0 ? dialog.PaperSize : printerMode.paperSize;
+    const QSize presetCustom = dialog.PaperSize > 0 ? customPaper : QSize(printerMode.paperWidth, printerMode.paperLength);
     if (!dialog.Execute())
         return std::nullopt;
 
@@ -93,19 +110,37 @@ std::optional<TBRPrintSetupResult> TBRBandRepPreviewReport::PrinterSetup()
     // The layout chosen is the preview's to apply: the pages must be laid out on it again.
     result.Orientation = dialog.Orientation == pp::orientation::Landscape ? 1 : 0;
     result.PaperSize = page.PaperSize();
-    if (dialog.PaperSize != presetPaper && dialog.PaperSize >= pp::kFirstPaperCode
-        && dialog.PaperSize <= pp::kLastPaperCode)
+    result.CustomPaper = page.PaperSize() == TBRPaperSize::Custom ? customPaper : QSize();
+    const QSize chosenPaper(int(std::lround(dialog.Paperwidth)), int(std::lround(dialog.Paperlength)));
+    const bool paperChanged = dialog.PaperSize != presetPaper
+        || (dialog.PaperSize == pp::kUserPaperCode && chosenPaper != presetCustom);
+    if (paperChanged && dialog.PaperSize >= pp::kFirstPaperCode && dialog.PaperSize <= pp::kLastPaperCode) {
         result.PaperSize = TBRPaperSize(dialog.PaperSize);
-    result.LayoutChanged = result.Orientation != page.Orientation() || result.PaperSize != page.PaperSize();
+    } else if (paperChanged && dialog.PaperSize == pp::kUserPaperCode && !chosenPaper.isEmpty()) {
+        result.PaperSize = TBRPaperSize::Custom;
+        result.CustomPaper = chosenPaper;
+    }
+    result.LayoutChanged = result.Orientation != page.Orientation() || result.PaperSize != page.PaperSize()
+        || (result.PaperSize == TBRPaperSize::Custom && result.CustomPaper != customPaper);
     return result;
 }
 
-std::shared_ptr<TBRPrinter> TBRBandRepPreviewReport::PreviewAgain(int orientation, TBRPaperSize paper)
+std::shared_ptr<TBRPrinter> TBRBandRepPreviewReport::PreviewAgain(int orientation, TBRPaperSize paper,
+                                                                  QSize customPaper)
 {
     if (!m_report.Available())
         return nullptr;
-    m_report.Page().SetPaperSize(paper);
-    m_report.Page().SetOrientation(orientation);
+    TBRPage &page = m_report.Page();
+    page.SetPaperSize(paper);
+    page.SetOrientation(orientation);
+    if (paper == TBRPaperSize::Custom && !customPaper.isEmpty()) {
+        // A custom paper keeps its portrait size; the orientation turns it.
+        const TBRUnit units = page.Units();
+        page.SetUnits(TBRUnit::Native);
+        page.SetWidth(customPaper.width());
+        page.SetLength(customPaper.height());
+        page.SetUnits(units);
+    }
     return m_report.PreviewAgain();
 }
 

@@ -14,7 +14,7 @@ public:
     TBRPreviewOptions PreviewOptions() const override;
     void Print() override;
     std::optional<TBRPrintSetupResult> PrinterSetup() override;
-    std::shared_ptr<TBRPrinter> PreviewAgain(int orientation, TBRPaperSize paper) override;
+    std::shared_ptr<TBRPrinter> PreviewAgain(int orientation, TBRPaperSize paper, QSize customPaper) override;
     TBRPrinterSettings &PrinterSettings() override;
 
 private:

@@ -25,6 +25,7 @@
 #include <QTranslator>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace pp = platform::print;
@@ -44,15 +45,44 @@ const char *const kPageOrderNames[pp::pageorder::Count] = {
     "Aşağıdan yukarıya, sağdan sola",
 };
 
-// "A4 (210 × 297 mm)"; a user-defined size is "Özel".
-QString paperName(int code, const pp::DeviceMode &mode)
+// One paper of the list: a numbered size by its code, or a size of the printer's own
+// (kUserPaperCode) in millimetres, portrait.
+struct Paper {
+    int code = 0;
+    QSizeF millimetres;
+};
+
+constexpr int kPaperSizeRole = Qt::UserRole + 1;
+
+bool sameSize(const QSizeF &a, const QSizeF &b)
 {
-    const std::optional<QSizeF> table = pp::paperSizeMillimetres(code);
-    const QSizeF mm = table ? *table : QSizeF(mode.paperWidth / 10.0, mode.paperLength / 10.0);
-    const QString name = table ? QPageSize(mm, QPageSize::Millimeter).name() : QStringLiteral("Özel");
+    return std::abs(a.width() - b.width()) <= pp::kPaperToleranceMillimetres
+        && std::abs(a.height() - b.height()) <= pp::kPaperToleranceMillimetres;
+}
+
+bool samePaper(const Paper &a, const Paper &b) { return a.code == b.code && sameSize(a.millimetres, b.millimetres); }
+
+bool listed(const QList<Paper> &papers, const Paper &paper)
+{
+    return std::any_of(papers.begin(), papers.end(), [&](const Paper &p) { return samePaper(p, paper); });
+}
+
+// The paper a settings record names.
+Paper paperOf(const pp::DeviceMode &mode)
+{
+    if (const std::optional<QSizeF> table = pp::paperSizeMillimetres(mode.paperSize))
+        return {mode.paperSize, *table};
+    return {pp::kUserPaperCode, QSizeF(mode.paperWidth / 10.0, mode.paperLength / 10.0)};
+}
+
+// "A4 (210 × 297 mm)"; a size of the printer's own is "Özel".
+QString paperName(const Paper &paper)
+{
+    const QString name = paper.code == pp::kUserPaperCode ? QStringLiteral("Özel")
+                                                          : QPageSize(paper.millimetres, QPageSize::Millimeter).name();
     const QLocale locale(QLocale::Turkish, QLocale::Turkey);
     return QStringLiteral("%1 (%2 × %3 mm)")
-        .arg(name, locale.toString(mm.width()), locale.toString(mm.height()));
+        .arg(name, locale.toString(paper.millimetres.width()), locale.toString(paper.millimetres.height()));
 }
 
 // The widgets of the dialog.
@@ -69,6 +99,7 @@ struct PrintForm {
     QSpinBox *copies = nullptr;
     QCheckBox *collate = nullptr;
     QComboBox *paperSize = nullptr;
+    QLabel *paperNote = nullptr;
     QRadioButton *portrait = nullptr;
     QRadioButton *landscape = nullptr;
     QComboBox *duplex = nullptr;
@@ -140,6 +171,10 @@ struct PrintForm {
         auto *propertiesForm = new QFormLayout(propertiesBox);
         paperSize = named(new QComboBox, "paperSize");
         propertiesForm->addRow(QStringLiteral("Kağıt &boyutu:"), paperSize);
+        paperNote = named(new QLabel, "paperNote");
+        paperNote->setWordWrap(true);
+        paperNote->hide();
+        propertiesForm->addRow(paperNote);
         auto *orientationRow = new QHBoxLayout;
         portrait = named(new QRadioButton(QStringLiteral("&Portre")), "portrait");
         landscape = named(new QRadioButton(QStringLiteral("&Yatay")), "landscape");
@@ -182,18 +217,65 @@ struct PrintForm {
         return widget;
     }
 
+    // The papers of printer: numbered sizes by their code (a size within the printers'
+    // tolerance of one is that one), the others as they are. Those the report cannot be laid
+    // out on are left out; dropped says whether there were such.
+    static QList<Paper> papersOf(const pp::Printer &printer, const std::function<bool(const QSizeF &)> &usable,
+                                 bool &dropped)
+    {
+        QList<Paper> papers;
+        dropped = false;
+        for (const QSizeF &mm : printer.paperSizes()) {
+            const int code = pp::paperCodeForSize(mm);
+            const Paper paper = code > 0 ? Paper{code, *pp::paperSizeMillimetres(code)} : Paper{pp::kUserPaperCode, mm};
+            if (usable && !usable(paper.millimetres)) {
+                dropped = true;
+                continue;
+            }
+            if (!listed(papers, paper))
+                papers.append(paper);
+        }
+        return papers;
+    }
+
+    // The item of the paper list showing paper; -1 when none does.
+    int paperIndex(const Paper &paper) const
+    {
+        for (int i = 0; i < paperSize->count(); ++i) {
+            if (samePaper({paperSize->itemData(i).toInt(), paperSize->itemData(i, kPaperSizeRole).toSizeF()}, paper))
+                return i;
+        }
+        return -1;
+    }
+
     // Shows the settings of printer (its papers and what it supports) with mode's values.
-    void show(const pp::Printer &printer, const pp::DeviceMode &mode)
+    void show(const pp::Printer &printer, const pp::DeviceMode &mode, const std::function<bool(const QSizeF &)> &usable)
     {
         printerType->setText(printer.driverName());
         paperSize->clear();
-        QList<int> codes = printer.paperCodes();
-        if (!codes.contains(mode.paperSize))
-            codes.prepend(mode.paperSize);
-        for (int code : codes)
-            paperSize->addItem(paperName(code, mode), code);
-        paperSize->setCurrentIndex(paperSize->findData(mode.paperSize));
+        bool dropped = false;
+        QList<Paper> papers = papersOf(printer, usable, dropped);
+        // The paper the report is laid out on stays on the list even where the printer does
+        // not offer it: it is what is printed unless another is chosen.
+        const Paper current = paperOf(mode);
+        const bool offered = listed(papers, current);
+        if (!offered)
+            papers.prepend(current);
+        for (const Paper &paper : papers) {
+            paperSize->addItem(paperName(paper), paper.code);
+            paperSize->setItemData(paperSize->count() - 1, paper.millimetres, kPaperSizeRole);
+        }
+        paperSize->setCurrentIndex(paperIndex(current));
         paperSize->setEnabled(mode.supports(pp::field::PaperSize));
+        QStringList notes;
+        if (dropped)
+            notes << QStringLiteral("Yazıcının kimi kağıtları bu rapora uymadığı için listede yok.");
+        if (!offered && !printer.deviceName().isEmpty())
+            notes << QStringLiteral("Raporun kağıdı (%1) bu yazıcının kağıtları arasında yok; başka bir kağıt "
+                                    "seçilmezse raporun kağıdı kullanılır.")
+                         .arg(paperName(current));
+        paperNote->setText(notes.join(QLatin1Char(' ')));
+        paperNote->setVisible(!notes.isEmpty());
         (mode.orientation == pp::orientation::Landscape ? landscape : portrait)->setChecked(true);
         portrait->setEnabled(mode.supports(pp::field::Orientation));
         landscape->setEnabled(mode.supports(pp::field::Orientation));
@@ -214,11 +296,10 @@ struct PrintForm {
     {
         const int code = paperSize->currentData().toInt();
         if (code > 0 && paperSize->isEnabled()) {
+            const QSizeF mm = paperSize->currentData(kPaperSizeRole).toSizeF();
             mode.paperSize = code;
-            if (const std::optional<QSizeF> mm = pp::paperSizeMillimetres(code)) {
-                mode.paperWidth = int(std::lround(mm->width() * 10));
-                mode.paperLength = int(std::lround(mm->height() * 10));
-            }
+            mode.paperWidth = int(std::lround(mm.width() * 10));
+            mode.paperLength = int(std::lround(mm.height() * 10));
         }
         if (portrait->isEnabled())
             mode.orientation
@@ -281,28 +362,42 @@ bool TBRPrintDialog::Execute()
 
     QDialog dialog(m_parent);
     PrintForm form(dialog, Options, MinPage, MaxPage);
+    QPushButton *ok = dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
     const QStringList printers = m_printer->printers();
     form.printerName->addItems(printers);
     // A chosen printer that is gone is not offered: the dialog says so and opens on the
-    // default one.
-    if (const QString gone = m_printer->deviceName(); !printers.contains(gone)) {
-        form.printerGone->setText(
-            QStringLiteral("Lütfen Dikkat! Seçili yazıcı “%1” artık yok; başka bir yazıcı seçin.").arg(gone));
-        form.printerGone->show();
+    // default one. Without a default one it opens on none, and Tamam waits for a choice.
+    QStringList gone;
+    if (!startPrinter.isEmpty() && !printers.contains(startPrinter)) {
+        gone << QStringLiteral("Lütfen Dikkat! Seçili yazıcı “%1” artık yok.").arg(startPrinter);
         m_printer->selectPrinter(QString());
     }
+    if (m_printer->deviceName().isEmpty())
+        gone << QStringLiteral("Varsayılan yazıcı yok: yazıcı sunucusu bir varsayılan yazıcı bildirmiyor.");
+    if (!gone.isEmpty()) {
+        form.printerGone->setText(gone.join(QLatin1Char(' ')) + QStringLiteral(" Lütfen bir yazıcı seçin."));
+        form.printerGone->show();
+    }
     form.printerName->setCurrentIndex(int(printers.indexOf(m_printer->deviceName())));
+    ok->setEnabled(form.printerName->currentIndex() >= 0);
 
-    // The dialog opens on the printer's settings with the caller's choices.
-    pp::DeviceMode start = before;
+    // The dialog opens on the settings of the printer shown, with the caller's choices.
+    pp::DeviceMode start = m_printer->deviceMode();
+    if (m_printer->selectedPrinter() != startPrinter)
+        start.copies = m_copies;
     if (Orientation == pp::orientation::Portrait || Orientation == pp::orientation::Landscape)
         start.orientation = Orientation;
-    if (PaperSize > 0)
+    if (PaperSize > 0) {
         start.paperSize = PaperSize;
+        if (PaperSize == pp::kUserPaperCode && Paperwidth > 0 && Paperlength > 0) {
+            start.paperWidth = int(std::lround(Paperwidth));
+            start.paperLength = int(std::lround(Paperlength));
+        }
+    }
     start.duplex = DuplexCode != 0 ? DuplexCode : Duplex ? pp::duplex::Horizontal : pp::duplex::Simplex;
     start.pagesPerSheet = PagesPerSheet;
     start.pageOrder = PageOrder;
-    form.show(*m_printer, start);
+    form.show(*m_printer, start, PaperUsable);
     form.copies->setValue(std::max(start.copies, 1));
     form.collate->setChecked(Collate != 0);
     form.printToFile->setChecked(PrintToFile);
@@ -317,17 +412,22 @@ bool TBRPrintDialog::Execute()
     // Another printer brings its own papers and capabilities; the choices made stay where
     // it can take them.
     QObject::connect(
-        form.printerName, &QComboBox::currentTextChanged, &dialog, [this, &form](const QString &name) {
+        form.printerName, &QComboBox::currentTextChanged, &dialog, [this, &form, ok](const QString &name) {
             m_printer->selectPrinter(name);
+            ok->setEnabled(!name.isEmpty());
             const pp::DeviceMode own = m_printer->deviceMode();
             pp::DeviceMode mode = own;
             form.read(mode);
-            if (!m_printer->paperCodes().contains(mode.paperSize)) {
+            bool dropped = false;
+            const QList<Paper> papers = PrintForm::papersOf(*m_printer, PaperUsable, dropped);
+            // A paper this printer lacks gives way to its own, unless the report cannot be
+            // laid out on that either.
+            if (!listed(papers, paperOf(mode)) && (!PaperUsable || PaperUsable(paperOf(own).millimetres))) {
                 mode.paperSize = own.paperSize;
                 mode.paperWidth = own.paperWidth;
                 mode.paperLength = own.paperLength;
             }
-            form.show(*m_printer, mode);
+            form.show(*m_printer, mode, PaperUsable);
         });
 
     if (OnShow)

@@ -10,6 +10,7 @@
 // range and the copies preset the dialog. Paper lengths are in 0.1 mm.
 #include "platform/print/DeviceMode.h"
 
+#include <QSizeF>
 #include <QString>
 
 #include <functional>
@@ -52,7 +53,7 @@ public:
     int PrintQuality = 0;
     int ColorOption = 0;
     int OutputBin = 0;
-    int PaperSize = 0; // paper code; 0 opens on the printer's paper
+    int PaperSize = 0; // paper code; 0 opens on the printer's paper, 256 on Paperwidth x Paperlength
     bool Duplex = false;
     long double Paperwidth = 0;
     long double Paperlength = 0;
@@ -66,14 +67,21 @@ public:
     std::function<void()> OnShow;
     std::function<void()> OnClose;
 
+    // Whether the report can be laid out on a paper (millimetres, portrait); papers it
+    // cannot are not offered. Unset: every paper is.
+    std::function<bool(const QSizeF &millimetres)> PaperUsable;
+
     int Copies() const { return m_copies; }
     // Also sets the platform printer's copies.
     void SetCopies(int copies);
 
     // Runs the dialog modally; tests put an answering function here. The dialog's parts
     // carry object names: printerName, printerType, allPages, pageRange, selection, from,
-    // to, printToFile, copies, collate, and under "Özellikler" paperSize, portrait,
-    // landscape, duplex, pagesPerSheet, pageOrder; its buttons are a QDialogButtonBox.
+    // to, printToFile, copies, collate, printerGone (why the printer shown is not the one
+    // chosen), and under "Özellikler" paperSize (each item's data its paper code, a size of
+    // the printer's own being 256, with the size in millimetres at Qt::UserRole + 1),
+    // paperNote, portrait, landscape, duplex, pagesPerSheet, pageOrder; its buttons are a
+    // QDialogButtonBox.
     std::function<bool(QDialog &)> Runner;
 
 private:

@@ -453,10 +453,11 @@ void TBRGHTMLDocumentFilter::TextOut(long double x, long double y, const platfor
     int left = xPixels(x);
     const int top = yPixels(y) + m_pageOffset;
     m_lowestEdge = std::max(m_lowestEdge, top + m_measurer.textHeight(font));
+    const int width = alignment == taLeftJustify ? 0 : m_measurer.textWidth(font, text);
     if (alignment == taRightJustify)
-        left -= m_measurer.textWidth(font, text);
+        left -= width;
     else if (alignment == taCenter)
-        left -= m_measurer.textWidth(font, text) / 2;
+        left -= width / 2;
     if (top > m_largestTop)
         m_largestTop = top;
 
@@ -469,6 +470,13 @@ void TBRGHTMLDocumentFilter::TextOut(long double x, long double y, const platfor
         block += QLatin1String("font-weight:bold;");
     if (font.color != 0)
         block += QLatin1String("color:") + BRHTMLColorText(font.color) + QLatin1Char(';');
+    // A right-aligned or centred text ends (or centres) where the page has it, however wide
+    // the browser lays it out: its block is as wide as the page's text, and the text keeps
+    // to its end or middle, running out on the other side if it is wider.
+    if (alignment == taRightJustify || alignment == taCenter)
+        block += QStringLiteral("width:%1px;display:flex;white-space:nowrap;justify-content:%2;")
+                     .arg(width)
+                     .arg(alignment == taRightJustify ? QLatin1String("flex-end") : QLatin1String("center"));
     block += QLatin1String("\">");
     Write(brhtml::Bytes(block) + kCrLf + brhtml::Bytes(brhtml::EscapeText(text)) + kCrLf + "</DIV>\r\n");
 }

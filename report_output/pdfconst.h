@@ -56,6 +56,7 @@ struct TPDFRGB {
         return {quint8(platform::gdi::redOf(c)), quint8(platform::gdi::greenOf(c)),
                 quint8(platform::gdi::blueOf(c))};
     }
+    friend bool operator==(const TPDFRGB &, const TPDFRGB &) = default;
 };
 
 struct TPDFItemRec {
@@ -75,7 +76,7 @@ struct TPDFItemRec {
     bool Filled = false;
     long double Width = 0;   // points
     long double Height = 0;  // points
-    long double PenWidth = 0;
+    long double PenWidth = 0; // points
     long double ScaleX = 1;
     long double ScaleY = 1;
     QByteArray ImageData;    // encoded pixel bytes

@@ -70,18 +70,42 @@ QString mapDataSource(const QString &source)
     return QDir::fromNativeSeparators(source);
 }
 
-std::unique_ptr<Driver> openDriver(const ConnectionParams &params)
+std::unique_ptr<Driver> openDriver(const ConnectionParams &params, const std::function<void()> *whileWaiting)
 {
+    std::unique_ptr<Driver> driver;
     switch (params.provider) {
     case Provider::SQLite:
-        return openSqlite(params);
-    case Provider::PostgreSQL:
-        return openPostgres(params);
-    case Provider::None:
+        driver = openSqlite(params);
         break;
+    case Provider::PostgreSQL:
+        driver = openPostgres(params, whileWaiting);
+        break;
+    case Provider::None:
+        throw DbError(QStringLiteral("Bağlantı için veri sağlayıcı seçilmedi."));
     }
-    throw DbError(QStringLiteral("Bağlantı için veri sağlayıcı seçilmedi."));
+    driver->whileWaiting = whileWaiting;
+    return driver;
 }
+
+// Marks the connection as waiting for the server while a statement runs. The waiting handler
+// may let other work of the thread run meanwhile (a repaint, a timer): such work must not use
+// the connection, whose one link is busy, so a statement it starts is refused.
+class WaitingMark
+{
+public:
+    explicit WaitingMark(bool &waiting) : m_waiting(waiting)
+    {
+        if (m_waiting)
+            throw DbError(QStringLiteral("Veritabanı bağlantısı önceki işlemin yanıtını bekliyor; işlem yapılmadı."));
+        m_waiting = true;
+    }
+    ~WaitingMark() { m_waiting = false; }
+    WaitingMark(const WaitingMark &) = delete;
+    WaitingMark &operator=(const WaitingMark &) = delete;
+
+private:
+    bool &m_waiting;
+};
 
 }  // namespace
 
@@ -142,7 +166,8 @@ void Connection::open()
 void Connection::open(const ConnectionParams &params)
 {
     close();
-    m_driver = openDriver(params);
+    WaitingMark waiting(m_waiting);
+    m_driver = openDriver(params, &m_whileWaiting);
     m_params = params;
 }
 
@@ -151,6 +176,17 @@ void Connection::close()
     m_driver.reset();
     m_params = {};
     m_inTransaction = false;
+}
+
+void Connection::setWhileWaiting(std::function<void()> handler)
+{
+    m_whileWaiting = std::move(handler);
+}
+
+std::chrono::milliseconds Connection::answerWait(bool reading) const
+{
+    return (reading && !m_inTransaction && !m_beginning) || m_longerWaits > 0 ? m_params.readWait
+                                                                                : m_params.saveWait;
 }
 
 bool Connection::isConnected() const
@@ -192,27 +228,33 @@ const QString lostNothingSaved = QStringLiteral(
 void Connection::reconnect()
 {
     try {
-        m_driver = openDriver(m_params);
+        m_driver.reset();
+        m_driver = openDriver(m_params, &m_whileWaiting);
     } catch (const DbError &error) {
         m_driver.reset();
         throw DbError(QStringLiteral("Veritabanı sunucusuyla bağlantı koptu ve yeniden kurulamadı; "
-                                     "hiçbir değişiklik kaydedilmedi. Sunucunun çalıştığını denetleyip "
-                                     "tekrar deneyin. (%1)")
-                          .arg(error.message()));
+                                     "hiçbir değişiklik kaydedilmedi.\n")
+                          + error.message(),
+                      error.detail());
     }
 }
 
-void Connection::lostDuringWrite(const DbError &error)
+void Connection::lostDuringWrite(const DbError &error, const TransactionMark &mark)
 {
+    // A server that did not answer is not waited for a second time here: the caller's look
+    // reconnects when it asks.
+    const bool answered = !m_driver || !m_driver->timedOut();
     m_driver.reset();
-    try {
-        reconnect();
-    } catch (const DbError &) {
-        // Reopened at the next statement; the outcome stays unknown either way.
+    if (answered) {
+        try {
+            reconnect();
+        } catch (const DbError &) {
+            // Reopened at the next statement; the outcome stays unknown either way.
+        }
     }
     throw OutcomeUnknown(QStringLiteral("Veritabanı sunucusuyla bağlantı, kayıt sırasında koptu; kaydın yapılıp "
-                                        "yapılmadığı bilinmiyor. (%1)")
-                             .arg(error.message()));
+                                        "yapılmadığı bilinmiyor."),
+                         error.detail(), mark);
 }
 
 Driver &Connection::liveDriver()
@@ -240,10 +282,14 @@ Driver &Connection::liveDriver()
 // outcome is unknown (OutcomeUnknown, the connection reopened when it can be, so that the
 // caller can look for what it wrote); inside one, the server rolled the transaction back, so
 // the statement fails and so does every further statement until the caller rolls back.
+//
+// A statement given up at its bound is not sent again either: the server did not answer it.
 template <class Statement>
 auto Connection::withReconnect(Statement statement, bool resend)
 {
+    WaitingMark waiting(m_waiting);
     Driver &driver = liveDriver();
+    driver.answerWait = answerWait(resend);
     try {
         return statement(driver);
     } catch (const DbError &error) {
@@ -253,8 +299,13 @@ auto Connection::withReconnect(Statement statement, bool resend)
             throw DbError(lostNothingSaved);
         if (!resend)
             lostDuringWrite(error);
+        if (driver.timedOut()) {
+            m_driver.reset();
+            throw;
+        }
         reconnect();
     }
+    m_driver->answerWait = answerWait(resend);
     return statement(*m_driver);
 }
 
@@ -293,7 +344,15 @@ void Connection::beginTransaction()
     // On the file a write transaction takes the write lock at once: a second instance
     // saving at the same time waits for it (up to the busy timeout) instead of failing
     // when a transaction that began by reading must turn into a writing one.
-    run(provider() == Provider::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+    // The BEGIN of a save waits as long as the save's statements.
+    m_beginning = true;
+    try {
+        run(provider() == Provider::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+    } catch (...) {
+        m_beginning = false;
+        throw;
+    }
+    m_beginning = false;
     m_inTransaction = true;
 }
 
@@ -310,13 +369,26 @@ void Connection::commit()
         throw;
     }
     Driver &driver = *live;
+    WaitingMark waiting(m_waiting);
+    driver.answerWait = answerWait(false);
+    // What the server knows this transaction by, for asking its fate should the COMMIT's
+    // answer be lost. Losing the link now loses nothing: the COMMIT was not sent.
+    TransactionMark mark;
+    try {
+        mark = driver.transactionMark();
+    } catch (const DbError &) {
+        if (!driver.connectionLost())
+            throw;
+        m_inTransaction = false;
+        throw DbError(lostNothingSaved);
+    }
     try {
         driver.run(QStringLiteral("COMMIT"), {});
     } catch (const DbError &error) {
         m_inTransaction = false;
         // The server may have stored the transaction before the link went.
         if (driver.connectionLost())
-            lostDuringWrite(error);
+            lostDuringWrite(error, mark);
         // A failed commit ends the transaction on both databases' terms only after a
         // rollback; make sure nothing stays half-open.
         try {
@@ -336,6 +408,8 @@ void Connection::rollback()
     if (!m_driver)
         return;
     Driver &driver = *m_driver;
+    WaitingMark waiting(m_waiting);
+    driver.answerWait = answerWait(false);
     try {
         driver.run(QStringLiteral("ROLLBACK"), {});
     } catch (const DbError &) {
@@ -343,6 +417,47 @@ void Connection::rollback()
         if (!driver.connectionLost())
             throw;
     }
+}
+
+TransactionOutcome Connection::transactionOutcome(const TransactionMark &mark)
+{
+    if (mark.isEmpty() || provider() != Provider::PostgreSQL)
+        throw DbError(QStringLiteral("İşlemin sonucu veritabanından öğrenilemiyor."));
+    // A server that crashed before the transaction's writes reached its disk has lost them and
+    // hands their id out again: its log, replayed at the restart, stops before where it stood
+    // after those writes. The COMMIT came after them, so the transaction was not stored,
+    // whatever the id's new owner did. Otherwise the id is the transaction's alone and its
+    // status is the answer.
+    const QString status = QStringLiteral(
+        "SELECT CASE WHEN pg_postmaster_start_time()::text <> :SERVER_START\n"
+        "AND pg_last_wal_replay_lsn() < CAST(:LOG_POSITION AS pg_lsn) THEN 'lost'\n"
+        "ELSE txid_status(:ID) END");
+    // The server process of the lost connection may not have noticed the loss yet and still
+    // hold the transaction open: it is told to end, and given a few seconds to do so.
+    bool toldToEnd = false;
+    for (int look = 0; look < 100; ++look) {
+        const QString answer = scalar(status, {mark.serverStart, mark.logPosition, mark.id}).toString();
+        if (answer == u"committed")
+            return TransactionOutcome::Committed;
+        if (answer == u"aborted" || answer == u"lost")
+            return TransactionOutcome::RolledBack;
+        if (answer != u"in progress")
+            throw DbError(QStringLiteral("Veritabanı sunucusunda işlemin kaydı artık yok; sonucu öğrenilemiyor."));
+        if (!toldToEnd) {
+            toldToEnd = true;
+            try {
+                // That process only, and only while it runs this very transaction.
+                scalar(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity\n"
+                                      "WHERE pid = :PID AND backend_xid = (:ID % 4294967296)::text::xid"),
+                       {mark.serverProcess, mark.id});
+            } catch (const DbError &) {
+                // Not allowed to end it: it ends by itself when it notices the loss.
+            }
+        } else {
+            scalar(QStringLiteral("SELECT pg_sleep(0.05)"));
+        }
+    }
+    throw DbError(QStringLiteral("İşlem veritabanı sunucusunda hâlâ açık görünüyor; sonucu henüz bilinmiyor."));
 }
 
 Transaction::Transaction(Connection &connection) : m_connection(connection)

@@ -8,18 +8,28 @@
 // opened again once for the statement that found it lost. A statement that never reached
 // the server, or a reading one, then runs on the new connection. A writing statement, or a
 // COMMIT, that lost the connection while under way is never sent again: it throws
-// OutcomeUnknown and the caller looks for what it wrote. Inside a transaction every other
-// loss fails the statement: the server rolled the transaction back, nothing is applied.
+// OutcomeUnknown; after a lost COMMIT the server is asked for that transaction's fate
+// (transactionOutcome). Inside a transaction every other loss fails the statement: the
+// server rolled the transaction back, nothing is applied.
+//
+// No wait on the server is without a bound: a dead link is noticed by TCP keepalives and a
+// user timeout, and a server that holds the connection but does not answer by the
+// connection's own deadline (ConnectionParams), after which the connection is dropped (a
+// write's outcome is then unknown). While it waits the connection calls its waiting handler
+// now and then (setWhileWaiting), so that the windows repaint and the clock ticks.
+#include "platform/db/DbError.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 
 namespace platform::db {
 
-class DbError;
 class Driver;
 struct ResultSet;
 
@@ -45,7 +55,17 @@ struct ConnectionParams
     // opening fails while any other connection, of any process, has the file open, and no
     // other can open it until this one is closed.
     bool exclusive = false;
+    // PostgreSQL: the longest waits for the server. Opening waits `connectWait`; a statement
+    // inside a transaction, a writing statement and a COMMIT wait `saveWait`; a reading
+    // statement outside a transaction (a list, a report) waits `readWait`, and so does every
+    // statement while a LongerWait lives.
+    std::chrono::milliseconds connectWait{10000};
+    std::chrono::milliseconds saveWait{15000};
+    std::chrono::milliseconds readWait{180000};
 };
+
+// What the server's record of a transaction says after its COMMIT's answer was lost.
+enum class TransactionOutcome { Committed, RolledBack };
 
 // Parses "Key=Value;..." (keys case-insensitive, values optionally in double or single
 // quotes) into parameters:
@@ -97,23 +117,58 @@ public:
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
 
+    // The fate of the transaction `mark` names (OutcomeUnknown::transaction()), as the
+    // server's own record of it says: stored or rolled back. Rows that look like the ones it
+    // wrote are no answer: another workstation may have written them. When the server process
+    // of the lost connection still holds the transaction open, that process is ended first (a
+    // COMMIT it has not read is then never applied). Throws DbError while the server cannot
+    // tell: out of reach, or no record of the transaction (an empty mark; a file's COMMIT is
+    // never lost this way).
+    TransactionOutcome transactionOutcome(const TransactionMark &mark);
+
+    // Called again and again while the connection waits for the server (on the thread that
+    // waits); it must not use this connection. Empty: the wait only waits.
+    void setWhileWaiting(std::function<void()> handler);
+
 private:
+    friend class LongerWait;
     Driver &requireDriver() const;
     // The driver, on a new connection when the server ended the old one while it was idle.
     Driver &liveDriver();
     void reconnect();
     // After the connection was lost while a write was under way: reopens it when it can
     // (for the caller's look at what it wrote) and throws OutcomeUnknown.
-    [[noreturn]] void lostDuringWrite(const DbError &error);
+    [[noreturn]] void lostDuringWrite(const DbError &error, const TransactionMark &mark = {});
     // Runs `statement` on the driver; on a lost server connection outside a transaction,
     // reconnects once and, when `resend`, runs it again (see above).
     template <class Statement>
     auto withReconnect(Statement statement, bool resend);
+    // The bound of the next statement: a reading one outside a transaction may wait longer.
+    std::chrono::milliseconds answerWait(bool reading) const;
 
     QString m_connectionString;
     ConnectionParams m_params;  // of the open connection, for reconnecting
     std::unique_ptr<Driver> m_driver;
+    std::function<void()> m_whileWaiting;
     bool m_inTransaction = false;
+    bool m_beginning = false; // a transaction's BEGIN is under way
+    bool m_waiting = false;   // a statement is waiting for its answer
+    int m_longerWaits = 0;    // LongerWait objects alive
+};
+
+// While it lives, every statement of the connection may wait as long as a report's query
+// (ConnectionParams::readWait): for work that is known to take long, such as building an
+// index.
+class LongerWait
+{
+public:
+    explicit LongerWait(Connection &connection) : m_connection(connection) { ++m_connection.m_longerWaits; }
+    ~LongerWait() { --m_connection.m_longerWaits; }
+    LongerWait(const LongerWait &) = delete;
+    LongerWait &operator=(const LongerWait &) = delete;
+
+private:
+    Connection &m_connection;
 };
 
 // Begins a transaction; rolls it back when destroyed without commit().

@@ -562,10 +562,14 @@ bool DataSet::post()
         return true;
     if (!runHandler(m_events.beforePost))
         return false;
-    // A write whose outcome was unknown is looked for before anything is sent again.
-    if (!(m_writeUnknown && foundAfterLoss()))
-        writeBackOnce();
-    m_writeUnknown = false;
+    if (m_state == State::Insert && m_newKey) {
+        writeNewRecord();
+    } else {
+        // A write whose outcome was unknown is looked for before anything is sent again.
+        if (!(m_writeUnknown && foundAfterLoss()))
+            writeBackOnce();
+        m_writeUnknown = false;
+    }
     std::copy(m_buffer.begin(), m_buffer.end(), m_rows[m_current].begin());
     m_buffer.clear();
     m_changed.clear();
@@ -586,6 +590,7 @@ void DataSet::cancel()
         return;
     const bool inserting = m_state == State::Insert;
     m_writeUnknown = false;
+    m_saveUnknown.reset();
     m_buffer.clear();
     m_changed.clear();
     m_modified = false;
@@ -655,6 +660,61 @@ bool DataSet::remove()
     runHandler(m_events.afterDelete);
     runHandler(m_events.afterScroll);
     return true;
+}
+
+void DataSet::setNewKey(const QString &field, std::function<QVariant()> next)
+{
+    m_newKeyField = field;
+    m_newKey = std::move(next);
+}
+
+// Writes the new record under the key handed out inside its own transaction. A save whose
+// COMMIT lost the server is asked for first, never sent again blindly.
+void DataSet::writeNewRecord()
+{
+    if (m_saveUnknown) {
+        if (savedAfterLoss(*m_saveUnknown)) {
+            m_saveUnknown.reset();
+            return;
+        }
+        m_saveUnknown.reset();
+    }
+    std::optional<Transaction> save;
+    if (!m_connection.inTransaction())
+        save.emplace(m_connection);
+    const int key = fieldByName(m_newKeyField).index();
+    m_buffer[key] = m_newKey();
+    m_changed[key] = true;
+    writeBack();
+    if (!save)
+        return;
+    try {
+        save->commit();
+        return;
+    } catch (const OutcomeUnknown &e) {
+        m_saveUnknown = e.transaction();
+    }
+    if (!savedAfterLoss(*m_saveUnknown)) {
+        m_saveUnknown.reset();
+        throw DbError(QStringLiteral("Veritabanı sunucusuyla bağlantı kayıt sırasında koptu; kayıt "
+                                     "kaydedilmedi. Yazdıklarınız duruyor: yeniden kaydedin."));
+    }
+    m_saveUnknown.reset();
+}
+
+// Whether the save `save` whose COMMIT lost the server is stored; OutcomeUnknown while the
+// server cannot tell.
+bool DataSet::savedAfterLoss(const TransactionMark &save)
+{
+    try {
+        return m_connection.transactionOutcome(save) == TransactionOutcome::Committed;
+    } catch (const DbError &) {
+        throw OutcomeUnknown(QStringLiteral("Veritabanı sunucusuyla bağlantı kayıt sırasında koptu ve henüz "
+                                            "kurulamadı; kaydın yapılıp yapılmadığı bilinmiyor. Bağlantı "
+                                            "kurulunca yeniden kaydedin: kayıt yapılmışsa ikinci kez "
+                                            "yazılmaz."),
+                             save);
+    }
 }
 
 // Writes the buffer back. When the connection was lost during the write, what the table

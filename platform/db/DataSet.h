@@ -5,6 +5,7 @@
 // keeps a reference to its Connection, which must outlive it. Rows are numbered from 1
 // in recNo(), from 0 in valueAt() and the signals. One thread at a time: while a report
 // thread walks a data set, no control may be attached to it (or its controls are disabled).
+#include "platform/db/DbError.h"
 #include "platform/db/Field.h"
 #include "platform/db/Rows.h"
 
@@ -14,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace platform::db {
@@ -99,7 +101,8 @@ public:
     // then stays in edit. A DbError from the database also leaves the record in edit. A
     // write that lost the server connection is looked for, never sent again blindly: found,
     // the post succeeds; not found, DbError says so; when the server cannot be asked yet,
-    // OutcomeUnknown, and the next post looks for it first.
+    // OutcomeUnknown, and the next post looks for it first. A new record whose key is handed
+    // out at the save (setNewKey) is asked for by its transaction instead.
     bool insert();
     bool append();
     bool edit();
@@ -110,6 +113,14 @@ public:
     // deleted; when the server cannot be asked yet, OutcomeUnknown.
     bool remove();
     bool canModify() const;
+
+    // A new record's key is handed out when it is saved: post() runs `next` inside the save's
+    // transaction (one it begins when none is open), just before the record is written, and
+    // the record takes that value in `field`. What the field held while the record was typed
+    // was a proposal that another workstation may have taken meanwhile. When that COMMIT loses
+    // the server connection, the server's record of the transaction says whether the record
+    // is stored (Connection::transactionOutcome).
+    void setNewKey(const QString &field, std::function<QVariant()> next);
     bool isModified() const { return m_modified; }
 
     // While disabled (counted), no signals reach attached controls; enabling them again
@@ -146,6 +157,8 @@ private:
     bool checkBrowseMode();
     void writeBack();
     void writeBackOnce();
+    void writeNewRecord();
+    bool savedAfterLoss(const TransactionMark &save);
     bool foundAfterLoss();
     bool storedAsBuffered();
     void rereadRow(int row);
@@ -173,6 +186,9 @@ private:
     bool m_eof = true;
     bool m_modified = false;
     bool m_writeUnknown = false;       // the last write back of this edit may have been stored
+    QString m_newKeyField;
+    std::function<QVariant()> m_newKey;
+    std::optional<TransactionMark> m_saveUnknown;  // a new record's save that may have been stored
     State m_state = State::Inactive;
     int m_disableCount = 0;
     QString m_updateTable;

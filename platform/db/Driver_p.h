@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,13 +51,24 @@ public:
     // connection (a restart, a shutdown, an idle timeout), so that a statement sent now would
     // reach nobody and may safely go to a new connection instead.
     virtual bool lostWhileIdle() { return false; }
+    // True when the last statement was given up at its bound (the connection then is lost).
+    virtual bool timedOut() const { return false; }
+    // The mark of the transaction now open (its id is given to it now if it has none yet),
+    // for asking its fate after a lost COMMIT; empty on a file.
+    virtual TransactionMark transactionMark() { return {}; }
+
+    // Set by the connection: the longest wait for the server's answer to the next statement,
+    // and what runs while it waits (may be null). A file's driver ignores them.
+    std::chrono::milliseconds answerWait{15000};
+    const std::function<void()> *whileWaiting = nullptr;
 
     // Runs text with ":NAME" parameters, given their values in order of first appearance.
     ResultSet runNamed(const QString &sql, const QVariantList &values);
 };
 
 std::unique_ptr<Driver> openSqlite(const ConnectionParams &params);
-std::unique_ptr<Driver> openPostgres(const ConnectionParams &params);
+// Opening waits at most params.connectWait, running `whileWaiting` (may be null) meanwhile.
+std::unique_ptr<Driver> openPostgres(const ConnectionParams &params, const std::function<void()> *whileWaiting);
 
 // A value bound as the type it was declared with (a date parameter holding ISO text is
 // bound as a date); other values unchanged.

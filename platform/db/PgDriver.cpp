@@ -1,16 +1,27 @@
 // PostgreSQL through libpq. Values travel as text (bytea in binary); every parameter is
 // bound, with a type for those whose type we know and "unknown" for text, so the server
 // takes the column's type (a text bound to an integer column becomes an integer).
+//
+// Nothing waits on the server without a bound: the connection is opened and statements run
+// through libpq's asynchronous calls, waiting on the socket in short slices up to a deadline
+// and calling the connection's waiting handler between slices. At the deadline the link is
+// shut down, so that the server ends what it was doing as for any lost client.
 #include "platform/db/DbError.h"
 #include "platform/db/Driver_p.h"
+#include "platform/db/ErrorText_p.h"
 
 #include <libpq-fe.h>
 
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <limits>
 #include <type_traits>
 
 #include <poll.h>
+#include <sys/socket.h>
 
 namespace platform::db {
 
@@ -250,6 +261,33 @@ Param encode(const QVariant &value)
     return p;
 }
 
+using Clock = std::chrono::steady_clock;
+
+// Waits until `fd` is ready for `events` (or failed), running `whileWaiting` between slices
+// of the wait; false when `deadline` passed first.
+bool waitFor(int fd, short events, Clock::time_point deadline, const std::function<void()> *whileWaiting)
+{
+    const bool handler = whileWaiting && *whileWaiting;
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0)
+            return false;
+        // Slices short enough for the windows to repaint smoothly.
+        const int slice = int(std::min<long long>(left, handler ? 20 : std::numeric_limits<int>::max()));
+        pollfd ready{fd, events, 0};
+        const int n = ::poll(&ready, 1, slice);
+        if (n > 0 || (n < 0 && errno != EINTR))
+            return true;  // ready, or a failure that libpq will read and report
+        if (handler)
+            (*whileWaiting)();
+    }
+}
+
+QString secondsText(std::chrono::milliseconds wait)
+{
+    return QString::number(std::max<long long>(1, std::chrono::ceil<std::chrono::seconds>(wait).count()));
+}
+
 class PgDriver final : public Driver
 {
 public:
@@ -274,16 +312,35 @@ public:
             formats.push_back(p.binary ? 1 : 0);
         }
         const QByteArray text = sql.toUtf8();
-        Result res{PQexecParams(m_conn, text.constData(), static_cast<int>(params.size()), types.data(),
-                                data.data(), lengths.data(), formats.data(), 0)};
+        refuseWhenGivenUp();
+        if (!PQsendQueryParams(m_conn, text.constData(), static_cast<int>(params.size()), types.data(),
+                               data.data(), lengths.data(), formats.data(), 0))
+            return collect(nullptr);
+        Result res{awaitResult()};
         return collect(res.get());
     }
 
     void runScript(const QString &script) override
     {
-        Result res{PQexec(m_conn, script.toUtf8().constData())};
+        refuseWhenGivenUp();
+        if (!PQsendQuery(m_conn, script.toUtf8().constData())) {
+            collect(nullptr);
+            return;
+        }
+        Result res{awaitResult()};
         collect(res.get());
     }
+
+    TransactionMark transactionMark() override
+    {
+        const ResultSet mark = run(QStringLiteral("SELECT txid_current(), pg_postmaster_start_time()::text, "
+                                                  "pg_current_wal_insert_lsn()::text"),
+                                   {});
+        return {mark.rows[0][0].toLongLong(), PQbackendPID(m_conn), mark.rows[0][1].toString(),
+                mark.rows[0][2].toString()};
+    }
+
+    bool timedOut() const override { return m_timedOut; }
 
     QStringList primaryKey(const QString &table) override
     {
@@ -325,6 +382,54 @@ private:
         PGresult *get() const { return res; }
     };
 
+    // A connection given up at its bound takes no further statement.
+    void refuseWhenGivenUp() const
+    {
+        if (m_timedOut)
+            throw DbError(QStringLiteral("Veritabanı sunucusuyla bağlantı koptu (sunucu yanıt vermedi)."));
+    }
+
+    // Waits for the statement sent to finish, at most answerWait, and gives its result as
+    // PQexec would: the first error, or else the last result (null when the link failed
+    // before any). At the bound the link is shut down and DbError thrown.
+    PGresult *awaitResult()
+    {
+        const Clock::time_point deadline = Clock::now() + answerWait;
+        PGresult *kept = nullptr;
+        for (;;) {
+            while (PQisBusy(m_conn)) {
+                if (!waitFor(PQsocket(m_conn), POLLIN, deadline, whileWaiting)) {
+                    PQclear(kept);
+                    giveUp();
+                }
+                if (!PQconsumeInput(m_conn))
+                    break;  // the link failed: PQgetResult reports it
+            }
+            PGresult *next = PQgetResult(m_conn);
+            if (!next)
+                break;
+            if (kept && PQresultStatus(kept) == PGRES_FATAL_ERROR) {
+                PQclear(next);
+            } else {
+                PQclear(kept);
+                kept = next;
+            }
+            if (PQstatus(m_conn) == CONNECTION_BAD)
+                break;
+        }
+        return kept;
+    }
+
+    [[noreturn]] void giveUp()
+    {
+        // The server sees the link end, as when a client goes away, and ends the statement.
+        ::shutdown(PQsocket(m_conn), SHUT_RDWR);
+        m_lost = true;
+        m_timedOut = true;
+        throw DbError(QStringLiteral("Veritabanı sunucusu %1 saniye içinde yanıt vermedi; bağlantı kesildi.")
+                          .arg(secondsText(answerWait)));
+    }
+
     ResultSet collect(PGresult *res)
     {
         const ExecStatusType status = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
@@ -337,9 +442,9 @@ private:
             const char *state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
             if (linkEnded(res, state ? QByteArray(state) : QByteArray())) {
                 m_lost = true;
-                throw DbError(QStringLiteral("Veritabanı sunucusuyla bağlantı koptu (%1).").arg(message));
+                throw serverLostError(message);
             }
-            throw DbError(QStringLiteral("Veritabanı hatası: %1").arg(message));
+            throw serverError(QByteArray(state), message);
         }
         ResultSet result;
         if (status == PGRES_TUPLES_OK) {
@@ -386,13 +491,30 @@ private:
 
     PGconn *m_conn;
     bool m_lost = false;
+    bool m_timedOut = false;
 };
 
 void ignoreNotice(void *, const char *) {}
 
+// The SQLSTATE of a refusal that the server sent ("FATAL:  28P01: ..."; none when libpq
+// itself failed) and the text without the server's source location.
+std::pair<QByteArray, QString> connectFailure(const QString &verbose)
+{
+    static const QRegularExpression coded(QStringLiteral(":  ([0-9A-Z]{5}): "));
+    QStringList lines = verbose.trimmed().split(u'\n');
+    lines.removeIf([](const QString &line) { return line.startsWith(QStringLiteral("LOCATION:")); });
+    QString text = lines.join(u'\n');
+    QByteArray state;
+    if (const QRegularExpressionMatch match = coded.match(text); match.hasMatch()) {
+        state = match.captured(1).toLatin1();
+        text.remove(match.capturedStart(1), match.capturedLength(1) + 2);
+    }
+    return {state, text};
+}
+
 }  // namespace
 
-std::unique_ptr<Driver> openPostgres(const ConnectionParams &params)
+std::unique_ptr<Driver> openPostgres(const ConnectionParams &params, const std::function<void()> *whileWaiting)
 {
     QList<QByteArray> keys, values;
     auto add = [&](const char *key, const QString &value) {
@@ -409,8 +531,21 @@ std::unique_ptr<Driver> openPostgres(const ConnectionParams &params)
     add("password", params.password);
     add("application_name", params.applicationName);
     add("client_encoding", QStringLiteral("UTF8"));
-    add("connect_timeout", QStringLiteral("10"));
-    add("options", QStringLiteral("-c datestyle=ISO,YMD"));
+    // The server's side of a dead link ends too, so that a transaction whose workstation went
+    // away does not hold its locks (a table's key lock among them) for hours: probes from
+    // the server, and an end to a session idle inside a transaction (the program's never
+    // are, for more than a moment) well before another workstation's save stops waiting.
+    add("options", QStringLiteral("-c datestyle=ISO,YMD -c tcp_keepalives_idle=10 -c tcp_keepalives_interval=5 "
+                                  "-c tcp_keepalives_count=3 -c idle_in_transaction_session_timeout=%1")
+                       .arg(std::max<long long>(1000, params.saveWait.count() / 2)));
+    // A dead link (a server that lost power, a cable pulled) is noticed within seconds, not
+    // after the system's two hours: probes on an idle link, and a bound on data left
+    // unacknowledged.
+    add("keepalives", QStringLiteral("1"));
+    add("keepalives_idle", QStringLiteral("10"));
+    add("keepalives_interval", QStringLiteral("5"));
+    add("keepalives_count", QStringLiteral("3"));
+    add("tcp_user_timeout", QString::number(params.saveWait.count()));
     std::vector<const char *> k, v;
     for (qsizetype i = 0; i < keys.size(); ++i) {
         k.push_back(keys[i].constData());
@@ -418,14 +553,33 @@ std::unique_ptr<Driver> openPostgres(const ConnectionParams &params)
     }
     k.push_back(nullptr);
     v.push_back(nullptr);
-    PGconn *conn = PQconnectdbParams(k.data(), v.data(), 0);
+    PGconn *conn = PQconnectStartParams(k.data(), v.data(), 0);
     if (!conn)
         throw DbError(QStringLiteral("Veritabanı sunucusuna bağlanılamadı: bellek yetersiz."));
-    if (PQstatus(conn) != CONNECTION_OK) {
-        const QString message = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
-        PQfinish(conn);
-        throw DbError(QStringLiteral("Veritabanı sunucusuna bağlanılamadı: %1").arg(message));
+    // Verbose while connecting, so that a refusal carries the server's SQLSTATE.
+    PQsetErrorVerbosity(conn, PQERRORS_VERBOSE);
+    // libpq's own connect_timeout does not apply to this way of connecting: the deadline is ours.
+    const Clock::time_point deadline = Clock::now() + params.connectWait;
+    PostgresPollingStatusType polling = PGRES_POLLING_WRITING;
+    while (PQstatus(conn) != CONNECTION_BAD && polling != PGRES_POLLING_OK && polling != PGRES_POLLING_FAILED) {
+        const int fd = PQsocket(conn);
+        if (fd >= 0 && !waitFor(fd, polling == PGRES_POLLING_READING ? POLLIN : POLLOUT, deadline, whileWaiting)) {
+            PQfinish(conn);
+            const DbError unreachable = serverConnectError({}, false, QStringLiteral("timeout expired"), params);
+            throw DbError(QStringLiteral("Veritabanı sunucusu %1 saniye içinde yanıt vermedi.\n")
+                                  .arg(secondsText(params.connectWait))
+                              + unreachable.message(),
+                          unreachable.detail());
+        }
+        polling = PQconnectPoll(conn);
     }
+    if (PQstatus(conn) != CONNECTION_OK) {
+        auto [state, message] = connectFailure(QString::fromUtf8(PQerrorMessage(conn)));
+        const bool passwordMissing = PQconnectionNeedsPassword(conn) != 0;
+        PQfinish(conn);
+        throw serverConnectError(state, passwordMissing, message, params);
+    }
+    PQsetErrorVerbosity(conn, PQERRORS_DEFAULT);
     PQsetNoticeProcessor(conn, ignoreNotice, nullptr);
     return std::make_unique<PgDriver>(conn);
 }

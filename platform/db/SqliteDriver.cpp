@@ -1,18 +1,19 @@
 // SQLite through SQLCipher: the database file is encrypted with the database password.
 #include "platform/db/DbError.h"
 #include "platform/db/Driver_p.h"
+#include "platform/db/ErrorText_p.h"
+#include "platform/db/FileLock.h"
 #include "platform/db/SqlText_p.h"
+#include "platform/sys/OutputFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <limits>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <sqlite3.h>
@@ -155,69 +156,13 @@ QVariant convertStored(const QVariant &raw, FieldType type)
     return raw;
 }
 
-// How long a statement waits for another connection's write lock on the file.
-constexpr int busyTimeoutMs = 5000;
-
-QString busyMessage()
-{
-    return QStringLiteral("Lütfen Dikkat! Veritabanı dosyasına şu anda başka bir bilgisayardan veya pencereden "
-                          "kayıt yapılıyor ve %1 saniye beklendiği halde bitmedi. Bu işlem kaydedilmedi; "
-                          "birkaç saniye sonra tekrar deneyin. Sürerse diğer bilgisayardaki programı kapatın.")
-        .arg(busyTimeoutMs / 1000);
-}
-
-// Every connection to a database file holds a lock on the file's lock file beside it
-// (`<file>-lock`): shared for ordinary use, exclusive for maintenance that replaces the
-// file. The lock file, not the database file, carries it, so that the database's own
-// byte-range locks are never disturbed. The lock goes with the connection.
-class UseLock
-{
-public:
-    UseLock() = default;
-    ~UseLock()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    UseLock(const UseLock &) = delete;
-    UseLock &operator=(const UseLock &) = delete;
-
-    void take(const QString &databaseFile, bool exclusive)
-    {
-        const QString path = databaseFile + QStringLiteral("-lock");
-        m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
-        if (m_fd < 0) {
-            // A folder where no lock file can be made: ordinary use goes on without it, but
-            // nothing may replace the file then.
-            if (exclusive)
-                throw DbError(QStringLiteral("Veritabanı dosyasının kilit dosyası açılamadı (%1): %2")
-                                  .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
-            return;
-        }
-        if (exclusive) {
-            if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0)
-                throw DbError(QStringLiteral("Lütfen Dikkat! Veritabanı dosyası şu anda başka bir bilgisayarda veya "
-                                             "pencerede açık. Bakım için programın başka her yerde kapatılması "
-                                             "gerekir; kapattıktan sonra tekrar deneyin."));
-            return;
-        }
-        // Maintenance holds the file for a short while: wait for it as for a write lock.
-        for (int waited = 0; ::flock(m_fd, LOCK_SH | LOCK_NB) != 0; waited += 100) {
-            if (waited >= busyTimeoutMs)
-                throw DbError(QStringLiteral("Lütfen Dikkat! Veritabanı dosyasının bakımı yapılıyor. Bakım bitince "
-                                             "tekrar deneyin."));
-            ::usleep(100 * 1000);
-        }
-    }
-
-private:
-    int m_fd = -1;
-};
-
 class SqliteDriver final : public Driver
 {
 public:
-    SqliteDriver(sqlite3 *db, std::unique_ptr<UseLock> useLock) : m_db(db), m_useLock(std::move(useLock)) {}
+    SqliteDriver(sqlite3 *db, QString path, std::unique_ptr<FileLock> lock)
+        : m_db(db), m_path(std::move(path)), m_lock(std::move(lock))
+    {
+    }
     ~SqliteDriver() override { sqlite3_close_v2(m_db); }
 
     Provider provider() const override { return Provider::SQLite; }
@@ -232,6 +177,7 @@ public:
         Statement guard{stmt};
         if (!stmt)
             throw DbError(QStringLiteral("Boş SQL komutu."));
+        WriterTurn turn(*this, startsWriting(stmt));
         for (const char *p = tail; p && *p; ++p) {
             if (*p != ' ' && *p != '\t' && *p != '\r' && *p != '\n' && *p != ';')
                 throw DbError(QStringLiteral("Bir komutta yalnızca bir SQL cümlesi çalıştırılabilir."));
@@ -275,12 +221,9 @@ public:
 
     void runScript(const QString &script) override
     {
-        char *message = nullptr;
-        if (sqlite3_exec(m_db, script.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
-            const QString text = QString::fromUtf8(message ? message : "");
-            sqlite3_free(message);
-            throw DbError(QStringLiteral("Veritabanı hatası: %1").arg(text));
-        }
+        WriterTurn turn(*this, sqlite3_get_autocommit(m_db) != 0);
+        if (sqlite3_exec(m_db, script.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw error();
     }
 
     QStringList primaryKey(const QString &table) override
@@ -312,11 +255,44 @@ private:
 
     DbError error() const
     {
-        const int code = sqlite3_errcode(m_db) & 0xff;
-        if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
-            return DbError(busyMessage());
-        return DbError(QStringLiteral("Veritabanı hatası: %1").arg(QString::fromUtf8(sqlite3_errmsg(m_db))));
+        return fileError(sqlite3_extended_errcode(m_db), sqlite3_system_errno(m_db),
+                         QString::fromUtf8(sqlite3_errmsg(m_db)), m_path);
     }
+
+    // Whether the statement begins writing: a transaction begun, or a change outside one.
+    bool startsWriting(sqlite3_stmt *stmt) const
+    {
+        if (sqlite3_get_autocommit(m_db) == 0)
+            return false;  // inside a transaction, which has its turn already
+        if (!sqlite3_stmt_readonly(stmt))
+            return true;
+        // Transaction statements count as reading ones.
+        const QByteArray text = QByteArray(sqlite3_sql(stmt)).trimmed().left(9).toUpper();
+        return text.startsWith("BEGIN") || text.startsWith("SAVEPOINT");
+    }
+
+    // A writer's turn on the file (see FileLock), taken before a statement that begins writing
+    // and given back once no transaction is open any more, whether the statement ended the
+    // transaction, failed or never started one.
+    class WriterTurn
+    {
+    public:
+        WriterTurn(SqliteDriver &driver, bool take) : m_driver(driver)
+        {
+            if (take && !driver.m_lock->enterWriting(fileBusyTimeoutMs))
+                throw DbError(fileBusyMessage());
+        }
+        ~WriterTurn()
+        {
+            if (sqlite3_get_autocommit(m_driver.m_db) != 0)
+                m_driver.m_lock->leaveWriting();
+        }
+        WriterTurn(const WriterTurn &) = delete;
+        WriterTurn &operator=(const WriterTurn &) = delete;
+
+    private:
+        SqliteDriver &m_driver;
+    };
 
     static QVariant readRaw(sqlite3_stmt *stmt, int c)
     {
@@ -448,7 +424,8 @@ private:
     }
 
     sqlite3 *m_db;
-    std::unique_ptr<UseLock> m_useLock;  // released after the database is closed
+    QString m_path;
+    std::unique_ptr<FileLock> m_lock;  // released after the database is closed
 };
 
 // A new database file is readable by its owner only from the start (SQLite would create it
@@ -461,7 +438,7 @@ void createPrivateFile(const QString &path)
         ::close(fd);
     else if (errno != EEXIST)
         throw DbError(QStringLiteral("Veritabanı dosyası oluşturulamadı (%1): %2")
-                          .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+                          .arg(path, platform::sys::OutputFiles::reason(errno)));
 }
 
 }  // namespace
@@ -479,31 +456,32 @@ std::unique_ptr<Driver> openSqlite(const ConnectionParams &params)
         throw DbError(QStringLiteral("Veritabanı dosyası bulunamadı: %1").arg(path));
     if (params.create)
         createPrivateFile(path);
-    auto useLock = std::make_unique<UseLock>();
-    useLock->take(path, params.exclusive);
+    auto lock = std::make_unique<FileLock>();
+    if (params.exclusive)
+        lock->takeExclusive(path);
+    else
+        lock->takeShared(path, fileBusyTimeoutMs);
     sqlite3 *db = nullptr;
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
     if (params.create)
         flags |= SQLITE_OPEN_CREATE;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
-        const QString message = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        const DbError failure = db ? fileError(sqlite3_extended_errcode(db), sqlite3_system_errno(db),
+                                               QString::fromUtf8(sqlite3_errmsg(db)), path)
+                                   : fileError(rc, 0, QString::fromUtf8(sqlite3_errstr(rc)), path);
         sqlite3_close_v2(db);
-        throw DbError(QStringLiteral("Veritabanı dosyası açılamadı (%1): %2").arg(path, message));
+        throw failure;
     }
-    auto driver = std::make_unique<SqliteDriver>(db, std::move(useLock));
+    auto driver = std::make_unique<SqliteDriver>(db, path, std::move(lock));
     // The key is the password's UTF-8 bytes, as "PRAGMA key = '...'" gives them.
     const QByteArray key = params.password.toUtf8();
     if (sqlite3_key(db, key.constData(), static_cast<int>(key.size())) != SQLITE_OK)
-        throw DbError(QStringLiteral("Veritabanı dosyası açılamadı (%1): %2")
-                          .arg(path, QString::fromUtf8(sqlite3_errmsg(db))));
-    sqlite3_busy_timeout(db, busyTimeoutMs);
-    try {
-        // Reading the schema proves the key: a wrong one reads as "file is not a database".
-        driver->run(QStringLiteral("SELECT count(*) FROM sqlite_master"), {});
-    } catch (const DbError &e) {
-        throw DbError(QStringLiteral("Veritabanı dosyası açılamadı (%1): %2").arg(path, e.message()));
-    }
+        throw fileError(sqlite3_extended_errcode(db), sqlite3_system_errno(db), QString::fromUtf8(sqlite3_errmsg(db)),
+                        path);
+    sqlite3_busy_timeout(db, fileBusyTimeoutMs);
+    // Reading the schema proves the key: a wrong one reads as "file is not a database".
+    driver->run(QStringLiteral("SELECT count(*) FROM sqlite_master"), {});
     return driver;
 }
 

@@ -4,7 +4,8 @@
 #include "platform/sys/OutputFiles.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
+#include <QFile>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <cups/cups.h>
@@ -61,10 +62,26 @@ int beforeDeadline(http_t *, void *deadline)
 
 QString lastError() { return QString::fromUtf8(cupsLastErrorString()); }
 
+// The wait, for a message: whole seconds, at least one.
+QString seconds(std::chrono::steady_clock::duration waited)
+{
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(waited).count();
+    return QString::number(std::max<long long>(1, (ms + 500) / 1000));
+}
+
+// A server killed or restarted in the middle of a request: the socket breaks, or the
+// answer ends before it began.
+bool connectionLost(int error, ipp_status_t status)
+{
+    return error == EPIPE || error == ECONNRESET || error == ECONNABORTED || error == ENOTCONN
+        || (error == 0 && status == IPP_STATUS_ERROR_INTERNAL);
+}
+
 // Why a request on http failed: the server's own answer when it gave one (a printer it
 // does not know, a queue that refuses jobs), else the connection's error (a wait that ran
-// out, after which the IPP status still reads "successful").
-QString failure(http_t *http, int waitMs)
+// out, after which the IPP status still reads "successful"; a server gone in the middle).
+// waited: how long the request went on.
+QString failure(http_t *http, std::chrono::steady_clock::duration waited)
 {
     const ipp_status_t status = cupsLastError();
     if (status == IPP_STATUS_ERROR_NOT_FOUND)
@@ -73,7 +90,9 @@ QString failure(http_t *http, int waitMs)
     if (status > IPP_STATUS_OK_CONFLICTING && status != IPP_STATUS_ERROR_INTERNAL)
         return lastError();
     if (error == ETIMEDOUT || error == EAGAIN)
-        return QStringLiteral("%1 sn içinde yanıt gelmedi").arg(waitMs / 1000.0);
+        return QStringLiteral("%1 sn içinde yanıt gelmedi").arg(seconds(waited));
+    if (connectionLost(error, status))
+        return QStringLiteral("yazıcı sunucusuyla bağlantı koptu");
     if (error)
         return sys::OutputFiles::reason(error);
     return lastError();
@@ -113,10 +132,21 @@ Http connectTo(const QString &address, int waitMs, Deadline &deadline, QString &
     return http;
 }
 
+// The size of a paper named by a queue: a PWG name (self-describing ones such as
+// "custom_148.52x209.9mm_148.52x209.9mm" included), a legacy or PPD name ("A5", "Letter",
+// "w288h432" in points). Ranges of sizes ("custom_min_...", "roll_max_...") are no paper.
 QSizeF mediaMillimetres(const char *keyword)
 {
     if (!keyword)
         return {};
+    const QByteArray name(keyword);
+    if (name.contains("_min_") || name.contains("_max_"))
+        return {};
+    static const QRegularExpression points(QStringLiteral("^w(\\d+(?:\\.\\d+)?)h(\\d+(?:\\.\\d+)?)$"));
+    if (const QRegularExpressionMatch m = points.match(QString::fromLatin1(name)); m.hasMatch()) {
+        constexpr double kMillimetresPerPoint = 25.4 / 72.0;
+        return QSizeF(m.captured(1).toDouble() * kMillimetresPerPoint, m.captured(2).toDouble() * kMillimetresPerPoint);
+    }
     pwg_media_t *media = pwgMediaForPWG(keyword);
     if (!media)
         media = pwgMediaForLegacy(keyword);
@@ -171,6 +201,7 @@ QList<PrintQueue> queuesOf(ipp_t *response)
 PrintQueueList readQueuesNow(const QString &address, int waitMs)
 {
     PrintQueueList list;
+    const auto started = std::chrono::steady_clock::now();
     Deadline deadline;
     const Http http = connectTo(address, waitMs, deadline, list.error);
     if (!http)
@@ -185,7 +216,7 @@ PrintQueueList readQueuesNow(const QString &address, int waitMs)
     if (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND)
         return list;
     if (!response || cupsLastError() > IPP_STATUS_OK_CONFLICTING) {
-        list.error = failure(http.get(), waitMs);
+        list.error = failure(http.get(), std::chrono::steady_clock::now() - started);
         return list;
     }
     list.queues = queuesOf(response.get());
@@ -194,15 +225,72 @@ PrintQueueList readQueuesNow(const QString &address, int waitMs)
     return list;
 }
 
+// Sends request with the file as its document and reads the answer. Every wait ends at the
+// deadline, which moves on by waitMs each time the server takes a piece of the file: a
+// large job has the time its sending takes, and a server that takes nothing is given up
+// after waitMs. sentAll tells whether the whole file went out.
+ipp_t *sendFile(http_t *http, Ipp request, const QByteArray &resource, QFile &file, int waitMs, Deadline &deadline,
+                bool &sentAll)
+{
+    const auto moveOn = [&] { deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs); };
+    // The request is posted by hand: the library's own sending waits a second for an
+    // answer before the document, whatever the bound.
+    httpClearFields(http);
+    httpSetField(http, HTTP_FIELD_CONTENT_TYPE, "application/ipp");
+    httpSetLength(http, ippLength(request.get()) + size_t(file.size()));
+    if (httpPost(http, resource.constData()) != 0)
+        return nullptr;
+    ipp_state_t state = IPP_STATE_IDLE;
+    while ((state = ippWrite(http, request.get())) != IPP_STATE_DATA) {
+        if (state == IPP_STATE_ERROR)
+            return nullptr;
+    }
+    QByteArray chunk(32 * 1024, Qt::Uninitialized);
+    for (;;) {
+        const qint64 read = file.read(chunk.data(), chunk.size());
+        if (read < 0)
+            return nullptr;
+        if (read == 0)
+            break;
+        if (httpWrite2(http, chunk.constData(), size_t(read)) < read)
+            return nullptr;
+        moveOn();
+    }
+    sentAll = true;
+    return cupsGetResponse(http, resource.constData());
+}
+
+// The reason a queue gives for its state (why it refuses jobs, for one); empty when it
+// gives none.
+QString stateMessage(const QString &address, int waitMs, const char *uri)
+{
+    Deadline deadline;
+    QString error;
+    const Http http = connectTo(address, waitMs, deadline, error);
+    if (!http)
+        return {};
+    ipp_t *request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-state-message");
+    const Ipp response(cupsDoRequest(http.get(), request, "/"));
+    ipp_attribute_t *message
+        = response ? ippFindAttribute(response.get(), "printer-state-message", IPP_TAG_TEXT) : nullptr;
+    return message ? QString::fromUtf8(ippGetString(message, 0, nullptr)).trimmed() : QString();
+}
+
 PrintJobResult submitNow(const QString &address, int waitMs, const PrintJobRequest &job)
 {
     PrintJobResult result;
+    QFile file(job.pdfFile);
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.error = QStringLiteral("iş dosyası okunamadı (%1)").arg(file.errorString());
+        return result;
+    }
+    const auto started = std::chrono::steady_clock::now();
     Deadline deadline;
     const Http http = connectTo(address, waitMs, deadline, result.error);
     if (!http)
         return result;
-    // A large job may take longer to send than the bound: one more millisecond a kilobyte.
-    deadline += std::chrono::milliseconds(QFileInfo(job.pdfFile).size() / 1024);
     cups_option_t *options = nullptr;
     int count = 0;
     count = cupsAddOption("copies", QByteArray::number(std::max(job.copies, 1)).constData(), count, &options);
@@ -241,29 +329,41 @@ PrintJobResult submitNow(const QString &address, int waitMs, const PrintJobReque
     cupsEncodeOptions2(request, count, options, IPP_TAG_OPERATION);
     cupsEncodeOptions2(request, count, options, IPP_TAG_JOB);
     cupsFreeOptions(count, options);
-    const Ipp response(cupsDoFileRequest(http.get(), request, ("/printers/" + queue).constData(),
-                                                 job.pdfFile.toUtf8().constData()));
+    bool sentAll = false;
+    const Ipp response(sendFile(http.get(), Ipp(request), "/printers/" + queue, file, waitMs, deadline, sentAll));
     if (response && cupsLastError() <= IPP_STATUS_OK_CONFLICTING) {
         if (ipp_attribute_t *id = ippFindAttribute(response.get(), "job-id", IPP_TAG_INTEGER))
             result.jobId = ippGetInteger(id, 0);
         return result;
     }
-    result.error = failure(http.get(), waitMs);
-    // The job may lie in the server's socket and print once the server goes on.
-    result.outcomeUnknown = httpError(http.get()) == ETIMEDOUT;
+    const int error = httpError(http.get());
+    if (cupsLastError() == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS) {
+        const QString server = lastError();
+        const QString own = stateMessage(address, waitMs, uri);
+        result.error = own.isEmpty()
+            ? QStringLiteral("yazıcı iş kabul etmiyor ve bir neden bildirmiyor (sunucunun yanıtı: %1)").arg(server)
+            : QStringLiteral("yazıcı iş kabul etmiyor; yazıcının bildirdiği neden: “%1” (sunucunun yanıtı: %2)")
+                  .arg(own, server);
+        return result;
+    }
+    result.error = failure(http.get(), std::chrono::steady_clock::now() - started);
+    // A job sent whole may lie in the server's socket and print once the server goes on;
+    // one cut short is thrown away by the server.
+    result.outcomeUnknown = sentAll && (error == ETIMEDOUT || connectionLost(error, cupsLastError()));
     return result;
 }
 
 QString cancelJobNow(const QString &address, int waitMs, const QString &queue, int jobId)
 {
     QString error;
+    const auto started = std::chrono::steady_clock::now();
     Deadline deadline;
     const Http http = connectTo(address, waitMs, deadline, error);
     if (!http)
         return error;
     if (cupsCancelJob2(http.get(), queue.toUtf8().constData(), jobId, 0) == IPP_STATUS_OK)
         return QString();
-    return failure(http.get(), waitMs);
+    return failure(http.get(), std::chrono::steady_clock::now() - started);
 }
 
 } // namespace

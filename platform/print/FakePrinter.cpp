@@ -1,5 +1,7 @@
 #include "platform/print/FakePrinter.h"
 
+#include "platform/print/PaperSizes.h"
+
 namespace platform::print {
 
 FakePrinter::FakePrinter(Setup setup)
@@ -26,6 +28,16 @@ QString FakePrinter::deviceName() const
     if (!m_selected.isEmpty())
         return m_selected;
     return m_setup.printers.value(0);
+}
+
+QList<QSizeF> FakePrinter::paperSizes() const
+{
+    QList<QSizeF> sizes;
+    for (int code : m_setup.paperCodes) {
+        if (const auto mm = paperSizeMillimetres(code))
+            sizes.append(*mm);
+    }
+    return sizes;
 }
 
 void FakePrinter::setDeviceMode(const DeviceMode &mode)

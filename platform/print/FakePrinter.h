@@ -35,6 +35,7 @@ public:
     void setDeviceMode(const DeviceMode &mode) override;
     void resetDeviceMode() override;
     QList<int> paperCodes() const override { return m_setup.paperCodes; }
+    QList<QSizeF> paperSizes() const override;
     QSize resolution() const override { return m_setup.resolution; }
     QSize physicalPageSize() const override { return m_setup.physicalPageSize; }
     QPoint physicalOffset() const override { return m_setup.physicalOffset; }

@@ -42,13 +42,20 @@ std::optional<QSizeF> paperSizeMillimetres(int code)
 
 int paperCodeForSize(const QSizeF &millimetres)
 {
+    int nearest = 0;
+    double nearestDistance = 0;
     for (int code = kFirstPaperCode; code <= kLastPaperCode; ++code) {
         const PaperRow &row = kPapers[std::size_t(code - 1)];
-        if (std::abs(row.width - millimetres.width()) <= 0.5
-            && std::abs(row.length - millimetres.height()) <= 0.5)
-            return code;
+        const double dx = std::abs(row.width - millimetres.width());
+        const double dy = std::abs(row.length - millimetres.height());
+        if (dx > kPaperToleranceMillimetres || dy > kPaperToleranceMillimetres)
+            continue;
+        if (nearest == 0 || dx + dy < nearestDistance) {
+            nearest = code;
+            nearestDistance = dx + dy;
+        }
     }
-    return 0;
+    return nearest;
 }
 
 } // namespace platform::print

@@ -15,8 +15,12 @@ constexpr int kUserPaperCode = 256;
 // Width x length in millimetres of a numbered size 1..68; nothing for other codes.
 std::optional<QSizeF> paperSizeMillimetres(int code);
 
-// The first numbered size whose portrait width and length both lie within half a
-// millimetre of the given ones (portrait only); 0 when none does.
+// How far a printer's paper may lie from a numbered size and still be it: drivers round
+// sizes to whole points (a 421 x 595 pt A5 is 148.52 x 209.9 mm).
+constexpr double kPaperToleranceMillimetres = 1.0;
+
+// The numbered size nearest to the given one whose portrait width and length both lie
+// within the tolerance (portrait only; the first row of equal sizes); 0 when none does.
 int paperCodeForSize(const QSizeF &millimetres);
 
 } // namespace platform::print

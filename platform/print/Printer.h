@@ -28,8 +28,10 @@ public:
     virtual QStringList printers() const = 0;
     virtual void refreshPrinters() = 0;
     // The chosen printer, kept by its name (empty: the default printer). selectPrinter
-    // answers false when the list holds no printer of that name; the name stays chosen all
-    // the same, and a job then fails naming it rather than going to another printer.
+    // answers false when the list, read once more when it lacks the name, holds no printer
+    // of that name; the name stays chosen all the same, and a job then fails naming it
+    // rather than going to another printer. With no printer chosen and no default one, a
+    // job fails saying so.
     virtual QString selectedPrinter() const = 0;
     virtual bool selectPrinter(const QString &name) = 0;
 
@@ -48,6 +50,8 @@ public:
 
     // Capabilities under the current settings.
     virtual QList<int> paperCodes() const = 0;       // numbered sizes the printer offers
+    // Every paper the printer offers, numbered or not, in millimetres (portrait).
+    virtual QList<QSizeF> paperSizes() const = 0;
     virtual QSize resolution() const = 0;            // pixels per inch, x and y
     virtual QSize physicalPageSize() const = 0;      // whole sheet, pixels
     virtual QPoint physicalOffset() const = 0;       // printable area's corner, pixels

@@ -95,7 +95,12 @@ bool QtPrinter::selectPrinter(const QString &name)
 {
     if (m_painter.isActive())
         return false;
-    if (name != m_selected) {
+    // A list read before the printer was added again lacks it: it is read once more (with
+    // the server's bound) before the printer counts as gone.
+    const bool reread = !name.isEmpty() && !m_names.contains(name) && m_queues && haveGuiApplication();
+    if (reread)
+        takeList(m_queues->refresh());
+    if (name != m_selected || reread) {
         m_selected = name;
         resetDeviceMode();
     }
@@ -113,6 +118,8 @@ void QtPrinter::refreshPrinters()
         resetDeviceMode();
 }
 
+// The chosen queue, else the server's default one; never another: with neither, a job has
+// nowhere to go.
 const PrintQueue *QtPrinter::queue() const
 {
     const QString name = m_selected.isEmpty() ? m_list.defaultQueue : m_selected;
@@ -120,9 +127,7 @@ const PrintQueue *QtPrinter::queue() const
         if (q.name == name)
             return &q;
     }
-    if (!m_selected.isEmpty() || m_list.queues.isEmpty())
-        return nullptr;
-    return &m_list.queues.first();
+    return nullptr;
 }
 
 QString QtPrinter::deviceName() const
@@ -212,6 +217,16 @@ void QtPrinter::setDeviceMode(const DeviceMode &mode)
     }
 }
 
+QList<QSizeF> QtPrinter::paperSizes() const
+{
+    if (const PrintQueue *q = queue(); q && m_pdfPath.isEmpty())
+        return q->papers;
+    QList<QSizeF> sizes;
+    for (int code : paperCodes())
+        sizes.append(*paperSizeMillimetres(code));
+    return sizes;
+}
+
 QList<int> QtPrinter::paperCodes() const
 {
     QList<int> codes;
@@ -264,6 +279,9 @@ bool QtPrinter::beginDoc()
         if (!m_selected.isEmpty() && !m_names.isEmpty())
             m_error = QStringLiteral("“%1” yazıcısı artık yok: yazıcı sunucusunda bulunamadı. Rapor yazdırılmadı.")
                           .arg(m_selected);
+        else if (!m_names.isEmpty())
+            m_error = QStringLiteral("Varsayılan yazıcı yok: yazıcı sunucusu bir varsayılan yazıcı bildirmiyor. "
+                                     "Rapor yazdırılmadı; Yazıcı Ayarları'ndan bir yazıcı seçin.");
         else if (m_error.isEmpty())
             m_error = QStringLiteral("Yazıcı bulunamadı.");
         return false;

@@ -7,7 +7,7 @@
 // copies, collation, two-sided printing, paper, pages per sheet and colour of the settings
 // record, and a job the server does not take is reported by endDoc.
 // The queue list is read once per print system, off the GUI thread and with a bounded
-// wait, and read again by refreshPrinters. Paper bins cannot be chosen through CUPS, so
+// wait, and read again by refreshPrinters and when a printer it lacks is chosen. Paper bins cannot be chosen through CUPS, so
 // the settings record never offers them. Without a QGuiApplication (a headless engine) the
 // list of printers is empty.
 #include "platform/print/CupsServer.h"
@@ -66,6 +66,7 @@ public:
     void setDeviceMode(const DeviceMode &mode) override;
     void resetDeviceMode() override;
     QList<int> paperCodes() const override;
+    QList<QSizeF> paperSizes() const override;
     QSize resolution() const override;
     QSize physicalPageSize() const override;
     QPoint physicalOffset() const override;
@@ -82,8 +83,8 @@ public:
     QString errorString() const override { return m_error; }
 
 private:
-    // The queue in use; null for the PDF printer, without queues, or when the chosen one
-    // is not listed.
+    // The queue in use; null for the PDF printer, without queues, when the chosen one is not
+    // listed, or when none is chosen and the server names no default.
     const PrintQueue *queue() const;
     void takeList(const PrintQueueList &list);
     quint32 supportedFields() const;

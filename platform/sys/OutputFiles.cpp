@@ -37,22 +37,19 @@ QByteArray encoded(const QString &path)
 }
 
 // Descriptors one set may hold for completed files that wait for their commit: half of what
-// the process may open, after raising its own limit to what the system allows.
+// the process may open now, after raising its own limit to what the system allows.
 std::size_t descriptorBudget()
 {
-    static const std::size_t budget = [] {
-        rlimit limit {};
-        if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
-            return std::size_t(64);
-        const rlim_t wanted = std::min<rlim_t>(limit.rlim_max, 16384);
-        if (limit.rlim_cur < wanted) {
-            limit.rlim_cur = wanted;
-            if (setrlimit(RLIMIT_NOFILE, &limit) != 0)
-                getrlimit(RLIMIT_NOFILE, &limit);
-        }
-        return std::max<std::size_t>(16, std::size_t(limit.rlim_cur) / 2);
-    }();
-    return budget;
+    rlimit limit {};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return std::size_t(64);
+    const rlim_t wanted = std::min<rlim_t>(limit.rlim_max, 16384);
+    if (limit.rlim_cur < wanted) {
+        limit.rlim_cur = wanted;
+        if (setrlimit(RLIMIT_NOFILE, &limit) != 0)
+            getrlimit(RLIMIT_NOFILE, &limit);
+    }
+    return std::max<std::size_t>(16, std::size_t(limit.rlim_cur) / 2);
 }
 
 // Gives the unnamed file open on fd the name path; false with errno set.
@@ -95,8 +92,9 @@ void sweep(const QString &folder)
     }
 }
 
-// Why target may not be replaced, or empty when it may.
-QString refusal(const QString &target)
+}  // namespace
+
+QString OutputFiles::refusal(const QString &target)
 {
     struct stat st {};
     if (::stat(encoded(target).constData(), &st) != 0)
@@ -111,8 +109,6 @@ QString refusal(const QString &target)
         return QStringLiteral("Dosya salt okunur");
     return QString();
 }
-
-}  // namespace
 
 // One file of the set: written through a buffer of its own straight to its descriptor, so
 // that a failure keeps the system's error number.
@@ -145,6 +141,41 @@ public:
     const QString &target() const { return m_target; }
     bool holdsDescriptor() const { return m_fd >= 0; }
     bool named() const { return !m_hidden.isEmpty(); }
+    OutputFiles::Access access() const { return m_access; }
+    void setAccess(OutputFiles::Access access) { m_access = access; }
+
+    // Where the completed bytes wait in the set's spool once the file itself is gone.
+    bool spooled() const { return m_spoolLength >= 0; }
+    qint64 spoolOffset() const { return m_spoolOffset; }
+    qint64 spoolLength() const { return m_spoolLength; }
+    // Copies the completed file's bytes to the end of spool (at offset) and lets the file
+    // go: an unnamed file vanishes with its descriptor. False with the reason.
+    bool moveInto(QIODevice &spool, qint64 offset, QString *error)
+    {
+        if (!spool.seek(offset))
+            return fail(EIO, error);
+        QByteArray chunk(1 << 16, Qt::Uninitialized);
+        qint64 length = 0;
+        for (;;) {
+            const ssize_t n = ::pread(m_fd, chunk.data(), size_t(chunk.size()), off_t(length));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return fail(errno, error);
+            if (n == 0)
+                break;
+            if (spool.write(chunk.constData(), n) != n) {
+                if (error)
+                    *error = spool.errorString();
+                return false;
+            }
+            length += n;
+        }
+        m_spoolOffset = offset;
+        m_spoolLength = length;
+        release();
+        return true;
+    }
 
     // Writes what is buffered and syncs it to the disk; false with the reason.
     bool complete(QString *error)
@@ -269,6 +300,9 @@ private:
     bool m_random;
     int m_failure = 0;
     bool m_placed = false;
+    OutputFiles::Access m_access = OutputFiles::Access::Usual;
+    qint64 m_spoolOffset = 0;
+    qint64 m_spoolLength = -1; // -1 while the file holds its own bytes
 };
 
 OutputFiles::OutputFiles() = default;
@@ -382,11 +416,12 @@ std::unique_ptr<OutputFiles::File> OutputFiles::create(const QString &target, QS
     // Mode 0666: the system takes the umask off, as for any new file.
     const mode_t mode = access == Access::OwnerOnly ? 0600 : 0666;
     QByteArray hidden;
-    int fd = ::open(encoded(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    // Open for reading too: a completed file may have to move into the spool (park).
+    int fd = ::open(encoded(folder).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
     if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
         for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
             hidden = File::hiddenNameFor(target);
-            fd = ::open(hidden.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+            fd = ::open(hidden.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
             if (fd < 0 && errno != EEXIST)
                 break;
         }
@@ -396,7 +431,9 @@ std::unique_ptr<OutputFiles::File> OutputFiles::create(const QString &target, QS
     struct stat old {};
     if (access == Access::Usual && ::stat(encoded(target).constData(), &old) == 0)
         ::fchmod(fd, old.st_mode & 07777); // a replaced file keeps its mode
-    return std::make_unique<File>(target, fd, hidden);
+    auto file = std::make_unique<File>(target, fd, hidden);
+    file->setAccess(access);
+    return file;
 }
 
 bool OutputFiles::park(File &file, QString *error)
@@ -405,13 +442,50 @@ bool OutputFiles::park(File &file, QString *error)
         std::count_if(m_files.begin(), m_files.end(), [](const auto &f) { return f->holdsDescriptor(); }));
     if (held <= descriptorBudget())
         return true;
-    if (!file.named() && !file.nameIt(File::hiddenNameFor(file.target()))) {
+    if (file.named()) {
+        file.release(); // its hidden name keeps it
+        return true;
+    }
+    // Past what the process may keep open, the bytes wait in one unnamed spool for the
+    // commit: a crash leaves no name behind, however many files the set holds.
+    if (!m_spool) {
+        m_spool = scratch(file.target(), error);
+        m_spoolSize = 0;
+        if (!m_spool)
+            return false;
+    }
+    if (!file.moveInto(*m_spool, m_spoolSize, error))
+        return false;
+    m_spoolSize += file.spoolLength();
+    return true;
+}
+
+bool OutputFiles::unspool(File &file, QString *error)
+{
+    std::unique_ptr<File> fresh = create(file.target(), error, file.access());
+    if (!fresh)
+        return false;
+    if (!m_spool->seek(file.spoolOffset())) {
         if (error)
-            *error = reason(errno);
+            *error = reason(EIO);
         return false;
     }
-    file.release();
-    return true;
+    constexpr qint64 kChunk = 1 << 20;
+    for (qint64 left = file.spoolLength(); left > 0;) {
+        const QByteArray chunk = m_spool->read(std::min(left, kChunk));
+        if (chunk.isEmpty()) {
+            if (error)
+                *error = m_spool->errorString().isEmpty() ? reason(EIO) : m_spool->errorString();
+            return false;
+        }
+        if (fresh->write(chunk) != chunk.size()) {
+            if (error)
+                *error = fresh->errorString();
+            return false;
+        }
+        left -= chunk.size();
+    }
+    return fresh->complete(error) && fresh->place(error);
 }
 
 QIODevice *OutputFiles::open(const QString &target, QString *error, Access access)
@@ -458,7 +532,7 @@ bool OutputFiles::commit(QString *error)
     }
     std::set<QString> folders;
     for (const auto &file : m_files) {
-        if (!file->place(error)) {
+        if (!(file->spooled() ? unspool(*file, error) : file->place(error))) {
             discard();
             return false;
         }
@@ -467,6 +541,7 @@ bool OutputFiles::commit(QString *error)
     for (const QString &folder : folders)
         syncFolder(folder);
     m_files.clear();
+    m_spool.reset();
     return true;
 }
 
@@ -474,6 +549,7 @@ void OutputFiles::discard()
 {
     m_open = nullptr;
     m_files.clear(); // each file not in place goes with its descriptor or its hidden name
+    m_spool.reset(); // and the spooled ones with the spool's descriptor
 }
 
 }  // namespace platform::sys

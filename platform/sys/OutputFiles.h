@@ -9,6 +9,10 @@
 // folder the user may not write) is refused, not replaced. Every reason is the system's
 // own, in Turkish.
 //
+// A set that holds more completed files than the process may keep open keeps the bytes of
+// the rest in one unnamed scratch file until the commit, so that a crash leaves no name
+// behind whatever the open-files limit.
+//
 // Where the file system has no unnamed files, each one has a hidden name beside its target
 // that carries the writing computer's name and process id; the next set that writes into
 // that folder removes such files of this computer's processes that no longer run. Files of
@@ -57,6 +61,10 @@ public:
     // cannot be made; its errors carry the system's reason.
     static std::unique_ptr<QIODevice> scratch(const QString &target, QString *error);
 
+    // Why `target` may not be replaced, in Turkish, or empty when it may: a folder, a file
+    // this user may not write, or one nobody may write (made read-only on purpose, which
+    // even a user whom the system would let write it respects).
+    static QString refusal(const QString &target);
     // The system's reason for an error number, in Turkish.
     static QString reason(int error);
     // A computer's name as hidden names carry it: ASCII letters and digits, anything else
@@ -71,11 +79,15 @@ public:
 private:
     // A new file for target, open for writing; null with the reason on failure.
     std::unique_ptr<File> create(const QString &target, QString *error, Access access = Access::Usual);
-    // Gives a completed unnamed file a hidden name when this set holds more descriptors than
-    // the process may keep open.
+    // Lets a completed file's descriptor go when this set holds more than the process may
+    // keep open: an unnamed file's bytes move into the set's one unnamed spool.
     bool park(File &file, QString *error);
+    // Puts a spooled file in place: its bytes copied from the spool into a new unnamed file.
+    bool unspool(File &file, QString *error);
 
     std::vector<std::unique_ptr<File>> m_files;
+    std::unique_ptr<QIODevice> m_spool; // completed files' bytes, one after the other
+    qint64 m_spoolSize = 0;
     File *m_open = nullptr;    // the file open() started, until it is closed
     std::set<QString> m_swept; // folders already cleared of stale files
 };

@@ -168,6 +168,8 @@ ProcessResult runProcess(const QString &program, const QStringList &arguments, c
     if (result.started && !stopped && WIFEXITED(wstatus)) {
         result.finished = true;
         result.exitCode = WEXITSTATUS(wstatus);
+    } else if (result.started && !stopped && WIFSIGNALED(wstatus)) {
+        result.signal = WTERMSIG(wstatus);
     }
     return result;
 }

@@ -18,6 +18,7 @@ struct ProcessResult
     bool finished = false;   // false when it crashed, timed out or was cancelled
     bool cancelled = false;  // stopped because the caller asked to
     int exitCode = -1;
+    int signal = 0;             // the signal that ended it, when it died by one we did not send
     QByteArray standardOutput;  // unless it went to ProcessOptions::standardOutput
     QByteArray standardError;
     QString outputError;        // why ProcessOptions::standardOutput took no more (the child was stopped)

@@ -80,8 +80,10 @@ QByteArray toCp1254(QStringView text)
 {
     QByteArray out;
     out.reserve(text.size());
-    for (QChar c : text)
-        out.append(toCp1254Char(c));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        out.append(toCp1254Char(text[i]));
+        i += startsSurrogatePair(text, i);
+    }
     return out;
 }
 
@@ -98,9 +100,16 @@ QString toCp1254Text(QStringView text)
 {
     QString out;
     out.reserve(text.size());
-    for (QChar c : text)
-        out.append(isCp1254(c) ? c : QChar(u'?'));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        out.append(isCp1254(text[i]) ? text[i] : QChar(u'?'));
+        i += startsSurrogatePair(text, i);
+    }
     return out;
+}
+
+bool startsSurrogatePair(QStringView text, qsizetype i)
+{
+    return i + 1 < text.size() && text[i].isHighSurrogate() && text[i + 1].isLowSurrogate();
 }
 
 }  // namespace platform::text

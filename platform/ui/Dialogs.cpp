@@ -116,6 +116,8 @@ int QtDialogService::messageBox(QWidget *parent, const MessageRequest &request)
     box.setWindowTitle(request.title);
     box.setText(request.text);
     box.setIcon(boxIcon(request.flags));
+    if (!request.details.isEmpty())
+        box.setDetailedText(request.details);
     const QList<int> buttons = messageButtons(request.flags);
     const int defaultResult = defaultMessageResult(request.flags);
     QHash<QAbstractButton *, int> results;

@@ -37,6 +37,9 @@ struct MessageRequest
     QString text;
     QString title;
     int flags = MbOk;
+    // Shown only behind the box's details button: a technician's text (a database's own
+    // words), never a secret.
+    QString details = {};
 };
 
 // The buttons a flag word offers, in order, and the one that is the default.

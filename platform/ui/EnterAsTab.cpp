@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QWidget>
 
 namespace platform::ui {
@@ -137,6 +138,23 @@ bool refusesKey(const QEvent *event, bool (*accepts)(QChar))
             return true;
     }
     return false;
+}
+
+std::optional<QString> textAfterKey(const QEvent *event, const QLineEdit *edit)
+{
+    if (!edit || event->type() != QEvent::KeyPress)
+        return std::nullopt;
+    const QString typed = static_cast<const QKeyEvent *>(event)->text();
+    if (typed.isEmpty() || !typed.at(0).isPrint())
+        return std::nullopt;
+    QString text = edit->text();
+    qsizetype at = edit->cursorPosition();
+    if (edit->hasSelectedText()) {
+        at = edit->selectionStart();
+        text.remove(at, edit->selectedText().size());
+    }
+    text.insert(at, typed);
+    return text.left(edit->maxLength());
 }
 
 }  // namespace platform::ui

@@ -4,9 +4,11 @@
 #include <QDialog>
 
 #include <functional>
+#include <optional>
 
 class QChar;
 class QEvent;
+class QLineEdit;
 class QObject;
 class QWidget;
 
@@ -31,6 +33,10 @@ bool isFocusExit(const QEvent *event);
 // For a key filter: true when the event is a key press typing a printable character that
 // `accepts` refuses. Control keys (backspace, Enter, arrows, shortcuts) always pass.
 bool refusesKey(const QEvent *event, bool (*accepts)(QChar));
+
+// For a key filter: the text `edit` would hold once the key press `event` types its printable
+// characters (the selection replaced, the maximum length kept); nullopt for any other event.
+std::optional<QString> textAfterKey(const QEvent *event, const QLineEdit *edit);
 
 // An edit in progress in a data-entry window, which Escape and closing must not lose.
 struct EditInProgress

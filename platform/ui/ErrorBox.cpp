@@ -1,17 +1,24 @@
 #include "platform/ui/ErrorBox.h"
 
+#include "platform/db/DbError.h"
 #include "platform/ui/Dialogs.h"
 
 namespace platform::ui {
 
 QString errorBoxTitle() { return QStringLiteral("Korvaden"); }
 
-void showError(const QString &message, QWidget *parent)
+void showError(const QString &message, QWidget *parent, const QString &details)
 {
-    messageBox(message, errorBoxTitle(), MbOk | MbIconStop, parent);
+    dialogs().messageBox(parent, MessageRequest{message, errorBoxTitle(), MbOk | MbIconStop, details});
 }
 
 QString exceptionMessage(const std::exception &error) { return QString::fromUtf8(error.what()); }
+
+QString exceptionDetails(const std::exception &error)
+{
+    const auto *database = dynamic_cast<const platform::db::DbError *>(&error);
+    return database ? database->detail() : QString();
+}
 
 Application::Application(int &argc, char **argv)
     : QApplication(argc, argv)

@@ -12,9 +12,12 @@ namespace platform::ui {
 
 // Title of the default error box.
 QString errorBoxTitle();
-void showError(const QString &message, QWidget *parent = nullptr);
+// `details` go behind the box's details button.
+void showError(const QString &message, QWidget *parent = nullptr, const QString &details = {});
 // The message of an exception: EBRError and database errors carry ours, others their what().
 QString exceptionMessage(const std::exception &error);
+// What a technician reads besides the message: a database error's own words; else empty.
+QString exceptionDetails(const std::exception &error);
 
 // Runs `handler`; an exception it throws is shown in the default error box and swallowed.
 // Returns false when the handler failed.
@@ -25,7 +28,7 @@ bool guarded(Handler &&handler, QWidget *parent = nullptr)
         std::forward<Handler>(handler)();
         return true;
     } catch (const std::exception &error) {
-        showError(exceptionMessage(error), parent);
+        showError(exceptionMessage(error), parent, exceptionDetails(error));
     } catch (...) {
         showError(QStringLiteral("Beklenmeyen bir hata oluştu."), parent);
     }

@@ -14,6 +14,11 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <atomic>
+#include <iostream>
+#include <optional>
+#include <thread>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -77,20 +82,205 @@ TEST_F(ShellTest, CompactionKeepsTheFilesModeAndGroup)
     }
 }
 
-// A keyed copy that an interrupted (killed) compaction left goes when the program starts,
-// with the journal and lock file the database made beside it.
-TEST_F(ShellTest, StaleCompactedCopyIsRemovedAtStart)
+// A database file nobody may write (made read-only on purpose, owned by whoever): the menu's
+// compaction refuses it with the reason, even for a user whom the system would let replace
+// it, and leaves the file as it was: its bytes, mode, owner and group.
+TEST_F(ShellTest, CompactionRefusesAReadOnlyFileAndLeavesItAsItWas)
 {
-    const QString stale = platform::sys::databaseFile() + QStringLiteral("x");
-    for (const QString &ek : {QString(), QStringLiteral("-journal"), QStringLiteral("-lock")}) {
-        QFile file(stale + ek);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(fileBytes(platform::sys::databaseFile()).left(ek.isEmpty() ? -1 : 512));
-        file.close();
+    m_db.close();
+    login(QStringLiteral("yonetici"), platform::sys::defaultAdminPassword());
+    const QString dosya = platform::sys::databaseFile();
+    const QByteArray path = QFile::encodeName(dosya);
+    struct Case
+    {
+        const char *name;
+        mode_t mode;
+        bool otherOwner;  // owned by another user (only root may give a file away)
+    };
+    const Case cases[] = {
+        {"read-only, another user's", 0444, true},
+        {"read-only, the user's own", 0444, false},
+        {"readable by its owner only, no write", 0400, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.otherOwner && ::geteuid() != 0) {
+            std::cout << "[ SKIPPED  ] " << c.name << ": only root may give a file to another user" << std::endl;
+            continue;
+        }
+        ASSERT_EQ(::chmod(path.constData(), c.mode), 0);
+        if (c.otherOwner) {
+            ASSERT_EQ(::chown(path.constData(), 65534, 65534), 0);
+        }
+        struct stat before {};
+        ASSERT_EQ(::stat(path.constData(), &before), 0);
+        const QByteArray original = fileBytes(dosya);
+
+        m_dialogs.messages.clear();
+        EXPECT_TRUE(platform::ui::guarded([&] { m_ana->Komut(QStringLiteral("Programa Bakım Yap"))->trigger(); }));
+        ASSERT_EQ(m_dialogs.messages.size(), 1u);
+        EXPECT_EQ(m_dialogs.messages[0].title, u"Hata"_qs);
+        EXPECT_TRUE(m_dialogs.messages[0].text.contains(QDir::toNativeSeparators(dosya) + u" dosyasına yazılamıyor"_qs))
+            << m_dialogs.messages[0].text.toStdString();
+        EXPECT_TRUE(m_dialogs.messages[0].text.contains(u"salt okunur")) << m_dialogs.messages[0].text.toStdString();
+
+        struct stat after {};
+        ASSERT_EQ(::stat(path.constData(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_gid, before.st_gid);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced";
+        EXPECT_EQ(fileBytes(dosya), original);
+        EXPECT_EQ(dataFiles(), veritabaniDosyalari);
+        ASSERT_EQ(::chown(path.constData(), ::geteuid(), ::getegid()), 0);
     }
-    TfrmAnaForm ana;
-    EXPECT_FALSE(QFileInfo::exists(stale));
-    EXPECT_EQ(dataFiles(), veritabaniDosyalari);
+}
+
+namespace {
+const char *const bakimDosyasiVariable = "KORVADEN_TEST_BAKIM_FILE";
+}
+
+// Run only as the child of CompactionByAnotherUserLeavesAFileItCouldNotGiveBack (skipped
+// otherwise): compacts the file named in its environment and prints the outcome.
+TEST(BakimWorker, CompactsTheFileItIsGiven)
+{
+    if (!qEnvironmentVariableIsSet(bakimDosyasiVariable))
+        GTEST_SKIP() << "started by CompactionByAnotherUserLeavesAFileItCouldNotGiveBack";
+    const TBakimSonucu sonuc =
+        funcVTBakimi(qEnvironmentVariable(bakimDosyasiVariable), platform::sys::databasePassword());
+    std::cout << "basarili=" << sonuc.basarili << "\nhata=" << sonuc.hata.toStdString() << std::endl;
+}
+
+// A file every user may write but that belongs to another: the compacted file could not keep
+// its owner, so a compaction by this user refuses it and leaves it as it was, instead of
+// putting a file of its own in its place that the owner may no longer open.
+TEST_F(ShellTest, CompactionByAnotherUserLeavesAFileItCouldNotGiveBack)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root may start the compaction as another user";
+    m_db.close();
+    const QString dosya = platform::sys::databaseFile();
+    const QByteArray path = QFile::encodeName(dosya);
+    // The other user reaches the folder and the file.
+    ASSERT_EQ(::chmod(QFile::encodeName(m_home.path()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(platform::sys::dataFolder()).constData(), 0777), 0);
+    ASSERT_EQ(::chmod(path.constData(), 0666), 0);
+    QFile::remove(dosya + QStringLiteral("-lock"));
+    struct stat before {};
+    ASSERT_EQ(::stat(path.constData(), &before), 0);
+    const QByteArray original = fileBytes(dosya);
+
+    QProcessEnvironment env;
+    env.insert(QString::fromLatin1(bakimDosyasiVariable), dosya);
+    const platform::sys::ProcessResult run = platform::sys::runProcess(
+        QStringLiteral("runuser"),
+        {QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"),
+         QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget(), QStringLiteral("--gtest_filter=BakimWorker.*")},
+        env, 60000);
+    ASSERT_TRUE(run.ok()) << run.standardOutput.constData() << run.standardError.constData();
+    const QString out = QString::fromUtf8(run.standardOutput);
+    EXPECT_TRUE(out.contains(u"basarili=0")) << out.toStdString();
+    EXPECT_TRUE(out.contains(u"başka bir kullanıcıya ya da gruba ait")) << out.toStdString();
+
+    struct stat after {};
+    ASSERT_EQ(::stat(path.constData(), &after), 0);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced";
+    EXPECT_EQ(fileBytes(dosya), original);
+    EXPECT_FALSE(QFileInfo::exists(dosya + QStringLiteral("x")));
+}
+
+// A keyed copy that an interrupted (killed) compaction left goes when the program starts,
+// with the journal and lock file the database made beside it; but only while nothing has the
+// file open. While a compaction holds it the copy is that compaction's work, and while
+// another instance has it open no compaction can be at work, so the copy waits for a start
+// or a compaction that finds the file free.
+TEST_F(ShellTest, StaleCompactedCopyIsRemovedAtStartOnlyWhileTheFileIsFree)
+{
+    m_db.close();
+    const QString stale = platform::sys::databaseFile() + QStringLiteral("x");
+    platform::db::ConnectionParams compaction = dbParams();
+    compaction.exclusive = true;
+    struct Case
+    {
+        const char *name;
+        std::optional<platform::db::ConnectionParams> holder;  // who has the file open meanwhile
+        bool removed;
+    };
+    const Case cases[] = {
+        {"a compaction at work", compaction, false},
+        {"another instance", dbParams(), false},
+        {"nobody", std::nullopt, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString &ek : {QString(), QStringLiteral("-journal"), QStringLiteral("-lock")}) {
+            QFile file(stale + ek);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(fileBytes(platform::sys::databaseFile()).left(ek.isEmpty() ? -1 : 512));
+        }
+        const QByteArray copy = fileBytes(stale);
+        platform::db::Connection holder;
+        if (c.holder)
+            holder.open(*c.holder);
+        TfrmAnaForm ana;
+        if (c.removed) {
+            EXPECT_EQ(dataFiles(), veritabaniDosyalari);
+        } else {
+            EXPECT_EQ(fileBytes(stale), copy);
+            EXPECT_EQ(dataFiles().size(), 5);
+        }
+    }
+}
+
+// Programs starting, one after another, while a compaction runs: the compaction stays whole
+// and succeeds every time, and the file keeps every row.
+TEST_F(ShellTest, StartsDuringACompactionLeaveItWhole)
+{
+    {
+        platform::db::Transaction t(m_db);
+        for (int i = 1; i <= 20000; ++i)
+            m_db.execute(QStringLiteral("INSERT INTO ARABA (ARAC_NO, PLAKA_NO, SOFOR_ADI) VALUES (:N, :P, :S)"),
+                         {i, QStringLiteral("34 K %1").arg(i % 1000), QString(20, u'ş')});
+        t.commit();
+    }
+    m_db.close();
+    const QString copy = platform::sys::databaseFile() + QStringLiteral("x");
+    std::atomic<int> compactions{0};
+    std::atomic<bool> done{false};
+    QStringList failures;
+    std::thread compacting([&] {
+        for (int run = 0; run < 20 && !done; ++run) {
+            const TBakimSonucu sonuc = funcVTBakimi(platform::sys::databaseFile(), platform::sys::databasePassword());
+            // A start that looks at the file in the very moment between two compactions keeps
+            // the next one from beginning, as any open program does: refused before it began,
+            // that one broke nothing.
+            if (sonuc.basarili)
+                ++compactions;
+            else if (!sonuc.hata.contains(u"pencerede açık"))
+                failures << sonuc.hata;
+        }
+        done = true;
+    });
+    // A program starts whenever the compaction is seen at work.
+    int startsDuringCompaction = 0;
+    while (!done) {
+        if (!QFileInfo::exists(copy))
+            continue;
+        TfrmAnaForm ana;
+        if (++startsDuringCompaction >= 10)
+            done = true;
+    }
+    compacting.join();
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(u'\n').toStdString();
+    EXPECT_GT(startsDuringCompaction, 0) << "no start met a compaction at work";
+    EXPECT_GT(compactions, 0);
+    EXPECT_FALSE(QFileInfo::exists(copy));
+    platform::db::Connection after;
+    after.open(dbParams());
+    EXPECT_EQ(after.scalar(QStringLiteral("SELECT COUNT(*) FROM ARABA")).toInt(), 20000);
+    EXPECT_EQ(after.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), u"ok"_qs);
 }
 
 // Another instance (a second workstation) has the file open: compacting would replace the

@@ -11,6 +11,7 @@
 #include "app/unBandReps.h"
 #include "platform/db/Query.h"
 #include "platform/gdi/Fonts.h"
+#include "platform/gdi/MetafilePlayer.h"
 #include "platform/sys/Process.h"
 #include "report/BRCtrls.h"
 #include "report/BRDefinition.h"
@@ -18,6 +19,7 @@
 #include "tests/app/TanitimFixture.h"
 
 #include <QFile>
+#include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -714,6 +716,100 @@ TEST_P(BelgePdfTest, FramedCaptionKeepsItsSizeInThePdf)
     }
     EXPECT_TRUE(bulundu) << sol << ".." << sag << " under " << alt << ": "
                          << yakindakiler.join(u'|').toStdString();
+}
+
+namespace
+{
+// The box of the text ink (dark, grey-neutral pixels) in area of image; empty when none.
+QRect murekkep(const QImage &resim, const QRect &alan)
+{
+    QRect kutu;
+    const QRect icinde = alan.intersected(resim.rect());
+    for (int y = icinde.top(); y <= icinde.bottom(); ++y)
+        for (int x = icinde.left(); x <= icinde.right(); ++x) {
+            const QColor c = resim.pixelColor(x, y);
+            const int en = std::max({ c.red(), c.green(), c.blue() });
+            if (en < 140 && en - std::min({ c.red(), c.green(), c.blue() }) < 60)
+                kutu |= QRect(x, y, 1, 1);
+        }
+    return kutu;
+}
+} // namespace
+
+// The invoice's texts stand in the PDF where the page the preview plays has them: both drawn
+// at 288 dpi (the PDF by Poppler, the page by our own player), every word starts and ends
+// within half a point of the page's and stands on the page's baseline.
+TEST_P(BelgePdfTest, InvoiceTextsStandWhereThePageHasThem)
+{
+    urun(10, QStringLiteral("Ekmek"), 18);
+    urun(11, QStringLiteral("Tam buğday ekmeği"), 10);
+    satis(1, gun, 10, 1.18, 10, 11.8, QStringLiteral("B-1234567"));
+    satis(2, gun, 11, 27.5, 250, 6875, QStringLiteral("B-1234568"));
+    constexpr int kDpi = 288;
+    QImage oynanan, cizilen;
+    TBandRep &rapor = m_reps->Rapor(TBelgeRaporu::Fatura);
+    rapor.OnPreview = [&](TBRPrinter &yazici) {
+        rapor.WaitForRun();
+        m_gosterilen << BelgeRaporAdi(TBelgeRaporu::Fatura);
+        const std::optional<platform::gdi::Metafile> sayfa = yazici.GetPage(1);
+        ASSERT_TRUE(sayfa);
+        m_sayfalar = disaAktar(TBelgeRaporu::Fatura);
+        // The document names its faces without carrying them: Poppler would draw its own
+        // clones of them, whose letters differ. Without those it draws the faces the page
+        // was drawn with, so that only where the texts stand is compared.
+        const QString ayar = m_dir.filePath(QStringLiteral("fonts.conf"));
+        QFile ayarDosyasi(ayar);
+        ASSERT_TRUE(ayarDosyasi.open(QIODevice::WriteOnly));
+        ayarDosyasi.write(R"(<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "fonts.dtd">
+<fontconfig>
+  <include ignore_missing="yes">/etc/fonts/fonts.conf</include>
+  <selectfont><rejectfont><glob>*/NimbusSans*</glob><glob>*/NimbusRoman*</glob><glob>*/NimbusMono*</glob></rejectfont></selectfont>
+</fontconfig>
+)");
+        ayarDosyasi.close();
+        platform::sys::ProcessOptions okuyucu;
+        okuyucu.environment.insert(QStringLiteral("FONTCONFIG_FILE"), ayar);
+        const auto ppm = platform::sys::runProcess(QStringLiteral("pdftoppm"),
+            { QStringLiteral("-r"), QString::number(kDpi), QStringLiteral("-f"), QStringLiteral("1"),
+                QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+                m_pdf, m_dir.filePath(QStringLiteral("sayfa")) },
+            okuyucu);
+        ASSERT_TRUE(ppm.ok()) << ppm.standardError.toStdString();
+        cizilen = QImage(m_dir.filePath(QStringLiteral("sayfa.png")));
+        ASSERT_FALSE(cizilen.isNull());
+        oynanan = platform::gdi::renderMetafile(*sayfa, cizilen.size());
+    };
+    komut(TBelgeKomutu::TumFatura, 1001, 0);
+    ASSERT_EQ(m_gosterilen, QStringList { QStringLiteral("BandFatura") });
+    ASSERT_FALSE(oynanan.isNull());
+
+    constexpr double kNokta = kDpi / 72.0;
+    const QList<QList<Kelime>> sayfalar = pdfKelimeleri(m_pdf);
+    ASSERT_FALSE(sayfalar.isEmpty());
+    int karsilastirilan = 0;
+    for (const Kelime &k : sayfalar.first()) {
+        SCOPED_TRACE(k.metin.toStdString());
+        // The word's box, a point and a half wider on every side.
+        const QRect alan(int((k.x0 - 1.5) * kNokta), int((k.y0 - 1.5) * kNokta), int((k.x1 - k.x0 + 3) * kNokta),
+            int((k.y1 - k.y0 + 3) * kNokta));
+        const QRect sayfada = murekkep(oynanan, alan);
+        const QRect pdfte = murekkep(cizilen, alan);
+        if (sayfada.isEmpty() && pdfte.isEmpty())
+            continue; // a coloured text
+        ASSERT_FALSE(sayfada.isEmpty() || pdfte.isEmpty());
+        EXPECT_NEAR(pdfte.left(), sayfada.left(), 0.5 * kNokta);
+        EXPECT_NEAR(pdfte.right(), sayfada.right(), 0.5 * kNokta);
+        // The baseline: the ink's foot, where no letter reaches below it. (The tops of the
+        // letters are the reader's: the document names its faces without carrying them, and
+        // a reader may draw another face with taller capitals.)
+        static const QRegularExpression inenHarf(QStringLiteral("[,;()/gjpqyçşğQ_İ]"));
+        if (!k.metin.contains(inenHarf)) {
+            EXPECT_NEAR(pdfte.bottom(), sayfada.bottom(), 0.5 * kNokta);
+        }
+        ++karsilastirilan;
+    }
+    EXPECT_GT(karsilastirilan, 20);
 }
 
 KORVADEN_BOTH_DATABASES(BelgePdfTest);

@@ -1,5 +1,6 @@
 #include "ShellFixture.h"
 #include "tests/app/TanitimFixture.h"
+#include "tests/platform/db/SmallDisk.h"
 
 #include "app/Baglanti.h"
 #include "app/Giris.h"
@@ -21,6 +22,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <iostream>
 #include <optional>
 
 using platform::ui::DBNavigator;
@@ -204,6 +206,88 @@ TEST_F(ShellTest, ConnectionFailureIsShownAndCostsNoTry)
     ASSERT_TRUE(QFile::rename(platform::sys::databaseFile() + u".yedek"_qs, platform::sys::databaseFile()));
     login(QStringLiteral("yonetici"), platform::sys::defaultAdminPassword());
     EXPECT_TRUE(m_ana->isVisible());
+}
+
+// What a clerk reads when the database file fails at start: the login box's Tamam gives, in
+// Turkish, the cause and what to do, naming the real file, folder, setting or backup folder,
+// never the database's English words; the failure costs no try and the box stays.
+TEST_F(ShellTest, StartUpFaultsOfTheDatabaseFileAreToldInTurkish)
+{
+    const QString file = platform::sys::databaseFile();
+    const QString folder = QDir::toNativeSeparators(platform::sys::dataFolder());
+    const QString yedek = QDir::toNativeSeparators(platform::sys::backupFolder());
+    addUser(2, QStringLiteral("ali"), QStringLiteral("1234"), QStringLiteral("1111"));  // a clear password
+    m_db.close();
+    const QByteArray intact = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    const auto writeFile = [&](const QByteArray &bytes) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    };
+    struct Case
+    {
+        const char *name;
+        std::function<void()> harm;
+        QString user, password;
+        QStringList says;
+        QString details;  // the database's own words, behind the details button
+    };
+    std::unique_ptr<testdb::SmallDisk> disk;
+    const Case cases[] = {
+        {"wrong key",
+         [&] {
+             QFile::remove(file);
+             createDatabase(file, QStringLiteral("baska-bir-anahtar"));
+         },
+         u"yonetici"_qs, platform::sys::defaultAdminPassword(),
+         {u"şifresiyle açılmıyor"_qs, u"KORVADEN_DB_PASSWORD"_qs, QDir::toNativeSeparators(file)},
+         u"not a database"_qs},
+        {"cut file", [&] { writeFile(intact.left(6000)); }, u"yonetici"_qs, platform::sys::defaultAdminPassword(),
+         {u"geri yükleyin"_qs, yedek, QDir::toNativeSeparators(file)}, u"malformed"_qs},
+        {"full disk",
+         [&] {
+             disk = std::make_unique<testdb::SmallDisk>(platform::sys::dataFolder());
+             if (!disk->mounted())
+                 return;
+             writeFile(intact);
+             disk->fill();
+         },
+         // The clear password is hashed at this login: a write.
+         u"ali"_qs, u"1234"_qs, {u"Diskte yer kalmadı"_qs, folder + u" klasörünün bulunduğu diskte yer açın"_qs},
+         u"full"_qs},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(intact);
+        c.harm();
+        if (disk && !disk->mounted()) {
+            std::cout << "[ SKIPPED  ] " << c.name << ": no file system can be mounted here" << std::endl;
+            continue;
+        }
+        m_kutu->show();
+        m_kutu->edKul_Adi()->clear();
+        m_kutu->edSifre()->clear();
+        QTest::keyClicks(m_kutu->edKul_Adi(), c.user);
+        QTest::keyClicks(m_kutu->edSifre(), c.password);
+        m_dialogs.messages.clear();
+        QTest::mouseClick(m_kutu->findChild<QPushButton *>(QStringLiteral("btnTamam")), Qt::LeftButton);
+        ASSERT_EQ(m_dialogs.messages.size(), 1u);
+        const QString text = m_dialogs.lastMessage().text;
+        EXPECT_EQ(m_dialogs.lastMessage().flags, 16);
+        for (const QString &part : c.says)
+            EXPECT_TRUE(text.contains(part)) << part.toStdString() << " in " << text.toStdString();
+        for (const char *english : {"database", "encrypted", "malformed", "disk is full"})
+            EXPECT_FALSE(text.contains(QLatin1String(english))) << text.toStdString();
+        EXPECT_TRUE(m_dialogs.lastMessage().details.contains(c.details))
+            << m_dialogs.lastMessage().details.toStdString();
+        EXPECT_EQ(m_kutu->KalanHak(), 3);
+        EXPECT_TRUE(m_kutu->isVisible());
+        EXPECT_FALSE(m_ana->isVisible());
+        m_ana->ConnKorvadenMdb().close();
+    }
 }
 
 TEST_F(ShellTest, InjectedTextNeverLogsIn)
@@ -605,6 +689,28 @@ KORVADEN_BOTH_DATABASES(GirisTest);
 // A new user being typed in user administration: "Çıkış", Escape and the box's close ask
 // first; "No" keeps what was typed, "Yes" drops it, and the password typed for it is gone
 // when the box opens again (no dots on the administrator's row).
+// "+" in user administration: what the administrator types next arrives in the user name
+// box; after the save, whose button is then disabled, the keyboard is on the list of users.
+TEST_F(ShellTest, TypingRightAfterPlusInUserAdministrationArrivesInTheNameBox)
+{
+    login(QStringLiteral("yonetici"), platform::sys::defaultAdminPassword());
+    m_ana->KullaniciYetkilendirme1Click();
+    ASSERT_TRUE(m_kutu->YonetimPaneliAcik());
+    QApplication::setActiveWindow(m_kutu.get());
+    auto *nav = m_kutu->DBNavKullanici();
+    QTest::mouseClick(nav->button(DBNavigator::Insert), Qt::LeftButton);
+    ASSERT_EQ(m_kutu->tblKullanici().state(), platform::db::DataSet::State::Insert);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("kasiyer"));
+    EXPECT_EQ(m_kutu->edYetkiKulAdi()->text(), QStringLiteral("kasiyer"));
+    QTest::mouseClick(m_kutu->edYetkiSifre(), Qt::LeftButton);
+    QTest::keyClicks(m_kutu->edYetkiSifre(), QStringLiteral("kasa-2024"));
+    QTest::mouseClick(nav->button(DBNavigator::Post), Qt::LeftButton);
+    ASSERT_EQ(m_kutu->tblKullanici().state(), platform::db::DataSet::State::Browse);
+    EXPECT_FALSE(nav->button(DBNavigator::Post)->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(m_kutu->KullaniciDBGrid()));
+    EXPECT_EQ(m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM YETKI WHERE KUL_ADI = 'kasiyer'")).toInt(), 1);
+}
+
 TEST_F(ShellTest, LeavingUserAdministrationWithANewUserAsksAndForgetsItsPassword)
 {
     login(QStringLiteral("yonetici"), platform::sys::defaultAdminPassword());

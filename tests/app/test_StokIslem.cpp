@@ -26,8 +26,10 @@
 #include <QMap>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <deque>
@@ -506,6 +508,79 @@ TEST_P(StokTest, OneClickRecordsOneLineUntilSomethingChanges)
             m_form->SBStokKisiBulClick();
         }
     }
+}
+
+// A stock line typed by the keyboard: the quantity, priced with the chosen price, stays
+// within the largest amount an entry holds; one figure past it is refused with a message
+// naming the box and the limit, and a price choice that takes the amount past it is refused
+// at the save. The day moved by a key or a wheel notch keeps the typed entry, and after the
+// save the keyboard is on the product list, not on the disabled save button.
+TEST_P(StokTest, QuantityStopsAtTheLargestAmountAndTheKeyboardMovesOn)
+{
+    // A price stored before the limit (10^17) as the special price.
+    conn().execute(QStringLiteral("INSERT INTO URUN (URUN_KODU,URUN_ADI,BIRIMI,BIRIM_FIYATI,TEZGAH_FIYATI,"
+                                  "BAYI_FIYATI,OZEL_FIYAT,KDV_ORANI,TURU) "
+                                  "VALUES (5,'Pasta','ADET',25,25,25,1E17,8,'Cikti')"));
+    open(TfrmStokIslemRapor::KayitModu());
+    QApplication::setActiveWindow(m_form.get());
+    chooseProduct(QStringLiteral("Pasta"));
+    const QString productText =
+        t(u"Lütfen Dikkat! \"Miktarı\" Kutusundaki Değerle Tutar (Fiyatı x Miktarı) Çok Büyük Olur. Tutar En Çok "
+          u"9.999.999.999,99 Ytl Olabilir. Lütfen Daha Küçük Bir Değer Giriniz.");
+    QLineEdit *miktar = m_form->edStokMiktar();
+
+    m_dialogs.messages.clear();
+    typeQuantity(QStringLiteral("399999999"));  // 9.999.999.975 Ytl at 25
+    EXPECT_TRUE(m_dialogs.messages.empty());
+    EXPECT_EQ(miktar->text(), QStringLiteral("399999999"));
+    EXPECT_EQ(m_form->Etiket(QStringLiteral("STxtTutari"))->text(), t(u"Tutarı :  9.999.999.975,00 Ytl"));
+    miktar->selectAll();
+    QTest::keyClicks(miktar, QStringLiteral("40000000"));
+    EXPECT_TRUE(m_dialogs.messages.empty());
+    QTest::keyClick(miktar, Qt::Key_0);  // 10^10 Ytl
+    EXPECT_EQ(miktar->text(), QStringLiteral("40000000"));
+    ASSERT_EQ(m_dialogs.messages.size(), 1u);
+    EXPECT_EQ(m_dialogs.messages[0].title, t(u"Değer Çok Büyük"));
+    EXPECT_EQ(m_dialogs.messages[0].text, productText);
+
+    // The special price of 10^17 for the typed quantity: no amount is computed into an
+    // overflow, and the save names the quantity and writes nothing.
+    QTest::mouseClick(m_form->findChild<QRadioButton *>(QStringLiteral("RBFiyat4")), Qt::LeftButton, {},
+                      QPoint(6, 9));
+    ASSERT_EQ(m_form->FiyatSecimi(), 3);
+    EXPECT_EQ(m_form->Etiket(QStringLiteral("STxtTutari"))->text(), t(u"Tutarı :  En Çok 9.999.999.999,99 Ytl"));
+    m_dialogs.messages.clear();
+    QTest::mouseClick(m_form->btnStokKaydet(), Qt::LeftButton);
+    ASSERT_EQ(m_dialogs.messages.size(), 1u);
+    EXPECT_EQ(m_dialogs.messages[0].text, productText);
+    EXPECT_EQ(QApplication::focusWidget(), miktar);
+    EXPECT_EQ(count(QStringLiteral("URUN_HAREKET")), 0);
+    QTest::mouseClick(m_form->findChild<QRadioButton *>(QStringLiteral("RBFiyat1")), Qt::LeftButton, {},
+                      QPoint(6, 9));
+
+    // An account picked; the day moved by ↑ and by a wheel notch: the entry stays.
+    m_picker->picks.push_back(2);
+    QTest::mouseClick(m_form->Dugme(QStringLiteral("SBStokKisiBul")), Qt::LeftButton);
+    QDateEdit *date = m_form->dtpStokBasTar();
+    const QDate day = date->date();
+    QLineEdit *field = date->findChild<QLineEdit *>();
+    QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(4, field->height() / 2));
+    QTest::keyClick(date, Qt::Key_Home);
+    QTest::keyClick(date, Qt::Key_Down);
+    const QPointF at(10, date->height() / 2.0);
+    QWheelEvent notch(at, date->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(date, &notch);
+    EXPECT_EQ(date->date(), day.addDays(-2));
+    EXPECT_EQ(miktar->text(), QStringLiteral("40000000"));
+    EXPECT_EQ(labelText("LabKisiSiraNo"), QStringLiteral("2"));
+
+    m_dialogs.messageAnswers.push_back(pui::IdCancel);  // no account movement
+    QTest::mouseClick(m_form->btnStokKaydet(), Qt::LeftButton);
+    EXPECT_FALSE(m_form->btnStokKaydet()->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), m_form->CmBoxUrunler());
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT TUTARI FROM URUN_HAREKET")).toDouble(), 1000000000.0);
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT TARIH FROM URUN_HAREKET")).toDate(), day.addDays(-2));
 }
 
 TEST_P(StokTest, DatesInBothModes)

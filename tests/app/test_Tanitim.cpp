@@ -23,6 +23,9 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <functional>
+#include <memory>
+
 using namespace platform::db;
 using platform::ui::DBNavigator;
 
@@ -242,19 +245,23 @@ TEST_P(TanitimEkranTest, AFailedSaveShowsTheErrorAndKeepsWhatWasTyped)
     EXPECT_EQ(screen.tblAracTanitim().fieldByName(QStringLiteral("ARAC_NO")).asInteger(), 1);
     EXPECT_EQ(screen.focusWidget(), box(screen, "PLAKA_NO"));
     typeInto(box(screen, "PLAKA_NO"), QStringLiteral("34 ABC 12"));
-    // Another user took the key meanwhile: the save fails on the key.
-    conn().execute(QStringLiteral("INSERT INTO ARABA (ARAC_NO, PLAKA_NO) VALUES (1, '06 X 1')"));
+    // The database refuses the save (its table is away for a moment).
+    conn().execute(QStringLiteral("ALTER TABLE ARABA RENAME TO ARABA_YEDEK"));
     screen.AracDBNav()->click(DBNavigator::Post);
+    conn().execute(QStringLiteral("ALTER TABLE ARABA_YEDEK RENAME TO ARABA"));
     ASSERT_FALSE(m_dialogs.messages.empty());
     EXPECT_EQ(m_dialogs.lastMessage().flags & 0xF0, 16);
     EXPECT_EQ(screen.tblAracTanitim().state(), DataSet::State::Insert);
     EXPECT_EQ(box(screen, "PLAKA_NO")->text(), QStringLiteral("34 ABC 12"));
     EXPECT_FALSE(box(screen, "PLAKA_NO")->isReadOnly());
-    // Taking the next key again lets it through.
-    screen.tblAracTanitim().fieldByName(QStringLiteral("ARAC_NO")).setAsInteger(2);
+    // Another workstation took the key shown meanwhile: the save takes the next one.
+    conn().execute(QStringLiteral("INSERT INTO ARABA (ARAC_NO, PLAKA_NO) VALUES (1, '06 X 1')"));
+    m_dialogs.messages.clear();
     screen.AracDBNav()->click(DBNavigator::Post);
+    EXPECT_TRUE(m_dialogs.messages.empty());
     EXPECT_EQ(value(QStringLiteral("SELECT PLAKA_NO FROM ARABA WHERE ARAC_NO = 2")).toString(),
         QStringLiteral("34 ABC 12"));
+    EXPECT_EQ(screen.tblAracTanitim().fieldByName(QStringLiteral("ARAC_NO")).asInteger(), 2);
     EXPECT_TRUE(box(screen, "PLAKA_NO")->isReadOnly());
 }
 
@@ -551,6 +558,146 @@ TEST_P(TanitimEkranTest, ProductBoxesTakeWhatTheirColumnsHoldAndDeleteComesLastI
     EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(screen.Grid()));   // round to the top again
 
     screen.Navigator()->click(DBNavigator::Cancel);
+}
+
+// The keyboard goes where the clerk goes next on every master-data screen: after "+" (and
+// after editing begins) into the first box, so that typing arrives there; after the save
+// or the cancel, whose buttons are then disabled, to "+".
+TEST_P(TanitimEkranTest, TypingRightAfterPlusArrivesInTheFirstBox)
+{
+    const struct Case
+    {
+        const char *name;
+        std::function<std::unique_ptr<TTanitimEkrani>()> make;
+        const char *first;      // the first box's field
+        const char16_t *typed;  // what the clerk types into it
+    } cases[] = {
+        {"accounts", [&] { return std::make_unique<TfrmPersonelTanitimi>(*m_ana, nullptr); }, "TC_KIMLIK_NO",
+         u"12345678901"},
+        {"products", [&] { return std::make_unique<TfrmUrunTanitim>(*m_ana); }, "URUN_ADI", u"Çörek"},
+        {"vehicles", [&] { return std::make_unique<TfrmAracTanitim>(*m_ana); }, "PLAKA_NO", u"34 ABC 12"},
+        {"bakeries", [&] { return std::make_unique<TfrmFirinTanitim>(*m_ana); }, "FIRIN_ADI", u"Şube Fırın"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<TTanitimEkrani> screen = c.make();
+        screen->show();
+        QApplication::setActiveWindow(screen.get());
+        DBNavigator *nav = screen->Navigator();
+        QLineEdit *first = box(*screen, c.first);
+
+        QTest::mouseClick(nav->button(DBNavigator::Insert), Qt::LeftButton);
+        ASSERT_EQ(screen->Tablo().state(), DataSet::State::Insert);
+        EXPECT_FALSE(nav->button(DBNavigator::Insert)->isEnabled());
+        typeInto(QApplication::focusWidget(), text(c.typed));
+        EXPECT_EQ(first->text(), text(c.typed));
+
+        // Cancelled: the cancel button is disabled, the keyboard is on "+" again.
+        QTest::mouseClick(nav->button(DBNavigator::Cancel), Qt::LeftButton);
+        ASSERT_EQ(screen->Tablo().state(), DataSet::State::Browse);
+        EXPECT_EQ(QApplication::focusWidget(), nav->button(DBNavigator::Insert));
+
+        // "+" by the keyboard, typed, saved by a click: the row holds what was typed and
+        // Space adds the next one.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        ASSERT_EQ(screen->Tablo().state(), DataSet::State::Insert);
+        ASSERT_EQ(QApplication::focusWidget(), first);
+        typeInto(first, text(c.typed));
+        if (qobject_cast<TfrmUrunTanitim *>(screen.get()))
+            QTest::keyClicks(box(*screen, "OZEL_FIYAT"), QStringLiteral("1"));  // needed for the save
+        QTest::mouseClick(nav->button(DBNavigator::Post), Qt::LeftButton);
+        ASSERT_EQ(screen->Tablo().state(), DataSet::State::Browse);
+        EXPECT_EQ(screen->Tablo().fieldByName(QString::fromLatin1(c.first)).asString(), text(c.typed));
+        EXPECT_EQ(QApplication::focusWidget(), nav->button(DBNavigator::Insert));
+
+        // Editing the saved row starts in the first box too.
+        QTest::mouseClick(nav->button(DBNavigator::Edit), Qt::LeftButton);
+        ASSERT_EQ(screen->Tablo().state(), DataSet::State::Edit);
+        EXPECT_EQ(QApplication::focusWidget(), first);
+        QTest::mouseClick(nav->button(DBNavigator::Cancel), Qt::LeftButton);
+        screen->close();
+    }
+}
+
+// The product's prices take values up to the largest amount an entry holds; one key past it
+// is refused with a message naming the box and the limit, and the row keeps its last price.
+TEST_P(TanitimEkranTest, ProductPricesStopAtTheLargestAmountAndNameTheirBox)
+{
+    TfrmUrunTanitim screen(*m_ana);
+    screen.show();
+    QApplication::setActiveWindow(&screen);
+    QTest::mouseClick(screen.Navigator()->button(DBNavigator::Insert), Qt::LeftButton);
+    QTest::keyClicks(box(screen, "URUN_ADI"), QStringLiteral("Pasta"));
+    const struct Case
+    {
+        const char *field;
+        const char16_t *caption;
+        const char16_t *largest;  // typed in full
+        const char16_t *past;     // one key more: refused
+    } cases[] = {
+        {"BIRIM_FIYATI", u"Liste Fiyatı", u"9999999999,99", u"9"},
+        {"TEZGAH_FIYATI", u"Tezgah Fiyatı", u"9999999999", u"9"},
+        {"BAYI_FIYATI", u"Bayi Fiyatı", u"9999999999,99", u"5"},  // 9999999999,995 rounds past it
+        {"OZEL_FIYAT", u"Özel Fiyat", u"1000000000", u"0"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.field);
+        QLineEdit *e = box(screen, c.field);
+        QTest::mouseClick(e, Qt::LeftButton);
+        m_dialogs.messages.clear();
+        QTest::keyClicks(e, text(c.largest));
+        EXPECT_TRUE(m_dialogs.messages.empty());
+        EXPECT_EQ(e->text(), text(c.largest));
+        QTest::keyClicks(e, text(c.past));
+        EXPECT_EQ(e->text(), text(c.largest));
+        ASSERT_EQ(m_dialogs.messages.size(), 1u);
+        EXPECT_EQ(m_dialogs.messages[0].title, text(u"Değer Çok Büyük"));
+        EXPECT_EQ(m_dialogs.messages[0].text,
+            text(u"Lütfen Dikkat! \"") + text(c.caption)
+                + text(u"\" Kutusundaki Değer Çok Büyük. Fiyat, Miktar ve Tutar En Çok 9.999.999.999,99 Olabilir. "
+                       u"Lütfen Daha Küçük Bir Değer Giriniz."));
+    }
+    // A pasted price past the limit is never written: leaving the box names it and shows the
+    // row's price again.
+    QLineEdit *ozel = box(screen, "OZEL_FIYAT");
+    QTest::mouseClick(ozel, Qt::LeftButton);
+    ozel->selectAll();
+    ozel->insert(QStringLiteral("99999999999999999"));
+    m_dialogs.messages.clear();
+    QTest::keyClick(ozel, Qt::Key_Tab);
+    ASSERT_EQ(m_dialogs.messages.size(), 1u);
+    EXPECT_TRUE(m_dialogs.messages[0].text.contains(text(u"\"Özel Fiyat\"")));
+    EXPECT_EQ(ozel->text(), QStringLiteral("1000000000"));
+
+    QTest::mouseClick(screen.Navigator()->button(DBNavigator::Post), Qt::LeftButton);
+    ASSERT_EQ(screen.Tablo().state(), DataSet::State::Browse);
+    const QVariantList stored = [&] {
+        Query q(conn());
+        q.setSql(QStringLiteral("SELECT BIRIM_FIYATI,TEZGAH_FIYATI,BAYI_FIYATI,OZEL_FIYAT FROM URUN"));
+        q.open();
+        QVariantList v;
+        for (int i = 0; i < 4; ++i)
+            v.append(q.field(i)->value());
+        return v;
+    }();
+    EXPECT_DOUBLE_EQ(stored[0].toDouble(), 9999999999.99);
+    EXPECT_DOUBLE_EQ(stored[1].toDouble(), 9999999999);
+    EXPECT_DOUBLE_EQ(stored[2].toDouble(), 9999999999.99);
+    EXPECT_DOUBLE_EQ(stored[3].toDouble(), 1000000000);
+
+    // The account's discount value, which the movement screen prices with, stops there too.
+    TfrmPersonelTanitimi accounts(*m_ana, nullptr);
+    accounts.show();
+    QApplication::setActiveWindow(&accounts);
+    QTest::mouseClick(accounts.Navigator()->button(DBNavigator::Insert), Qt::LeftButton);
+    QLineEdit *birim = box(accounts, "BIRIM_UCRETI");
+    QTest::mouseClick(birim, Qt::LeftButton);
+    m_dialogs.messages.clear();
+    QTest::keyClicks(birim, QStringLiteral("99999999999"));
+    EXPECT_EQ(birim->text(), QStringLiteral("9999999999"));
+    ASSERT_EQ(m_dialogs.messages.size(), 1u);
+    EXPECT_TRUE(m_dialogs.messages[0].text.contains(text(u"\"Birim Ücreti\"")));
+    accounts.Navigator()->click(DBNavigator::Cancel);
 }
 
 // A vehicle deleted with the navigator's button while the server connection drops as the

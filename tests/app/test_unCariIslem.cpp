@@ -15,6 +15,7 @@
 #include "tests/platform/db/PrivateServer.h"
 
 #include <QAction>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -24,6 +25,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <atomic>
@@ -224,6 +226,19 @@ protected:
         click(m_form->Dugme(QStringLiteral("btnCariEkle")));
         m_picker->picks.push_back(account);
         clickKind(itUrunSatisi);
+    }
+
+    // "&Ekle", the account picked, a customer payment chosen and `amount` typed in Tutarı,
+    // all by mouse and keys.
+    void startPayment(int account, const QString &amount)
+    {
+        QApplication::setActiveWindow(m_form.get());
+        click(m_form->Dugme(QStringLiteral("btnCariEkle")));
+        m_picker->picks.push_back(account);
+        clickKind(itMusteriOdemesi);
+        click(box("edCariTutari"));
+        erase();
+        type(amount);
     }
 
     std::unique_ptr<TfrmKisiAraBul> m_arama;
@@ -857,13 +872,7 @@ TEST_P(CariIslemTest, EveryWayOutAsksWhileAnEntryIsUnsaved)
     for (const Exit &exit : exits) {
         SCOPED_TRACE(exit.name);
         m_form->show();
-        QApplication::setActiveWindow(m_form.get());
-        click(m_form->Dugme(QStringLiteral("btnCariEkle")));
-        m_picker->picks.push_back(2);
-        clickKind(itMusteriOdemesi);
-        click(box("edCariTutari"));
-        erase();
-        type(QStringLiteral("20"));
+        startPayment(2, QStringLiteral("20"));
         ASSERT_EQ(box("edCariUnvani")->text(), t(u"Yılmaz Market"));
 
         m_dialogs.messages.clear();
@@ -1426,7 +1435,12 @@ TEST_P(CariIslemTest, ShowingCancellingAndChangingTheDate)
     EXPECT_EQ(m_form->CariHareketTuru(), QStringLiteral("Alacak"));
     EXPECT_TRUE(box("edCariUnvani")->text().isEmpty());
 
+    // The begun entry (a kind chosen) is let go only after the question.
+    m_dialogs.messages.clear();
+    m_dialogs.messageAnswers.push_back(platform::ui::IdYes);
     m_form->dtpCariTarih()->setDate(m_form->dtpCariTarih()->date().addDays(-1));
+    ASSERT_EQ(m_dialogs.messages.size(), 1u);
+    EXPECT_EQ(m_dialogs.messages[0].title, t(u"Kaydedilmemiş Bilgi"));
     EXPECT_TRUE(m_form->KayitDurumu().isEmpty());
     EXPECT_EQ(m_form->SiraylaDevam(), QStringLiteral("Hayir"));
     EXPECT_EQ(m_form->IslemTipi(), -1);
@@ -1435,6 +1449,314 @@ TEST_P(CariIslemTest, ShowingCancellingAndChangingTheDate)
     const int shown = m_picker->shown;
     m_form->setIslemTipi(1);
     EXPECT_EQ(m_picker->shown, shown);
+}
+
+// A payment typed (Ekle, the kind, the account, 35,75 in Tutarı), then the date moved by
+// every way the box offers. The question comes once; "Hayır" keeps the entry on its own day,
+// saveable, and "Evet" lets it go and shows the new day. Without an entry nothing is asked.
+TEST_P(CariIslemTest, ADateChangeNeverDropsAnEntryWithoutAsking)
+{
+    namespace pui = platform::ui;
+    const QDate today = QDate::currentDate();
+    const QDate day(today.year(), today.month(), 14);
+    QDateEdit *date = m_form->dtpCariTarih();
+    const auto wheel = [date](int notches) {
+        const QPointF at(10, date->height() / 2.0);
+        QWheelEvent notch(at, date->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(date, &notch);
+    };
+    // Into the box on its day figures: a click on its text field puts the cursor there.
+    const auto intoDay = [date] {
+        QLineEdit *field = date->findChild<QLineEdit *>();
+        QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(4, field->height() / 2));
+        QTest::keyClick(date, Qt::Key_Home);
+    };
+    const struct Way
+    {
+        const char *name;
+        std::function<void()> change;
+        QDate to;
+    } ways[] = {
+        {"the ↑ key", [&] { intoDay(); QTest::keyClick(date, Qt::Key_Up); }, day.addDays(1)},
+        {"the ↓ key", [&] { intoDay(); QTest::keyClick(date, Qt::Key_Down); }, day.addDays(-1)},
+        {"a wheel notch up", [&] { intoDay(); wheel(1); }, day.addDays(1)},
+        {"a wheel notch down", [&] { intoDay(); wheel(-1); }, day.addDays(-1)},
+        {"a day typed and Enter",
+         [&] {
+             intoDay();
+             QTest::keyClick(date, Qt::Key_Right, Qt::ShiftModifier);  // the day's two figures
+             QTest::keyClick(date, Qt::Key_Right, Qt::ShiftModifier);
+             QTest::keyClicks(date, QStringLiteral("28"));
+             // Typed figures count only once the date is complete.
+             EXPECT_EQ(date->date(), day);
+             QTest::keyClick(date, Qt::Key_Return);
+         },
+         QDate(day.year(), day.month(), 28)},
+        {"the next day picked in the calendar",
+         [&] {
+             intoDay();
+             QTest::mouseClick(date, Qt::LeftButton, {}, QPoint(date->width() - 6, date->height() / 2));
+             QCalendarWidget *calendar = date->calendarWidget();
+             ASSERT_TRUE(calendar->isVisible());
+             QWidget *cells = calendar->findChild<QWidget *>(QStringLiteral("qt_calendar_calendarview"));
+             ASSERT_NE(cells, nullptr);
+             QTest::keyClick(cells, Qt::Key_Right);
+             QTest::keyClick(cells, Qt::Key_Return);
+         },
+         day.addDays(1)},
+    };
+    const QString question = t(u"Lütfen Dikkat! Kaydedilmemiş Bilgi (ler) Var. Kaydetmeden Başka Bir Güne Geçmek "
+                               u"İstiyor musunuz?");
+    int saved = 0;
+    for (const Way &w : ways) {
+        for (const int answer : {pui::IdNo, pui::IdYes}) {
+            SCOPED_TRACE(std::string(w.name) + (answer == pui::IdYes ? ", Evet" : ", Hayır"));
+            date->setDate(day);
+            startPayment(2, QStringLiteral("35,75"));
+
+            m_dialogs.messages.clear();
+            m_dialogs.messageAnswers.push_back(answer);
+            w.change();
+            if (HasFatalFailure())
+                return;
+            ASSERT_EQ(m_dialogs.messages.size(), 1u);
+            EXPECT_EQ(m_dialogs.messages[0].text, question);
+            EXPECT_EQ(m_dialogs.messages[0].title, t(u"Kaydedilmemiş Bilgi"));
+            EXPECT_EQ(m_dialogs.messages[0].flags, 292);
+            if (answer == pui::IdNo) {
+                EXPECT_EQ(date->date(), day);
+                EXPECT_EQ(m_form->KayitDurumu(), QStringLiteral("Ekle"));
+                EXPECT_EQ(m_form->IslemTipi(), int(itMusteriOdemesi));
+                EXPECT_EQ(box("edCariUnvani")->text(), t(u"Yılmaz Market"));
+                EXPECT_EQ(box("edCariTutari")->text().trimmed(), QStringLiteral("35,75"));
+                // Kept and saveable, on its own day, without a second question.
+                m_dialogs.messages.clear();
+                click(m_form->Dugme(QStringLiteral("btnCariKaydet")));
+                EXPECT_TRUE(m_dialogs.messages.empty());
+                saved += 2;  // the payment and its till row
+                EXPECT_EQ(row(QStringLiteral("SELECT COUNT(*) FROM KISI_HAREKET WHERE TARIH = :D AND TUTAR = 35.75"),
+                              {day})
+                              .value(0)
+                              .toInt(),
+                          saved);
+            } else {
+                EXPECT_EQ(date->date(), w.to);
+                EXPECT_TRUE(m_form->KayitDurumu().isEmpty());
+                EXPECT_EQ(m_form->IslemTipi(), -1);
+                EXPECT_EQ(box("edCariTutari")->text(), QStringLiteral("0"));
+                EXPECT_TRUE(box("edCariUnvani")->text().isEmpty());
+                EXPECT_EQ(m_form->Liste().KayitSayisi(), 0);  // the new day's list
+            }
+            EXPECT_EQ(rows(QStringLiteral("KISI_HAREKET")), saved);
+
+            // Without an entry the same change moves the day at once.
+            date->setDate(day);
+            click(m_form->Dugme(QStringLiteral("btnCariTazele")));
+            m_dialogs.messages.clear();
+            w.change();
+            EXPECT_TRUE(m_dialogs.messages.empty());
+            EXPECT_EQ(date->date(), w.to);
+            EXPECT_EQ(m_form->Liste().KayitSayisi(), 0);
+        }
+    }
+}
+
+// Tazele while a payment is being typed: the list shows what another workstation saved
+// meanwhile, and the entry stays with "&Kaydet" enabled, saved by its click.
+TEST_P(CariIslemTest, TazeleInTheMiddleOfAnEntryKeepsItSaveable)
+{
+    const QDate today = m_form->dtpCariTarih()->date();
+    startPayment(2, QStringLiteral("35,75"));
+    conn().execute(QStringLiteral("INSERT INTO KISI_HAREKET (ISLEM_NO,TARIH,TURU,KISI_NO,TUTAR) VALUES (50,:D,:T,2,10)"),
+                   {today, t(u"Borç")});
+
+    m_dialogs.messages.clear();
+    click(m_form->Dugme(QStringLiteral("btnCariTazele")));
+    EXPECT_TRUE(m_dialogs.messages.empty());
+    EXPECT_EQ(m_form->Liste().KayitSayisi(), 1);
+    EXPECT_EQ(m_form->KayitDurumu(), QStringLiteral("Ekle"));
+    EXPECT_TRUE(m_form->Dugme(QStringLiteral("btnCariKaydet"))->isEnabled());
+    EXPECT_FALSE(m_form->Dugme(QStringLiteral("btnCariEkle"))->isEnabled());
+    EXPECT_FALSE(m_form->Dugme(QStringLiteral("btnCariSil"))->isEnabled());
+    EXPECT_EQ(box("edCariUnvani")->text(), t(u"Yılmaz Market"));
+    EXPECT_EQ(box("edCariTutari")->text().trimmed(), QStringLiteral("35,75"));
+    // The account's balance counts the movement saved elsewhere.
+    EXPECT_EQ(box("edCariTopBorc")->text().trimmed(), QStringLiteral("10"));
+
+    click(m_form->Dugme(QStringLiteral("btnCariKaydet")));
+    EXPECT_EQ(m_form->KayitDurumu(), QStringLiteral("Gozat"));
+    EXPECT_EQ(row(QStringLiteral("SELECT KISI_NO,TUTAR FROM KISI_HAREKET WHERE ISLEM_NO = 51")),
+              (QVariantList{2, 35.75}));
+    EXPECT_EQ(m_form->Liste().KayitSayisi(), 3);  // with the till's row
+
+    // Without an entry Tazele lists and browses.
+    click(m_form->Dugme(QStringLiteral("btnCariVazgec")));
+    click(m_form->Dugme(QStringLiteral("btnCariTazele")));
+    EXPECT_EQ(m_form->KayitDurumu(), QStringLiteral("Gozat"));
+    EXPECT_TRUE(m_form->Dugme(QStringLiteral("btnCariEkle"))->isEnabled());
+    EXPECT_FALSE(m_form->Dugme(QStringLiteral("btnCariKaydet"))->isEnabled());
+}
+
+// The price, quantity, amount and discount boxes take values up to the largest amount an
+// entry holds (a price times a quantity included); one key past it is refused, the text
+// stays, and the message names the box and the limit. The largest is stored to the kuruş.
+TEST_P(CariIslemTest, NumberBoxesStopAtTheLargestAmountAndNameTheBox)
+{
+    const QString limit = QStringLiteral("9.999.999.999,99");
+    const QString valueText = t(u"\" Kutusundaki Değer Çok Büyük. Fiyat, Miktar ve Tutar En Çok ") + limit
+                              + t(u" Olabilir. Lütfen Daha Küçük Bir Değer Giriniz.");
+    const QString productText = t(u"\" Kutusundaki Değerle Tutar (Fiyatı x Miktarı) Çok Büyük Olur. Tutar En Çok ")
+                                + limit + t(u" Ytl Olabilir. Lütfen Daha Küçük Bir Değer Giriniz.");
+    const struct Case
+    {
+        const char *name;
+        bool sale;                // a sale of Ekmek to Öz Fırın, else a payment of Yılmaz Market
+        const char *price;        // typed into Fiyatı first (sales)
+        const char *boxName;      // the box typed into
+        const char16_t *caption;  // the caption the message names
+        const char *largest;      // taken
+        const char *past;         // the key after it: refused (none: nothing more to type)
+        bool product;             // refused because of price x quantity
+        double stored;            // TUTAR of the movement saved afterwards; 0: not saved
+    } cases[] = {
+        {"amount", false, nullptr, "edCariTutari", u"Tutarı", "9999999999,99", "9", false, 9999999999.99},
+        // A third decimal that rounds to the limit's kuruş is taken, one that rounds past it not.
+        {"amount with a third decimal", false, nullptr, "edCariTutari", u"Tutarı", "9999999999,994", "", false,
+         9999999999.99},
+        {"amount rounding past", false, nullptr, "edCariTutari", u"Tutarı", "9999999999,99", "5", false, 0},
+        {"discount value", false, nullptr, "edBilgiBirimUcreti", u"Birim Değeri", "9999999999", "9", false, 0},
+        {"price of one", true, "", "CBoxFiyatlar", u"Fiyatı", "9999999999,99", "5", false, 0},
+        {"price whose amount goes past", true, "", "CBoxFiyatlar", u"Fiyatı", "3333333333,33", "9", true, 0},
+        {"quantity at 25", true, "25", "edCariMiktari", u"Miktarı", "399999999", "", false, 9999999975},
+        {"quantity whose amount goes past", true, "25", "edCariMiktari", u"Miktarı", "40000000", "0", true, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QApplication::setActiveWindow(m_form.get());
+        const bool priceBox = c.boxName == std::string("CBoxFiyatlar");
+        if (c.sale) {
+            startSale(6);
+            click(m_form->CBoxFiyatlar()->lineEdit());
+            erase();
+            type(QString::fromLatin1(c.price));
+            if (c.product && priceBox) {  // three of them
+                click(box("edCariMiktari"));
+                erase();
+                type(QStringLiteral("3"));
+            }
+        } else {
+            click(m_form->Dugme(QStringLiteral("btnCariEkle")));
+            m_picker->picks.push_back(2);
+            clickKind(itMusteriOdemesi);
+        }
+        QWidget *target = priceBox ? static_cast<QWidget *>(m_form->CBoxFiyatlar()->lineEdit()) : box(c.boxName);
+        const auto text = [&] { return priceBox ? m_form->CBoxFiyatlar()->currentText() : box(c.boxName)->text(); };
+        click(target);
+        erase();
+        m_dialogs.messages.clear();
+        type(QString::fromLatin1(c.largest));
+        EXPECT_TRUE(m_dialogs.messages.empty());
+        EXPECT_EQ(text(), QString::fromLatin1(c.largest));
+        if (*c.past) {
+            type(QString::fromLatin1(c.past));
+            EXPECT_EQ(text(), QString::fromLatin1(c.largest));
+            ASSERT_EQ(m_dialogs.messages.size(), 1u);
+            EXPECT_EQ(m_dialogs.messages[0].title, t(u"Değer Çok Büyük"));
+            EXPECT_EQ(m_dialogs.messages[0].text,
+                      t(u"Lütfen Dikkat! \"") + t(c.caption) + (c.product ? productText : valueText));
+        }
+        if (c.stored > 0) {
+            const int key = maxKey(QStringLiteral("KISI_HAREKET")) + 1;
+            press(Qt::Key_Tab);
+            click(m_form->Dugme(QStringLiteral("btnCariKaydet")));
+            EXPECT_DOUBLE_EQ(
+                row(QStringLiteral("SELECT TUTAR FROM KISI_HAREKET WHERE ISLEM_NO = :N"), {key}).value(0).toDouble(),
+                c.stored);
+            if (c.sale) {
+                EXPECT_DOUBLE_EQ(row(QStringLiteral("SELECT TUTARI FROM URUN_HAREKET WHERE KH_ISLEM_NO = :N"), {key})
+                                     .value(0)
+                                     .toDouble(),
+                                 c.stored);
+            }
+        } else {
+            click(m_form->Dugme(QStringLiteral("btnCariVazgec")));
+        }
+    }
+
+    // A price stored before the limit (10^17), sold by 3: the amount is never computed into an
+    // overflow, and "&Kaydet" names the price box instead of "Eksik Bilgi Var".
+    conn().execute(QStringLiteral("INSERT INTO URUN (URUN_KODU,URUN_ADI,BIRIMI,BIRIM_FIYATI,TEZGAH_FIYATI,"
+                                  "BAYI_FIYATI,OZEL_FIYAT,KDV_ORANI,TURU) "
+                                  "VALUES (9,'Dev','ADET',1E17,1E17,1E17,1E17,8,'Cikti')"));
+    const int before = rows(QStringLiteral("KISI_HAREKET"));
+    startSale(6);
+    press(Qt::Key_End);  // the last product by code: Dev
+    ASSERT_EQ(m_form->ComboUrunListesi()->currentText(), QStringLiteral("Dev"));
+    click(box("edCariMiktari"));
+    erase();
+    m_dialogs.messages.clear();
+    type(QStringLiteral("3"));
+    ASSERT_EQ(m_dialogs.messages.size(), 1u);
+    EXPECT_EQ(m_dialogs.messages[0].text, t(u"Lütfen Dikkat! \"Miktarı") + productText);
+    box("edCariMiktari")->setText(QStringLiteral("3"));  // pasted
+    m_form->edCariMiktariChange();
+    EXPECT_FALSE(box("edCariTutari")->text().contains(u'-'));
+    m_dialogs.messages.clear();
+    click(m_form->Dugme(QStringLiteral("btnCariKaydet")));
+    ASSERT_EQ(m_dialogs.messages.size(), 1u);
+    EXPECT_EQ(m_dialogs.messages[0].title, t(u"Değer Çok Büyük"));
+    EXPECT_EQ(m_dialogs.messages[0].text, t(u"Lütfen Dikkat! \"Fiyatı") + valueText);  // the price itself
+    EXPECT_EQ(QApplication::focusWidget(), m_form->CBoxFiyatlar());
+    EXPECT_EQ(rows(QStringLiteral("KISI_HAREKET")), before);
+    EXPECT_EQ(m_form->KayitDurumu(), QStringLiteral("Ekle"));
+}
+
+// A sale by the keyboard from the product list: Tab runs price, quantity, amount, the
+// description, the delivery-note number (with its proposal there on arrival), the plate and
+// "&Kaydet", which Space presses.
+TEST_P(CariIslemTest, TabRunsThroughTheSaleWithTheProposedDeliveryNumberOnArrival)
+{
+    conn().execute(QStringLiteral("INSERT INTO URUN_HAREKET (ISLEM_NO,KISI_NO,URUN_KODU,IRSALIYE_NO) "
+                                  "VALUES (100,6,1,'A-000041')"));
+    startSale(6);
+    ASSERT_EQ(QApplication::focusWidget(), m_form->ComboUrunListesi());
+    const struct Step
+    {
+        QWidget *arrives;
+        const char *typed;
+    } steps[] = {
+        {m_form->CBoxFiyatlar(), nullptr},
+        {box("edCariMiktari"), "4"},
+        {box("edCariTutari"), nullptr},
+        {box("edCariAciklama"), nullptr},
+        {box("edIrsaliyeNo"), nullptr},
+        {m_form->CBoxPlakaNo(), nullptr},
+        {m_form->Dugme(QStringLiteral("btnCariKaydet")), nullptr},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.arrives->objectName().toStdString());
+        press(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), s.arrives);
+        if (s.arrives == box("edIrsaliyeNo")) {
+            EXPECT_EQ(box("edIrsaliyeNo")->text(), QStringLiteral("A-000042"));
+        }
+        if (s.typed)
+            type(QString::fromLatin1(s.typed));
+    }
+    EXPECT_EQ(m_form->CBoxPlakaNo()->currentText(), QStringLiteral("34 ABC 12"));
+    press(Qt::Key_Space);
+    EXPECT_EQ(m_form->KayitDurumu(), QStringLiteral("Gozat"));
+    EXPECT_EQ(row(QStringLiteral("SELECT MIKTARI,TUTARI,IRSALIYE_NO,PLAKA_NO FROM URUN_HAREKET WHERE KH_ISLEM_NO = 1")),
+              (QVariantList{4, 6.0, QStringLiteral("A-000042"), QStringLiteral("34 ABC 12")}));
+
+    // A number typed by the clerk is not replaced when the description is left again.
+    startSale(6);
+    click(box("edIrsaliyeNo"));
+    type(QStringLiteral("B-7"));
+    click(box("edCariAciklama"));
+    press(Qt::Key_Tab);
+    EXPECT_EQ(box("edIrsaliyeNo")->text(), QStringLiteral("B-7"));
 }
 
 TEST_P(CariIslemTest, MenuCommandOpensTheScreen)

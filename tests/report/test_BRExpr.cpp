@@ -150,6 +150,8 @@ TEST(BRExpr, LanguageTable)
             E::string(QString(200, u'a') + QString(55, u'b')) },
         { "long literal is cut to 255", u"'"_qs + QString(300, u'x') + u"'"_qs,
             E::string(QString(255, u'x')) },
+        { "an emoji at the cut goes whole", u"'"_qs + QString(254, u'x') + u"😀😀'"_qs,
+            E::string(QString(254, u'x')) },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -49,34 +49,58 @@ std::unique_ptr<TBRMemoryDataSet> numbers(int count)
 
 } // namespace
 
-// A report made while the default printer is an A5 queue is laid out and printed on A5.
-TEST(ReportOnCups, ADefaultPaperReportPrintsOnTheA5QueuesPaper)
+// A report made while the default printer is an A5 or a label queue is laid out and
+// printed on that queue's paper, however the queue names it: A5, an A5 that its driver
+// rounded to whole points ("custom_148.52x209.9mm_..."), or a label of a size of its own.
+// The job asks for that paper and its pages have that size.
+TEST(ReportOnCups, ADefaultPaperReportPrintsOnTheDefaultQueuesOwnPaper)
 {
     printtest::ensureGuiApp();
     CUPSTEST_SERVER_OR_SKIP(server);
-    cupstest::Queue a5(server, cupstest::fixture("pdf-queue.ppd"), {QStringLiteral("-o"), QStringLiteral("PageSize=A5")});
-    ScopedDefaultPrinter defaultPrinter(a5.name());
-    printtest::ScopedPrintSystem system(std::make_shared<pp::QtPrintSystem>(pp::CupsServer(server)));
+    struct Case {
+        const char *name;
+        const char *ppd;
+        QStringList options;
+        TBRPaperSize paper;
+        QSizeF millimetres;
+        const char *media;
+        int pages;
+    };
+    const Case cases[] = {
+        // 17 rows of 10 mm on the 190 mm between A5's margins; 13 on the label's 130 mm.
+        {"named A5", "pdf-queue.ppd", {QStringLiteral("-o"), QStringLiteral("PageSize=A5")}, TBRPaperSize::A5,
+         {148, 210}, "iso_a5_148x210mm", 2},
+        {"A5 in whole points", "pdf-queue-a5-points.ppd", {}, TBRPaperSize::A5, {148, 210}, "iso_a5_148x210mm", 2},
+        {"a label", "pdf-queue-label.ppd", {}, TBRPaperSize::Custom, {100, 150}, "om_small-photo_100x150mm", 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        cupstest::Queue queue(server, cupstest::fixture(c.ppd), c.options);
+        ScopedDefaultPrinter defaultPrinter(queue.name());
+        printtest::ScopedPrintSystem system(std::make_shared<pp::QtPrintSystem>(pp::CupsServer(server)));
 
-    ReportFixture f;
-    EXPECT_EQ(f.report.Page().PaperSize(), TBRPaperSize::A5);
-    auto data = numbers(30);
-    TBRDataSetOwner owner;
-    owner.AddDataSet(data.get());
-    f.report.SetDataSetOwner(&owner);
-    f.report.SetDataSet(data.get());
-    f.band(TBRBandType::rbDetail, 100, QStringLiteral("D"));
-    f.report.ShowProgress = false;
-    const int pages = f.run()->PageCount();
-    EXPECT_EQ(pages, 2); // 17 rows of 10 mm on the 190 mm between A5's margins
+        ReportFixture f;
+        EXPECT_EQ(f.report.Page().PaperSize(), c.paper);
+        auto data = numbers(30);
+        TBRDataSetOwner owner;
+        owner.AddDataSet(data.get());
+        f.report.SetDataSetOwner(&owner);
+        f.report.SetDataSet(data.get());
+        f.band(TBRBandType::rbDetail, 100, QStringLiteral("D"));
+        f.report.ShowProgress = false;
+        const int pages = f.run()->PageCount();
+        EXPECT_EQ(pages, c.pages);
 
-    f.report.Print();
-    ASSERT_TRUE(a5.waitForJobs());
-    const QList<QSizeF> sizes = pdfprint::pdfPageSizes(a5.output());
-    EXPECT_EQ(sizes.size(), pages);
-    for (const QSizeF &size : sizes) {
-        EXPECT_NEAR(size.width(), 419.53, 1.5);
-        EXPECT_NEAR(size.height(), 595.28, 1.5);
+        f.report.Print();
+        ASSERT_TRUE(queue.waitForJobs());
+        EXPECT_EQ(cupstest::jobLogOf(server, queue.name()).value(0).section(QLatin1Char(' '), 2, 2).toStdString(), c.media);
+        const QList<QSizeF> sizes = pdfprint::pdfPageSizes(queue.output());
+        EXPECT_EQ(sizes.size(), pages);
+        constexpr double kPointsPerMillimetre = 72 / 25.4;
+        for (const QSizeF &size : sizes) {
+            EXPECT_NEAR(size.width() / kPointsPerMillimetre, c.millimetres.width(), 1.0);
+            EXPECT_NEAR(size.height() / kPointsPerMillimetre, c.millimetres.height(), 1.0);
+        }
     }
 }
 

@@ -430,12 +430,18 @@ TEST(BRXLSFilter, BadPathsAndRowsPastTheSheetAreErrors)
 
     TBRXLSFilter filter(dir.filePath(QStringLiteral("rows.xls")));
     filter.Start(2100, 2970, fontOf(10));
-    EXPECT_NO_THROW(filter.WriteCell(kBRXLSNumberCell, 65535, 0, QStringLiteral("1")));
-    try {
-        filter.WriteCell(kBRXLSNumberCell, 65536, 0, QStringLiteral("1"));
-        FAIL() << "no error";
-    } catch (const EBRError &e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("65537"))) << e.what();
+    EXPECT_NO_THROW(filter.WriteCell(kBRXLSNumberCell, 16383, 255, QStringLiteral("1")));
+    struct Case {
+        int row, column;
+        const char *place;
+    } const cases[] = {{16384, 0, "16385. satır, 1. sütun"}, {0, 256, "1. satır, 257. sütun"}};
+    for (const Case &c : cases) {
+        try {
+            filter.WriteCell(kBRXLSNumberCell, c.row, c.column, QStringLiteral("1"));
+            ADD_FAILURE() << "no error at " << c.place;
+        } catch (const EBRError &e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.place))) << e.what();
+        }
     }
     filter.Finish();
 }

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iostream>
 
 using platform::gdi::Font;
 
@@ -33,8 +34,10 @@ Font fontOf(int size, const QString &name = QStringLiteral("Arial"))
     return font;
 }
 
-// Converts file with LibreOffice into dir/out, with a profile of its own in dir so that runs
-// do not meet; answers the converted file's text (UTF-8), or fails the test.
+// Converts file with LibreOffice into dir/out, with a profile of its own for each attempt so
+// that runs do not meet; answers the converted file's text (UTF-8), or fails the test. An
+// office that dies at start (by a signal, as it sometimes does while another starts) is
+// started once more; only a wrong or missing result fails.
 QString convertWithOffice(const QTemporaryDir &dir, const QString &file, const QString &target,
                           const QString &extension)
 {
@@ -46,14 +49,24 @@ QString convertWithOffice(const QTemporaryDir &dir, const QString &file, const Q
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
     env.insert(QStringLiteral("HOME"), dir.path());
-    const QString profile = QUrl::fromLocalFile(dir.filePath(QStringLiteral("profile"))).toString();
     const QString outDir = dir.filePath(QStringLiteral("out"));
-    const platform::sys::ProcessResult result = platform::sys::runProcess(
-        office,
-        {QStringLiteral("--headless"), QStringLiteral("--norestore"),
-         QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--convert-to"), target,
-         QStringLiteral("--outdir"), outDir, file},
-        env, 180000);
+    static int conversions = 0;
+    platform::sys::ProcessResult result;
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        const QString profile = QUrl::fromLocalFile(
+            dir.filePath(QStringLiteral("profile-%1").arg(++conversions))).toString();
+        result = platform::sys::runProcess(
+            office,
+            {QStringLiteral("--headless"), QStringLiteral("--norestore"),
+             QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--convert-to"), target,
+             QStringLiteral("--outdir"), outDir, file},
+            env, 180000);
+        const bool crashed = result.signal != 0 || (result.finished && result.exitCode > 128);
+        if (!crashed)
+            break;
+        std::cerr << "LibreOffice died at attempt " << attempt << " (signal " << result.signal << ", exit "
+                  << result.exitCode << "): " << result.standardError.toStdString() << '\n';
+    }
     EXPECT_TRUE(result.ok()) << result.standardError.toStdString();
     QFile converted(QDir(outDir).filePath(QFileInfo(file).completeBaseName() + u'.' + extension));
     EXPECT_TRUE(converted.open(QIODevice::ReadOnly)) << result.standardOutput.toStdString()
@@ -324,3 +337,78 @@ TEST(BRExportInterop, ContinuousExportsShowEveryRowOnceInOrder)
 }
 
 } // namespace
+
+// A worksheet as full as the format holds, 16,384 rows and 256 columns, is read whole by
+// xlrd and by LibreOffice: its corners where they were written. (One row or column more is
+// refused before writing: BRExportSafety.)
+TEST(BRExportInterop, FullWorksheetReadWholeByXlrdAndOffice)
+{
+    constexpr int kRows = 16384;
+    constexpr int kColumns = 256;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("dolu.xls"));
+    {
+        TBRXLSFilter filter(path);
+        const Font f = fontOf(10);
+        filter.Start(30000, 2970, f);
+        filter.NewPage();
+        for (int row = 0; row < kRows; ++row) {
+            filter.TextOut(100, 100 + row * 10, f, 0, taLeftJustify, QString::number(row + 1));
+            if (row == 0 || row == kRows - 1) {
+                for (int column = 1; column < kColumns; ++column)
+                    filter.TextOut(100 + column * 50, 100 + row * 10, f, 0, taLeftJustify,
+                                   QStringLiteral("S%1").arg(column + 1));
+            }
+        }
+        filter.EndPage();
+        filter.Finish();
+    }
+
+    const QStringList cells = readWithXlrd(path);
+    ASSERT_EQ(cells.size(), kRows + 2 * (kColumns - 1));
+    EXPECT_EQ(cells.first(), QStringLiteral("0\t0\tn\t1.0"));
+    EXPECT_TRUE(cells.contains(QStringLiteral("0\t255\tt\tS256")));
+    EXPECT_TRUE(cells.contains(QStringLiteral("16383\t0\tn\t16384.0")));
+    EXPECT_EQ(cells.last(), QStringLiteral("16383\t255\tt\tS256"));
+
+    const QStringList lines = convertWithOffice(dir, path, QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"),
+                                                QStringLiteral("csv"))
+                                  .split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), kRows);
+    for (const qsizetype row : {qsizetype(0), qsizetype(kRows - 1)}) {
+        const QStringList fields = lines.at(row).split(u',');
+        ASSERT_EQ(fields.size(), kColumns);
+        EXPECT_EQ(fields.first(), QString::number(row + 1));
+        EXPECT_EQ(fields.last(), QStringLiteral("S256"));
+    }
+    EXPECT_EQ(lines.at(1), QStringLiteral("2") + QString(kColumns - 1, u','));
+}
+
+// Characters the code page lacks (the lira sign, an emoji, Greek, Cyrillic) are one "?" each
+// in the spreadsheet and text exports, as xlrd and the text file read them; the Turkish
+// letters stay.
+TEST(BRExportInterop, CharactersBeyondTheCodePageAreOneQuestionMarkEach)
+{
+    const QString text = QStringLiteral("Şeker 12,50 ₺ 😀 Ωμέγα Жук sonu");
+    const QString expected = QStringLiteral("Şeker 12,50 ? ? ????? ??? sonu");
+    QTemporaryDir dir;
+    const Font f = fontOf(10);
+
+    // One page holding the text at the left edge.
+    const auto exportText = [&](TBRExportFilter &&filter) {
+        filter.Start(2100, 2970, f);
+        filter.NewPage();
+        filter.TextOut(0, 100, f, 0, taLeftJustify, text);
+        filter.EndPage();
+        filter.Finish();
+    };
+    const QString sheet = dir.filePath(QStringLiteral("harf.xls"));
+    exportText(TBRXLSFilter(sheet));
+    EXPECT_EQ(readWithXlrd(sheet), QStringList{QStringLiteral("0\t0\tt\t") + expected});
+
+    const QString plain = dir.filePath(QStringLiteral("harf.txt"));
+    exportText(TBRAsciiExportFilter(plain));
+    QFile file(plain);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(platform::text::fromCp1254(file.readAll()).trimmed(), expected);
+}

@@ -10,6 +10,7 @@
 #include "platform/gdi/Picture.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -20,6 +21,7 @@
 #include <functional>
 
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -188,7 +190,7 @@ TEST(BRExportSafety, UnwritablePictureFolderKeepsTheOldDocument)
     EXPECT_EQ(readAll(file), "eski dosya");
 }
 
-// A worksheet holds 65,536 rows: a longer export stops with a message at the first text past
+// A worksheet holds 16,384 rows: a longer export stops with a message at the first text past
 // the last row (so it never collects more than a sheet holds) and keeps the old file.
 TEST(BRExportSafety, WorksheetRowLimitStopsAtOnceAndKeepsTheOldFile)
 {
@@ -202,21 +204,59 @@ TEST(BRExportSafety, WorksheetRowLimitStopsAtOnceAndKeepsTheOldFile)
         filter.Start(2100, 2970, font);
         filter.NewPage();
         int stoppedAt = -1;
-        for (int row = 0; row <= 70000 && stoppedAt < 0; ++row) {
+        for (int row = 0; row <= 20000 && stoppedAt < 0; ++row) {
             try {
                 // Two texts a row: the second of a row never counts as a new one.
                 filter.TextOut(100, 100 + row * 10, font, 0, taLeftJustify, QStringLiteral("x"));
                 filter.TextOut(900, 100 + row * 10 + 0.3L, font, 0, taLeftJustify, QStringLiteral("y"));
             } catch (const EBRError &e) {
                 stoppedAt = row;
-                EXPECT_EQ(e.message(), QStringLiteral("Çalışma sayfası en çok 65536 satır ve sütun alır: "
-                                                      "65537. satır, 1. sütun yazılamaz."));
+                EXPECT_EQ(e.message(), QStringLiteral("Çalışma sayfası en çok 16384 satır ve 256 sütun alır: "
+                                                      "16385. satır, 1. sütun yazılamaz."));
             }
         }
-        EXPECT_EQ(stoppedAt, 65536);
+        EXPECT_EQ(stoppedAt, 16384);
     }
     EXPECT_EQ(entries(dir), QStringList{QStringLiteral("rapor.xls")});
     EXPECT_EQ(readAll(file), "eski dosya");
+}
+
+// A worksheet holds 256 columns: a page with a 257th is refused when its grid is made, before
+// any of its cells is written, whichever row holds it; the old file stays and nothing else.
+TEST(BRExportSafety, WorksheetColumnLimitRefusesThePageAndKeepsTheOldFile)
+{
+    struct Case {
+        const char *name;
+        int wideRow; // the row (0-based) that reaches the 257th column
+    } const cases[] = {{"first row", 0}, {"third row", 2}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("rapor.xls"));
+        writeAll(file, "eski dosya");
+        {
+            TBRXLSFilter filter(file);
+            platform::gdi::Font font;
+            font.size = 10;
+            filter.Start(30000, 2970, font);
+            filter.NewPage();
+            for (int row = 0; row < 4; ++row) {
+                const int columns = row == c.wideRow ? 257 : 10;
+                for (int column = 0; column < columns; ++column)
+                    filter.TextOut(100 + column * 50, 100 + row * 50, font, 0, taLeftJustify, QStringLiteral("x"));
+            }
+            try {
+                filter.EndPage();
+                FAIL() << "no error";
+            } catch (const EBRError &e) {
+                EXPECT_EQ(e.message(), QStringLiteral("Çalışma sayfası en çok 16384 satır ve 256 sütun alır: "
+                                                      "%1. satır, 257. sütun yazılamaz.")
+                                           .arg(c.wideRow + 1));
+            }
+        }
+        EXPECT_EQ(entries(dir), QStringList{QStringLiteral("rapor.xls")});
+        EXPECT_EQ(readAll(file), "eski dosya");
+    }
 }
 
 // An export killed with SIGKILL half-way leaves every old file as it was and nothing else:
@@ -245,6 +285,72 @@ TEST(BRExportSafety, KilledExportLeavesOnlyTheOldFiles)
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
         scene.expectOldFilesOnly(before);
+    }
+}
+
+// Page files under a low open-files limit (1024, as many desktops set it): an export of more
+// pages than the process may hold open, killed with SIGKILL late in its run, leaves the old
+// page files as they were and nothing else; run to its end, it writes every page and
+// nothing else.
+TEST(BRExportSafety, PageFilesUnderALowOpenFilesLimitLeaveNothingAfterAKill)
+{
+    HtmlSettingsGuard settings;
+    BRHTMLSettings().MultiPage = true;
+    constexpr int kRowsPerPage = 3; // with the top margin below
+    constexpr int kRows = 700 * kRowsPerPage;
+    struct Run {
+        const char *name;
+        int killAtRow; // 0: runs to its end
+    } const runs[] = {{"killed on page 650", 650 * kRowsPerPage}, {"run to its end", 0}};
+    for (const Run &run : runs) {
+        SCOPED_TRACE(run.name);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("liste.htm"));
+        const QStringList oldPages = {BRHTMLPageFileName(file, 1), BRHTMLPageFileName(file, 600)};
+        for (const QString &page : oldPages)
+            writeAll(page, "eski sayfa");
+        const QStringList before = entries(dir);
+
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const rlimit limit{1024, 1024};
+            if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
+                ::_exit(3);
+            ListReport list(kRows, 2500, 100);
+            int printed = 0;
+            list.detail->BeforePrint = [&](TBRCustomBand &, bool &) {
+                if (++printed == run.killAtRow)
+                    ::kill(::getpid(), SIGKILL);
+            };
+            try {
+                TBRGHTMLDocumentFilter filter(file);
+                list.report.ExportToFilter(filter);
+            } catch (...) {
+                ::_exit(2);
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        if (run.killAtRow > 0) {
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+            const QStringList after = entries(dir);
+            EXPECT_EQ(after.size(), before.size()) << "left behind: " << after.mid(0, 3).join(u' ').toStdString();
+            EXPECT_EQ(after.join(u' ').toStdString(), before.join(u' ').toStdString());
+            for (const QString &page : oldPages)
+                EXPECT_EQ(readAll(page), "eski sayfa");
+            continue;
+        }
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        const QStringList written = entries(dir);
+        int pages = 0;
+        while (QFileInfo::exists(BRHTMLPageFileName(file, pages + 1)))
+            ++pages;
+        EXPECT_GE(pages, 700);
+        EXPECT_EQ(written.size(), pages) << written.mid(0, 3).join(u' ').toStdString();
+        EXPECT_TRUE(readAll(BRHTMLPageFileName(file, 600)).contains("</html>"));
+        EXPECT_TRUE(readAll(BRHTMLPageFileName(file, pages)).contains(QByteArray::number(kRows)));
     }
 }
 

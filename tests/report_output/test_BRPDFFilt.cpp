@@ -230,7 +230,7 @@ TEST(PDFDocument, TurkishTextsFontsAndPagesReadBackByPopplerAndQpdf)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray doc = file.readAll();
-    EXPECT_TRUE(doc.contains("1.00 0.00 0.00 rg\r\n/F01 9.75 Tf\r\n")); // 10 points: an em of 13 pixels
+    EXPECT_TRUE(doc.contains("1 0 0 rg\r\n/F01 9.75 Tf\r\n")); // 10 points: an em of 13 pixels
     // Document information is PDF text: UTF-16BE with its byte-order mark beyond ASCII.
     EXPECT_TRUE(doc.contains("/Author <FEFF0046013100720131006E00200028004D00650072006B0065007A0029>\r\n"));
     EXPECT_TRUE(doc.contains("/Creator (Korvaden)\r\n"));
@@ -376,29 +376,31 @@ TEST(PDFDocument, ShapesByKindAndFillRules)
         std::vector<QByteArray> lines; // expected graphics lines, in order
     };
     // Box: pixel (96, 192), 96 x 48 pixels: 72 x 36 points at x 72; top at 144 points.
-    // Page height 841.88: PDF top y = 841.88 - 144 = 697.88.
+    // Page height 841.89: PDF top y = 841.89 - 144 = 697.89. A pen of one pixel is 0.75
+    // point wide; an outline lies inside the box, its middle half a line inside the edge.
+    // Each state (colour, line width) is set once.
     const Case cases[] = {
         {"filled and outlined rectangle", brsRectangle, gdi::BrushStyle::Solid, gdi::PenStyle::Solid,
-         {"1.00 w", "0.00 1.00 0.00 rg", "72 661 72 36 re f", "1.00 w", "1.00 0.00 0.00 RG", "72 661 72 36 re s"}},
-        {"clear brush: two outlines", brsRectangle, gdi::BrushStyle::Clear, gdi::PenStyle::Solid,
-         {"1.00 w", "1.00 0.00 0.00 RG", "72 661 72 36 re s", "1.00 w", "1.00 0.00 0.00 RG", "72 661 72 36 re s"}},
+         {"0 1 0 rg", "72 661.89 72 36 re f", "0.75 w", "1 0 0 RG", "72.38 662.26 71.25 35.25 re S"}},
+        {"clear brush: the outline once", brsRectangle, gdi::BrushStyle::Clear, gdi::PenStyle::Solid,
+         {"0.75 w", "1 0 0 RG", "72.38 662.26 71.25 35.25 re S"}},
         {"clear pen: fill only", brsRectangle, gdi::BrushStyle::Solid, gdi::PenStyle::Clear,
-         {"1.00 w", "0.00 1.00 0.00 rg", "72 661 72 36 re f"}},
+         {"0 1 0 rg", "72 661.89 72 36 re f"}},
         {"nothing to draw", brsRectangle, gdi::BrushStyle::Clear, gdi::PenStyle::Clear, {}},
         {"horizontal line through the middle", brsHorLine, gdi::BrushStyle::Clear, gdi::PenStyle::Solid,
-         {" 1 w", "1.00 0.00 0.00 RG", "72 679 m 144 679 l s", " 1 w", "1.00 0.00 0.00 RG", "72 679 m 144 679 l s"}},
+         {"0.75 w", "1 0 0 RG", "72 679.89 m 144 679.89 l S"}},
         {"vertical line through the middle", brsVertLine, gdi::BrushStyle::Solid, gdi::PenStyle::Clear,
-         {" 1 w", "1.00 0.00 0.00 RG", "108 661 m 108 697 l s"}},
+         {"0.75 w", "1 0 0 RG", "108 661.89 m 108 697.89 l S"}},
         {"top and bottom", brsTopAndBottom, gdi::BrushStyle::Solid, gdi::PenStyle::Clear,
-         {" 1 w", "1.00 0.00 0.00 RG", "72 697 m 144 697 l s", "72 661 m 144 661 l s"}},
+         {"0.75 w", "1 0 0 RG", "72 697.89 m 144 697.89 l S", "72 661.89 m 144 661.89 l S"}},
         {"left and right", brsRightAndLeft, gdi::BrushStyle::Solid, gdi::PenStyle::Clear,
-         {" 1 w", "1.00 0.00 0.00 RG", "72 661 m 72 697 l s", "144 661 m 144 697 l s"}},
+         {"0.75 w", "1 0 0 RG", "72 661.89 m 72 697.89 l S", "144 661.89 m 144 697.89 l S"}},
         {"ellipse", brsCircle, gdi::BrushStyle::Solid, gdi::PenStyle::Clear,
-         {" 1 w", "1.00 0.00 0.00 RG", " 108.0  697.9 m", "127.9   697.9   144.0   689.8   144.0   679.9 c",
+         {"0.75 w", "1 0 0 RG", " 108.0  697.9 m", "127.9   697.9   144.0   689.8   144.0   679.9 c",
           "144.0   669.9   127.9   661.9   108.0   661.9 c", "88.1   661.9    72.0   669.9    72.0   679.9 c",
           "72.0   689.8    88.1   697.9   108.0   697.9 c", " s"}},
         {"rounded rectangle as its rectangle", brsRoundRect, gdi::BrushStyle::Solid, gdi::PenStyle::Clear,
-         {"1.00 w", "0.00 1.00 0.00 rg", "72 661 72 36 re f"}},
+         {"0 1 0 rg", "72 661.89 72 36 re f"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -504,7 +506,7 @@ TEST(PDFDocument, ImagesDecodeAndLandWhereTheyWerePlaced)
         EXPECT_TRUE(doc.contains(compression ? "/Filter [/ASCII85Decode /LZWDecode]\r\n"
                                              : "/Filter [/ASCII85Decode]\r\n"));
         // 75 points square at x 72; bottom edge at 144 + 75 points from the top.
-        EXPECT_TRUE(doc.contains("q 75 0 0 75 72 622 cm\r\nBI\r\n/Width 100\r\n/Height 100\r\n"));
+        EXPECT_TRUE(doc.contains("q 75 0 0 75 72 622.89 cm\r\nBI\r\n/Width 100\r\n/Height 100\r\n"));
 
         QTemporaryDir dir;
         const QString path = save(dir, doc);
@@ -756,14 +758,14 @@ TEST(PDFDocument, GraphicControlsBecomeItems)
     TBRHRule rule;
     rule.SetBounds(0, 0, 96, 8);
     rule.SetPen({gdi::PenStyle::Solid, 2, gdi::rgb(0, 0, 255)});
-    EXPECT_EQ(graphicsOf(rule), QByteArray(" 2 w\r\n0.00 0.00 1.00 RG\r\n72 694 m 144 694 l s\r\n"));
+    EXPECT_EQ(graphicsOf(rule), QByteArray("1.5 w\r\n0 0 1 RG\r\n72 694.89 m 144 694.89 l S\r\n"));
 
     TBRPDFShape pdfShape;
     pdfShape.SetBounds(0, 0, 96, 48);
     pdfShape.SetShapeType(brsRectangle);
     pdfShape.SetBrush({gdi::BrushStyle::Solid, gdi::rgb(255, 255, 0)});
     pdfShape.SetPen({gdi::PenStyle::Clear, 1, gdi::kBlack});
-    EXPECT_EQ(graphicsOf(pdfShape), QByteArray("1.00 w\r\n1.00 1.00 0.00 rg\r\n72 661 72 36 re f\r\n"));
+    EXPECT_EQ(graphicsOf(pdfShape), QByteArray("1 1 0 rg\r\n72 661.89 72 36 re f\r\n"));
     pdfShape.SetShapeType(brsRoundRect);
     EXPECT_EQ(graphicsOf(pdfShape), QByteArray());
 
@@ -777,7 +779,7 @@ TEST(PDFDocument, GraphicControlsBecomeItems)
         grImage.SetClipImage(clip);
         const QByteArray lines = graphicsOf(grImage);
         // A 40 x 40 pixel bitmap either way: stretched, or the picture at its corner on white.
-        EXPECT_TRUE(lines.startsWith("q 30 0 0 30 72 667 cm\r\nBI\r\n/Width 40\r\n/Height 40\r\n")) << lines.left(80).constData();
+        EXPECT_TRUE(lines.startsWith("q 30 0 0 30 72 667.89 cm\r\nBI\r\n/Width 40\r\n/Height 40\r\n")) << lines.left(80).constData();
     }
 
     TBRLabel label; // not a graphic: nothing
@@ -891,6 +893,73 @@ TEST(PDFDocument, TextsSitWhereTheEnginePlacedThemForAnyMargins)
 
 namespace {
 
+constexpr int kCompareDpi = 288;
+constexpr double kComparePixelsPerPoint = kCompareDpi / 72.0;
+
+// A framed report exported to PDF and played as stored pages: each of its first pages both
+// as Poppler draws the PDF and as our own player draws the page, at 288 dpi.
+struct FramedPages {
+    explicit FramedPages(int rows)
+        : framed(rows)
+    {
+        framed.report.ExportToFilter(recorder);
+        path = dir.filePath(QStringLiteral("cerceve.pdf"));
+        TBRPDFDocumentFilter pdf(path);
+        framed.report.ExportToFilter(pdf);
+        expectQpdfClean(path);
+        framed.report.PreviewModal();
+        framed.report.WaitForRun();
+        const std::shared_ptr<TBRPrinter> printer = framed.report.SharedPrinter();
+        EXPECT_TRUE(printer);
+        if (!printer || printer->PageCount() < 2)
+            return;
+
+        // The document names its faces without carrying them; Poppler would stand its own
+        // clones of the printer faces in for them, whose letters are drawn differently (a
+        // "1" is narrower). Without those clones it draws the faces the page was drawn
+        // with, so that only where the texts stand is compared.
+        const QString fontConfig = dir.filePath(QStringLiteral("fonts.conf"));
+        EXPECT_TRUE(pdftest::writeFile(fontConfig, R"(<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "fonts.dtd">
+<fontconfig>
+  <include ignore_missing="yes">/etc/fonts/fonts.conf</include>
+  <selectfont><rejectfont><glob>*/NimbusSans*</glob><glob>*/NimbusRoman*</glob><glob>*/NimbusMono*</glob></rejectfont></selectfont>
+</fontconfig>
+)"));
+        platform::sys::ProcessOptions reader;
+        reader.environment.insert(QStringLiteral("FONTCONFIG_FILE"), fontConfig);
+        for (int page = 1; page <= 2; ++page) {
+            const auto ppm = platform::sys::runProcess(
+                QStringLiteral("pdftoppm"),
+                {QStringLiteral("-r"), QString::number(kCompareDpi), QStringLiteral("-f"), QString::number(page),
+                 QStringLiteral("-l"), QString::number(page), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+                 path, dir.filePath(QStringLiteral("sayfa"))},
+                reader);
+            EXPECT_TRUE(ppm.ok()) << ppm.standardError.toStdString();
+            const QImage pdfPage(dir.filePath(QStringLiteral("sayfa.png")));
+            EXPECT_FALSE(pdfPage.isNull());
+            const std::optional<gdi::Metafile> stored = printer->GetPage(page);
+            EXPECT_TRUE(stored);
+            if (pdfPage.isNull() || !stored)
+                return;
+            drawn.push_back(pdfPage);
+            played.push_back(gdi::renderMetafile(*stored, pdfPage.size()));
+        }
+    }
+
+    QTemporaryDir dir;
+    exporttest::FramedReport framed;
+    PageRecorder recorder;
+    QString path;
+    std::vector<QImage> drawn;  // the PDF's pages as Poppler draws them
+    std::vector<QImage> played; // the stored pages as our player draws them
+};
+
+bool isFrameRed(QColor c)
+{
+    return c.red() > 160 && c.green() < 110 && c.blue() < 110;
+}
+
 // The box of the text ink (dark, grey-neutral pixels: neither the red frames nor the
 // backgrounds) in the rectangle area of image; empty when there is none.
 QRect inkBox(const QImage &image, const QRect &area)
@@ -909,94 +978,142 @@ QRect inkBox(const QImage &image, const QRect &area)
     return box;
 }
 
+// The frame lines of a page along one direction: runs of neighbouring pixel columns (or
+// rows) that hold more than `least` red pixels of lines in that direction (red pixels with
+// red three pixels before and after them along the line and none five pixels before and
+// after them across it), as [first, last] pairs.
+std::vector<std::pair<int, int>> frameLines(const QImage &image, bool columns, int least)
+{
+    const int length = columns ? image.width() : image.height();
+    const int across = columns ? image.height() : image.width();
+    const auto red = [&](int i, int j) {
+        if (i < 0 || i >= length || j < 0 || j >= across)
+            return false;
+        return isFrameRed(image.pixelColor(columns ? i : j, columns ? j : i));
+    };
+    std::vector<std::pair<int, int>> lines;
+    for (int i = 0; i < length; ++i) {
+        int count = 0;
+        for (int j = 0; j < across; ++j)
+            count += red(i, j) && red(i, j - 3) && red(i, j + 3) && !red(i - 5, j) && !red(i + 5, j);
+        if (count <= least)
+            continue;
+        if (!lines.empty() && lines.back().second == i - 1)
+            lines.back().second = i;
+        else
+            lines.emplace_back(i, i);
+    }
+    return lines;
+}
+
+// The first red pixel right of x on row y, or -1.
+int frameRightOf(const QImage &image, int x, int y)
+{
+    for (; x < image.width(); ++x) {
+        if (isFrameRed(image.pixelColor(x, y)))
+            return x;
+    }
+    return -1;
+}
+
 } // namespace
 
 // Texts in frames, left-, right- and centre-aligned, stand in the PDF where the stored page
 // shows them: both rendered at 288 dpi (the page by our own player, the PDF by Poppler),
-// each text's ink lies within half a point of the page's on every side.
+// each text's ink lies within half a point of the page's on every side, and a right-aligned
+// text keeps the gap the page leaves before its frame's right line.
 TEST(PDFDocument, TextsStandWhereTheStoredPageShowsThem)
 {
     ensureWidgetApp();
-    exporttest::FramedReport framed(70);
-    PageRecorder recorder;
-    framed.report.ExportToFilter(recorder);
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("cerceve.pdf"));
-    TBRPDFDocumentFilter pdf(path);
-    framed.report.ExportToFilter(pdf);
-    expectQpdfClean(path);
-    framed.report.PreviewModal();
-    framed.report.WaitForRun();
-    const std::shared_ptr<TBRPrinter> printer = framed.report.SharedPrinter();
-    ASSERT_TRUE(printer);
-    ASSERT_GE(printer->PageCount(), 2);
+    FramedPages pages(70);
+    ASSERT_EQ(pages.drawn.size(), 2u);
 
-    // The document names its faces without carrying them; Poppler would stand its own
-    // clones of the printer faces in for them, whose letters are drawn differently (a "1"
-    // is narrower). Without those clones it draws the faces the page was drawn with, so
-    // that only where the texts stand is compared.
-    const QString fontConfig = dir.filePath(QStringLiteral("fonts.conf"));
-    ASSERT_TRUE(pdftest::writeFile(fontConfig, R"(<?xml version="1.0"?>
-<!DOCTYPE fontconfig SYSTEM "fonts.dtd">
-<fontconfig>
-  <include ignore_missing="yes">/etc/fonts/fonts.conf</include>
-  <selectfont><rejectfont><glob>*/NimbusSans*</glob><glob>*/NimbusRoman*</glob><glob>*/NimbusMono*</glob></rejectfont></selectfont>
-</fontconfig>
-)"));
-    platform::sys::ProcessOptions reader;
-    reader.environment.insert(QStringLiteral("FONTCONFIG_FILE"), fontConfig);
-
-    constexpr int kDpi = 288;
-    constexpr double kPixelsPerPoint = kDpi / 72.0;
-    constexpr double kPixelsPerNative = kDpi / 254.0;
+    constexpr double kPixelsPerNative = kCompareDpi / 254.0;
     const gdi::TextMeasurer measurer;
     int compared = 0;
+    int gaps = 0;
     std::map<TAlignment, int> byAlignment;
     for (int page = 1; page <= 2; ++page) {
         SCOPED_TRACE(page);
-        const auto ppm = platform::sys::runProcess(
-            QStringLiteral("pdftoppm"),
-            {QStringLiteral("-r"), QString::number(kDpi), QStringLiteral("-f"), QString::number(page),
-             QStringLiteral("-l"), QString::number(page), QStringLiteral("-png"), QStringLiteral("-singlefile"), path,
-             dir.filePath(QStringLiteral("sayfa"))},
-            reader);
-        ASSERT_TRUE(ppm.ok()) << ppm.standardError.toStdString();
-        const QImage drawn(dir.filePath(QStringLiteral("sayfa.png")));
-        ASSERT_FALSE(drawn.isNull());
-        const std::optional<gdi::Metafile> stored = printer->GetPage(page);
-        ASSERT_TRUE(stored);
-        const QImage played = gdi::renderMetafile(*stored, drawn.size());
-
-        for (const PageRecorder::Text &t : recorder.texts) {
+        const QImage &drawn = pages.drawn[size_t(page - 1)];
+        const QImage &played = pages.played[size_t(page - 1)];
+        for (const PageRecorder::Text &t : pages.recorder.texts) {
             if (t.page != page)
                 continue;
             SCOPED_TRACE(t.text.toStdString());
             // Where to look: the text's line, a little wider than the engine measured it.
-            const double width = measurer.textWidth(t.font, t.text) * kDpi / 96.0;
+            const double width = measurer.textWidth(t.font, t.text) * kCompareDpi / 96.0;
             double left = double(t.x) * kPixelsPerNative;
             if (t.alignment == taRightJustify)
                 left -= width;
             else if (t.alignment == taCenter)
                 left -= width / 2;
             const double top = double(t.y) * kPixelsPerNative;
-            const QRect area(int(left - 8 * kPixelsPerPoint), int(top), int(width + 16 * kPixelsPerPoint),
-                             int(measurer.textHeight(t.font) * kDpi / 96.0));
+            const QRect area(int(left - 8 * kComparePixelsPerPoint), int(top),
+                             int(width + 16 * kComparePixelsPerPoint),
+                             int(measurer.textHeight(t.font) * kCompareDpi / 96.0));
             const QRect onPage = inkBox(played, area);
             const QRect inPdf = inkBox(drawn, area);
             ASSERT_FALSE(onPage.isEmpty());
             ASSERT_FALSE(inPdf.isEmpty());
-            EXPECT_NEAR(inPdf.left(), onPage.left(), 0.5 * kPixelsPerPoint);
-            EXPECT_NEAR(inPdf.right(), onPage.right(), 0.5 * kPixelsPerPoint);
-            EXPECT_NEAR(inPdf.top(), onPage.top(), 0.5 * kPixelsPerPoint);
-            EXPECT_NEAR(inPdf.bottom(), onPage.bottom(), 0.5 * kPixelsPerPoint);
+            EXPECT_NEAR(inPdf.left(), onPage.left(), 0.5 * kComparePixelsPerPoint);
+            EXPECT_NEAR(inPdf.right(), onPage.right(), 0.5 * kComparePixelsPerPoint);
+            EXPECT_NEAR(inPdf.top(), onPage.top(), 0.5 * kComparePixelsPerPoint);
+            EXPECT_NEAR(inPdf.bottom(), onPage.bottom(), 0.5 * kComparePixelsPerPoint);
             ++compared;
             ++byAlignment[t.alignment];
+            if (t.alignment != taRightJustify)
+                continue;
+            // The gap between the ink and the right frame line, on the ink's middle row.
+            const int row = (onPage.top() + onPage.bottom()) / 2;
+            const int pageGap = frameRightOf(played, onPage.right() + 1, row) - onPage.right();
+            const int pdfGap = frameRightOf(drawn, inPdf.right() + 1, row) - inPdf.right();
+            ASSERT_GT(pageGap, 0);
+            EXPECT_GT(pdfGap, 1) << "the ink touches its frame";
+            EXPECT_NEAR(pdfGap, pageGap, 0.25 * kComparePixelsPerPoint);
+            ++gaps;
         }
     }
     EXPECT_GT(compared, 70);
     EXPECT_GT(byAlignment[taLeftJustify], 20);
     EXPECT_GT(byAlignment[taRightJustify], 20);
     EXPECT_GT(byAlignment[taCenter], 20);
+    EXPECT_GT(gaps, 20);
+}
+
+// The frames (lines and fills) stand in the PDF where the stored page has them: every frame
+// line of the page played at 288 dpi has its line in the PDF drawn by Poppler at the same
+// place and of the same width, to a quarter of a point, across and down the page.
+TEST(PDFDocument, FramesStandWhereTheStoredPageShowsThem)
+{
+    ensureWidgetApp();
+    FramedPages pages(70);
+    ASSERT_EQ(pages.drawn.size(), 2u);
+    const double tolerance = 0.25 * kComparePixelsPerPoint;
+    for (int page = 1; page <= 2; ++page) {
+        SCOPED_TRACE(page);
+        for (const bool columns : {true, false}) {
+            SCOPED_TRACE(columns ? "vertical lines" : "horizontal lines");
+            const QImage &played = pages.played[size_t(page - 1)];
+            const QImage &drawn = pages.drawn[size_t(page - 1)];
+            // A line counts where it runs at least a frame's height (5.5 mm) in all.
+            const int least = int(5.5 / 25.4 * kCompareDpi);
+            const auto onPage = frameLines(played, columns, least);
+            const auto inPdf = frameLines(drawn, columns, least);
+            ASSERT_GE(onPage.size(), 4u);
+            EXPECT_EQ(inPdf.size(), onPage.size());
+            for (const auto &line : onPage) {
+                const auto nearest = std::min_element(inPdf.begin(), inPdf.end(), [&](const auto &a, const auto &b) {
+                    return std::abs(a.first - line.first) < std::abs(b.first - line.first);
+                });
+                ASSERT_NE(nearest, inPdf.end());
+                SCOPED_TRACE(::testing::Message() << "page line " << line.first << ".." << line.second
+                                                  << ", PDF line " << nearest->first << ".." << nearest->second);
+                EXPECT_NEAR(nearest->first, line.first, tolerance);
+                EXPECT_NEAR(nearest->second, line.second, tolerance);
+            }
+        }
+    }
 }
 
 // A face that is not installed is measured with a substitute: the document names the face
@@ -1031,5 +1148,45 @@ TEST(PDFDocument, MissingFaceIsNamedAfterTheFaceItWasMeasuredWith)
     tahoma.WindowsName = QStringLiteral("Tahoma");
     if (gdi::FontLibrary::system().resolve(tahoma.WindowsName, false, false).familyName != tahoma.WindowsName) {
         EXPECT_NE(BRPDFMeasuredKey(tahoma, gdi::FontLibrary::system()).PdfName(), QStringLiteral("Tahoma"));
+    }
+}
+
+// Characters the font's code page lacks (the lira sign, an emoji, Greek, Cyrillic) are one
+// "?" each, as pdftotext reads them, and are measured as the "?" drawn: a right-aligned text
+// ends at its right edge, a centred one is centred, however many such characters it holds.
+TEST(PDFDocument, CharactersBeyondTheCodePageAreOneQuestionMarkEach)
+{
+    struct Case {
+        const char *name;
+        QString text;
+        QString read;
+    } const cases[] = {
+        {"lira sign and emoji", QStringLiteral("Tutar 12,50 ₺ 😀😀"), QStringLiteral("Tutar 12,50 ? ??")},
+        {"Greek and Cyrillic", QStringLiteral("Ωμέγα Жук şeker"), QStringLiteral("????? ??? şeker")},
+        {"emoji only", QStringLiteral("😀😀😀😀😀😀"), QStringLiteral("??????")},
+    };
+    const long double right = 1500; // 0.1 mm
+    const double rightPoints = double(right) * 72.0 / 254.0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("harf.pdf"));
+        {
+            TBRPDFDocumentFilter f(path);
+            f.SetPageSetup({2100, 2970});
+            f.Start(2100, 2970, gdi::Font{});
+            f.TextOut(right, 300, font(QStringLiteral("Arial"), 12, false, false, gdi::charset::Turkish), gdi::kWhite,
+                      taRightJustify, c.text);
+            f.Finish();
+        }
+        expectQpdfClean(path);
+        EXPECT_EQ(pageText(path, 1).trimmed(), c.read);
+        double pageHeight = 0;
+        const std::vector<Word> words = wordBoxes(path, pageHeight);
+        ASSERT_FALSE(words.empty());
+        const double end = std::max_element(words.begin(), words.end(), [](const Word &a, const Word &b) {
+                               return a.xMax < b.xMax;
+                           })->xMax;
+        EXPECT_NEAR(end, rightPoints, 1.0);
     }
 }

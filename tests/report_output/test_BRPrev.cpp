@@ -78,7 +78,7 @@ public:
     void Print() override { ++prints; }
     std::optional<TBRPrintSetupResult> PrinterSetup() override { return setup; }
     TBRPrinterSettings &PrinterSettings() override { return settings; }
-    std::shared_ptr<TBRPrinter> PreviewAgain(int orientation, TBRPaperSize paper) override
+    std::shared_ptr<TBRPrinter> PreviewAgain(int orientation, TBRPaperSize paper, QSize) override
     {
         options.Orientation = orientation;
         laidOut.emplace_back(orientation, paper);

@@ -121,7 +121,7 @@ TEST(BandRepPreviewReport, PrintSetupStartsFromTheReportAndTellsALayoutChange)
     EXPECT_EQ(report.Page().Orientation(), 1);
 
     // Laid out again on portrait: a new run of the report, on the new page.
-    const std::shared_ptr<TBRPrinter> again = view.PreviewAgain(0, TBRPaperSize::A4);
+    const std::shared_ptr<TBRPrinter> again = view.PreviewAgain(0, TBRPaperSize::A4, {});
     ASSERT_NE(again, nullptr);
     report.WaitForRun();
     EXPECT_EQ(report.Page().Orientation(), 0);

@@ -49,6 +49,15 @@ void click(QAbstractButton *button)
     QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
 }
 
+// An answer to the print dialog that picks the printer of that name.
+std::function<void(QDialog &)> choosePrinter(const char *printer)
+{
+    return [printer](QDialog &d) {
+        QComboBox *name = part<QComboBox>(d, "printerName");
+        name->setCurrentIndex(name->findText(QLatin1String(printer)));
+    };
+}
+
 void choose(QComboBox *box, const QVariant &data)
 {
     ASSERT_NE(box, nullptr);
@@ -185,10 +194,7 @@ TEST_F(PreviewPrintTest, TheChosenPrinterIsKeptByName)
     int pages = 0;
     preview(list, [&](TBRStandardPreview &window) {
         pages = window.Printer()->PageCount();
-        answerPrintDialog([](QDialog &d) {
-            QComboBox *name = part<QComboBox>(d, "printerName");
-            name->setCurrentIndex(name->findText(QStringLiteral("Korvaden_Duplex")));
-        });
+        answerPrintDialog(choosePrinter("Korvaden_Duplex"));
         clickTool(window, "PrintSetup");
         server.addQueue(QStringLiteral("Korvaden_0"), server.output("zero.pdf"));
         answerPrintDialog(
@@ -237,10 +243,7 @@ TEST_F(PreviewPrintTest, AChosenPrinterThatIsGoneKeepsTheReportsPaper)
         list.report.Page().SetOrientation(c.orientation);
         QString goneNotice;
         preview(list, [&](TBRStandardPreview &window) {
-            answerPrintDialog([](QDialog &d) {
-                QComboBox *name = part<QComboBox>(d, "printerName");
-                name->setCurrentIndex(name->findText(QStringLiteral("Korvaden_Duplex")));
-            });
+            answerPrintDialog(choosePrinter("Korvaden_Duplex"));
             clickTool(window, "PrintSetup");
             EXPECT_TRUE(m_answers.messages.empty()) << lastMessage().toStdString();
             server.removeQueue(QStringLiteral("Korvaden_Duplex"));
@@ -347,6 +350,191 @@ TEST_F(PreviewPrintTest, PagesPerSheetReachTheJob)
     EXPECT_EQ(cupstest::jobLogOf(server.socket(), QStringLiteral("Korvaden_A4"), true).value(0),
         QStringLiteral("2 tblr"));
     EXPECT_EQ(pdfprint::pdfPageSizes(server.output("a4.pdf")).size(), (pages + 1) / 2);
+}
+
+// The default printer, which a program that never used Ayar prints on, is deleted. Yazdır
+// sends the job there from the list read before, and the server says it does not know it;
+// Ayar reads the list again, says the default is gone, shows no printer and lets Tamam
+// wait for a choice, and is cancelled with its own İptal. Yazdır then makes no job on any
+// queue and says that there is no default printer.
+TEST_F(PreviewPrintTest, TheDefaultPrinterGoneMakesNoJob)
+{
+    CUPSTEST_SERVER_OR_SKIP(shared);
+    cupstest::PrivateServer server;
+    usePrintServer(server);
+    exporttest::ListReport list(20);
+    QString notice;
+    QString shown = QStringLiteral("?");
+    bool okEnabled = true;
+    preview(list, [&](TBRStandardPreview &window) {
+        server.removeQueue(QStringLiteral("Korvaden_A4"));
+        clickTool(window, "Print");
+        EXPECT_TRUE(lastMessage().contains(QStringLiteral("yazıcı sunucuda bulunamadı"))) << lastMessage().toStdString();
+        answerPrintDialog(
+            [&](QDialog &d) {
+                notice = part<QLabel>(d, "printerGone")->isVisibleTo(&d) ? part<QLabel>(d, "printerGone")->text() : QString();
+                shown = part<QComboBox>(d, "printerName")->currentText();
+                okEnabled = d.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->isEnabled();
+            },
+            false);
+        clickTool(window, "PrintSetup");
+        const std::size_t said = m_answers.messages.size();
+        clickTool(window, "Print");
+        ASSERT_EQ(m_answers.messages.size(), said + 1);
+        EXPECT_TRUE(lastMessage().contains(QStringLiteral("Varsayılan yazıcı yok"))) << lastMessage().toStdString();
+    });
+    EXPECT_TRUE(notice.contains(QStringLiteral("Varsayılan yazıcı yok"))) << notice.toStdString();
+    EXPECT_EQ(shown, QString());
+    EXPECT_FALSE(okEnabled);
+    ASSERT_TRUE(server.waitForJobs());
+    for (const char *queue : { "Korvaden_A4", "Korvaden_A5", "Korvaden_Duplex" })
+        EXPECT_EQ(cupstest::jobLogOf(server.socket(), QLatin1String(queue)), QStringList()) << queue;
+    for (const char *file : { "a4.pdf", "a5.pdf", "duplex.pdf" })
+        EXPECT_FALSE(QFile::exists(server.output(file))) << file;
+}
+
+// The default printer takes two-sided printing and several pages a sheet; the chosen one
+// (Korvaden_A5) is deleted. Ayar opens on the default printer, says the chosen one is gone,
+// and offers what the printer shown takes; chosen there, both reach the job.
+TEST_F(PreviewPrintTest, AChosenPrinterGoneOpensOnTheDefaultWithItsOwnFields)
+{
+    CUPSTEST_SERVER_OR_SKIP(shared);
+    cupstest::PrivateServer server;
+    server.setDefaultQueue(QStringLiteral("Korvaden_Duplex"));
+    usePrintServer(server);
+    exporttest::ListReport list(150);
+    QString shown;
+    QString notice;
+    preview(list, [&](TBRStandardPreview &window) {
+        answerPrintDialog(choosePrinter("Korvaden_A5"));
+        clickTool(window, "PrintSetup");
+        server.removeQueue(QStringLiteral("Korvaden_A5"));
+        answerPrintDialog([&](QDialog &d) {
+            shown = part<QComboBox>(d, "printerName")->currentText();
+            notice = part<QLabel>(d, "printerGone")->text();
+            choose(part<QComboBox>(d, "duplex"), pp::duplex::Vertical);
+            choose(part<QComboBox>(d, "pagesPerSheet"), 2);
+        });
+        clickTool(window, "PrintSetup");
+        clickTool(window, "Print");
+        EXPECT_TRUE(m_answers.messages.empty()) << lastMessage().toStdString();
+    });
+    EXPECT_EQ(shown, QStringLiteral("Korvaden_Duplex"));
+    EXPECT_TRUE(notice.contains(QStringLiteral("“Korvaden_A5” artık yok"))) << notice.toStdString();
+    ASSERT_TRUE(server.waitForJobs());
+    EXPECT_TRUE(cupstest::jobLogOf(server.socket(), QStringLiteral("Korvaden_Duplex")).value(0).contains(
+        QStringLiteral("two-sided-long-edge")));
+    EXPECT_EQ(cupstest::jobLogOf(server.socket(), QStringLiteral("Korvaden_Duplex"), true).value(0),
+        QStringLiteral("2 lrtb"));
+}
+
+// The chosen printer is deleted, Ayar reads the list without it and is cancelled; the
+// printer is added again under its name. Yazdır reads the list once more before calling it
+// gone, and prints on it.
+TEST_F(PreviewPrintTest, APrinterDeletedAndAddedAgainPrints)
+{
+    CUPSTEST_SERVER_OR_SKIP(shared);
+    cupstest::PrivateServer server;
+    usePrintServer(server);
+    exporttest::ListReport list(20);
+    int pages = 0;
+    preview(list, [&](TBRStandardPreview &window) {
+        pages = window.Printer()->PageCount();
+        answerPrintDialog(choosePrinter("Korvaden_Duplex"));
+        clickTool(window, "PrintSetup");
+        server.removeQueue(QStringLiteral("Korvaden_Duplex"));
+        answerPrintDialog([](QDialog &) {}, false);
+        clickTool(window, "PrintSetup");
+        server.addQueue(QStringLiteral("Korvaden_Duplex"), server.output("duplex.pdf"), "pdf-queue-duplex.ppd");
+        clickTool(window, "Print");
+        EXPECT_TRUE(m_answers.messages.empty()) << lastMessage().toStdString();
+    });
+    ASSERT_TRUE(server.waitForJobs());
+    EXPECT_EQ(pdfprint::pdfPageSizes(server.output("duplex.pdf")).size(), pages);
+    EXPECT_FALSE(QFile::exists(server.output("a4.pdf")));
+}
+
+// A label printer's own paper (100 x 150 mm, which no numbered paper is) is offered, alone
+// or beside numbered papers; chosen, the report is laid out on it again and the job asks
+// for it and holds 100 x 150 mm pages. A report whose margins leave nothing on the label
+// is not offered it, and the dialog says that the report's paper is used.
+TEST_F(PreviewPrintTest, ALabelPrintersOwnPaperReachesTheJob)
+{
+    CUPSTEST_SERVER_OR_SKIP(shared);
+    struct Case {
+        const char *name;
+        const char *ppd;
+        int sideMargin; // 0.1 mm
+        bool offered;
+    };
+    const Case cases[] = {
+        { "a label printer", "pdf-queue-label.ppd", 100, true },
+        { "labels and numbered papers", "pdf-queue-label-mixed.ppd", 100, true },
+        { "margins wider than the label", "pdf-queue-label.ppd", 550, false },
+    };
+    const auto isLabel = [](QComboBox *box, int i) {
+        const QSizeF mm = box->itemData(i, Qt::UserRole + 1).toSizeF();
+        return std::abs(mm.width() - 100) < 1 && std::abs(mm.height() - 150) < 1;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        cupstest::PrivateServer server;
+        server.addQueue(QStringLiteral("Korvaden_Label"), server.output("label.pdf"), c.ppd);
+        usePrintServer(server);
+        m_answers.messages.clear();
+        m_answers.messageAnswers = { ui::IdYes };
+        exporttest::ListReport list(30);
+        list.report.Page().SetLeftMargin(c.sideMargin);
+        list.report.Page().SetRightMargin(c.sideMargin);
+        QString label;
+        QString note;
+        QList<QSize> frames;
+        preview(list, [&](TBRStandardPreview &window) {
+            answerPrintDialog(
+                [&](QDialog &d) {
+                    choosePrinter("Korvaden_Label")(d);
+                    QComboBox *paper = part<QComboBox>(d, "paperSize");
+                    for (int i = 0; i < paper->count(); ++i) {
+                        if (isLabel(paper, i)) {
+                            label = paper->itemText(i);
+                            paper->setCurrentIndex(i);
+                        }
+                    }
+                    note = part<QLabel>(d, "paperNote")->isVisibleTo(&d) ? part<QLabel>(d, "paperNote")->text() : QString();
+                },
+                c.offered);
+            clickTool(window, "PrintSetup");
+            if (!c.offered)
+                return;
+            ASSERT_EQ(m_answers.messages.size(), 1u);
+            EXPECT_TRUE(lastMessage().contains(QStringLiteral("yeniden hazırlansın mı?")));
+            ASSERT_TRUE(waitFor([&] { return runFinished(window); }));
+            for (int page = 1; page <= window.Printer()->PageCount(); ++page)
+                frames.append(window.Printer()->GetPage(page).value_or(platform::gdi::Metafile()).frame());
+            clickTool(window, "Print");
+            EXPECT_EQ(m_answers.messages.size(), 1u) << lastMessage().toStdString();
+        });
+        if (!c.offered) {
+            EXPECT_EQ(label, QString());
+            EXPECT_TRUE(note.contains(QStringLiteral("bu rapora uymadığı için"))) << note.toStdString();
+            EXPECT_TRUE(note.contains(QStringLiteral("raporun kağıdı kullanılır"))) << note.toStdString();
+            continue;
+        }
+        EXPECT_EQ(label, QStringLiteral("Özel (100 × 150 mm)"));
+        ASSERT_FALSE(frames.isEmpty());
+        for (const QSize &frame : frames)
+            EXPECT_EQ(frame, QSize(10000, 15000));
+        ASSERT_TRUE(server.waitForJobs());
+        EXPECT_EQ(cupstest::jobLogOf(server.socket(), QStringLiteral("Korvaden_Label")).value(0).section(QLatin1Char(' '), 2, 2),
+            QStringLiteral("om_small-photo_100x150mm"));
+        const QList<QSizeF> sizes = pdfprint::pdfPageSizes(server.output("label.pdf"));
+        EXPECT_EQ(sizes.size(), frames.size());
+        constexpr double kPointsPerMillimetre = 72 / 25.4;
+        for (const QSizeF &size : sizes) {
+            EXPECT_NEAR(size.width() / kPointsPerMillimetre, 100, 1.0);
+            EXPECT_NEAR(size.height() / kPointsPerMillimetre, 150, 1.0);
+        }
+    }
 }
 
 // Yazdır on the modal preview, then the print progress window's Cancel, clicked through its

@@ -23,6 +23,7 @@
 #include <QXmlStreamReader>
 
 #include <functional>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -866,36 +867,16 @@ TEST_F(HtmlTest, RecordPictureSizeFollowsTheFitMode)
 
 namespace {
 
-// Every text of an HTML file as a headless Chromium lays it out and paints it: for each text,
-// whether what the browser shows at its left end, middle and right end (the topmost element
-// there, after scrolling it into view) is the text itself. One line per text: "görünür|" or
-// "gizli|", then the text.
-QStringList textsAsChromiumShowsThem(const QString &file, const QTemporaryDir &profile)
+// Runs script at the end of an HTML file in a headless Chromium; answers the lines the
+// script put into a "pre" element with the id "sonuc".
+QStringList chromiumProbe(const QString &file, const QTemporaryDir &profile, const QByteArray &script)
 {
     const QString probe = file + QStringLiteral(".probe.htm");
     QFile out(probe);
     if (!out.open(QIODevice::WriteOnly))
         return {};
     out.write(readFile(file));
-    out.write(R"(<script>
-var lines = [];
-var walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
-for (var node = walker.nextNode(); node; node = walker.nextNode()) {
-  var text = node.textContent.trim();
-  var owner = node.parentElement;
-  if (!text || owner.closest('script, style, title')) continue;
-  var range = document.createRange();
-  range.selectNodeContents(node);
-  var box = range.getBoundingClientRect();
-  window.scrollBy(0, box.top - 100);
-  box = range.getBoundingClientRect();
-  var seen = true;
-  [0.1, 0.5, 0.9].forEach(function (f) {
-    var shown = document.elementFromPoint(box.left + box.width * f, box.top + box.height / 2);
-    if (!shown || !(shown === owner || owner.contains(shown))) seen = false;
-  });
-  lines.push((seen ? '\u0067\u00f6r\u00fcn\u00fcr|' : 'gizli|') + text);
-}
+    out.write("<script>\n" + script + R"(
 var result = document.createElement('pre');
 result.id = 'sonuc';
 result.textContent = lines.join('\n');
@@ -924,6 +905,62 @@ document.body.appendChild(result);
     return lines.split(u'\n', Qt::SkipEmptyParts);
 }
 
+// Every text of an HTML file as a headless Chromium lays it out and paints it: for each text,
+// whether what the browser shows at its left end, middle and right end (the topmost element
+// there, after scrolling it into view) is the text itself. One line per text: "görünür|" or
+// "gizli|", then the text.
+QStringList textsAsChromiumShowsThem(const QString &file, const QTemporaryDir &profile)
+{
+    return chromiumProbe(file, profile, R"(
+var lines = [];
+var walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+for (var node = walker.nextNode(); node; node = walker.nextNode()) {
+  var text = node.textContent.trim();
+  var owner = node.parentElement;
+  if (!text || owner.closest('script, style, title')) continue;
+  var range = document.createRange();
+  range.selectNodeContents(node);
+  var box = range.getBoundingClientRect();
+  window.scrollBy(0, box.top - 100);
+  box = range.getBoundingClientRect();
+  var seen = true;
+  [0.1, 0.5, 0.9].forEach(function (f) {
+    var shown = document.elementFromPoint(box.left + box.width * f, box.top + box.height / 2);
+    if (!shown || !(shown === owner || owner.contains(shown))) seen = false;
+  });
+  lines.push((seen ? '\u0067\u00f6r\u00fcn\u00fcr|' : 'gizli|') + text);
+}
+)");
+}
+
+// Every text of an HTML file with where Chromium ends it and where the nearest red frame side
+// to its right, on its line, begins (page pixels): "text|right|frame".
+QStringList textEndsAndFramesInChromium(const QString &file, const QTemporaryDir &profile)
+{
+    return chromiumProbe(file, profile, R"(
+var lines = [];
+var sides = Array.from(document.querySelectorAll('div')).filter(function (d) {
+  var r = d.getBoundingClientRect();
+  return getComputedStyle(d).backgroundColor === 'rgb(255, 0, 0)' && r.width < 5 && r.height > 5;
+}).map(function (d) { return d.getBoundingClientRect(); });
+var walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+for (var node = walker.nextNode(); node; node = walker.nextNode()) {
+  var text = node.textContent.trim();
+  if (!text || node.parentElement.closest('script, style, title')) continue;
+  var range = document.createRange();
+  range.selectNodeContents(node);
+  var box = range.getBoundingClientRect();
+  var middle = (box.top + box.bottom) / 2;
+  var frame = null;
+  sides.forEach(function (s) {
+    if (s.top <= middle && s.bottom >= middle && s.right > box.left + box.width / 2
+        && (frame === null || s.left < frame)) frame = s.left;
+  });
+  lines.push(text + '|' + (box.right + window.scrollX) + '|' + (frame === null ? '' : frame + window.scrollX));
+}
+)");
+}
+
 // Counts the texts the engine hands over.
 class CountingFilter : public TBRGHTMLDocumentFilter
 {
@@ -933,9 +970,12 @@ public:
                  const QString &text) override
     {
         ++texts;
+        if (alignment == taRightJustify && Printer())
+            rightEnds[text] = Printer()->XPos(x);
         TBRGHTMLDocumentFilter::TextOut(x, y, font, color, alignment, text);
     }
     int texts = 0;
+    std::map<QString, int> rightEnds; // right-aligned texts: where the page ends them (pixels)
 };
 
 } // namespace
@@ -976,4 +1016,36 @@ TEST_F(HtmlTest, ChromiumShowsEveryTextOfAFramedReport)
         EXPECT_EQ(shown, filter.texts);
         EXPECT_TRUE(sawRow);
     }
+}
+
+// Right-aligned framed texts keep, in Chromium, the gap the page leaves between their end and
+// their frame's right line, whatever width the browser's own text layout gives them.
+TEST_F(HtmlTest, RightAlignedTextsKeepTheGapBeforeTheirFrameInChromium)
+{
+    BRHTMLSettings().MultiPage = false;
+    exporttest::FramedReport framed(20);
+    const QString file = path(QStringLiteral("cerceve.htm"));
+    CountingFilter filter(file);
+    framed.report.ExportToFilter(filter);
+    ASSERT_GE(filter.rightEnds.size(), 20u);
+
+    QTemporaryDir profile;
+    int compared = 0;
+    for (const QString &line : textEndsAndFramesInChromium(file, profile)) {
+        const QStringList parts = line.split(u'|');
+        ASSERT_EQ(parts.size(), 3) << line.toStdString();
+        const auto intended = filter.rightEnds.find(parts.at(0));
+        if (intended == filter.rightEnds.end())
+            continue;
+        SCOPED_TRACE(line.toStdString());
+        ASSERT_FALSE(parts.at(2).isEmpty()) << "no frame to the right";
+        const double frame = parts.at(2).toDouble();
+        const double pageGap = frame - intended->second;
+        const double shownGap = frame - parts.at(1).toDouble();
+        ASSERT_GE(pageGap, 0);
+        EXPECT_GT(shownGap, 0) << "the frame covers the text's last pixels";
+        EXPECT_NEAR(shownGap, pageGap, 0.5);
+        ++compared;
+    }
+    EXPECT_GE(compared, 20);
 }

@@ -105,8 +105,8 @@ TEST(OutputBytes, InvoiceReportStaysTheSame)
     invoicetest::InvoiceReport invoice(12);
     expectHashes(hashesOf(invoice.report()),
                  {13, "b1f9251ba63b9f8bf4bbe2673c4cc5089295a4e743167d50a7ab813f2f83e220",
-                  "4fed9d25290cc89a5721cf21cf44953b452f6d13600a127eb38b59bfdcb344e6",
-                  "d479c51b2ee4f1da5c76f36b25ea8628e7166b651e93d4db0737b5f74d693e9c"});
+                  "8c28a021994fb3dce1b5142701355193064752189b50cea1836ccbfa5803a346",
+                  "93ced7e1546552e06d4ec7959d12c6f1f2ba98f9555e5896ba30573a55555633"});
 }
 
 TEST(OutputBytes, ProductListFixtureStaysTheSame)
@@ -126,6 +126,6 @@ TEST(OutputBytes, ProductListFixtureStaysTheSame)
     });
     expectHashes(hashesOf(static_cast<TBandRep &>(definition->Report())),
                  {3, "a4e11594b31f643f61a977f98108f25f829ce23eb1c985fd29fa5cb4436defd3",
-                  "e67a8f1b26119d88d7bf593a7d2113a331b1d98bc6a276b5f956fc7c2a0fc464",
-                  "7f72ebb45071a863a71336a3f5c4839f2e773c46ad5156ae889293a6fd9763e0"});
+                  "4eb59d0321bbe24bc00ac3cd6592cbf5490997d93916e00350298d170a1b7a88",
+                  "c47d2b7bb08b7187cfe7fa4fdf0c826799ddc6e32526b1be770ffec8cf3c72b9"});
 }

@@ -504,11 +504,13 @@ TEST(ReportProbes, FramedLabelKeepsItsSizeInPdfAndHtml)
         pdf.report.ExportToFilter(pdfFilter);
     }
     const QString content = QString::fromLatin1(readAll(pdfPath));
-    const QRegularExpressionMatch stroke
-        = QRegularExpression(QStringLiteral("([\\d.]+) ([\\d.]+) ([\\d.]+) ([\\d.]+) re s")).match(content);
+    // The outline lies inside its box: the box is the stroked rectangle and its line's width.
+    const QRegularExpressionMatch stroke = QRegularExpression(
+        QStringLiteral("([\\d.]+) w\r\n(?:[^\r]*RG\r\n)?([\\d.]+) ([\\d.]+) ([\\d.]+) ([\\d.]+) re S")).match(content);
     ASSERT_TRUE(stroke.hasMatch()) << content.left(3000).toStdString();
-    EXPECT_NEAR(stroke.captured(3).toDouble(), onPage.width(), 1.0);
-    EXPECT_NEAR(stroke.captured(4).toDouble(), onPage.height(), 1.0);
+    const double line = stroke.captured(1).toDouble();
+    EXPECT_NEAR(stroke.captured(4).toDouble() + line, onPage.width(), 1.0);
+    EXPECT_NEAR(stroke.captured(5).toDouble() + line, onPage.height(), 1.0);
 
     FramedLabelReport html;
     const QString htmlPath = dir.filePath(QStringLiteral("cerceve.htm"));

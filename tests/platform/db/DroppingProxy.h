@@ -3,7 +3,9 @@
 // networks and servers do, at a chosen moment: when the client sends a statement containing
 // a trigger text, the relay either drops the connection before the server sees it, or
 // passes it on and drops the connection when the server answers (the statement has run, the
-// client never hears so). It can also refuse every new connection (the server unreachable)
+// client never hears so), or drops the client's side only, before the server sees the
+// statement, leaving the server's side open and silent (a link dead on the way, which the
+// server does not notice). It can also refuse every new connection (the server unreachable)
 // and counts what the client sent, so that a test sees whether a statement went twice.
 // Statements travel in clear: the test servers do not use SSL.
 #include "platform/db/Connection.h"
@@ -26,7 +28,7 @@ namespace testdb {
 class DroppingProxy
 {
 public:
-    enum class Drop { BeforeServer, AfterAnswer };
+    enum class Drop { BeforeServer, AfterAnswer, Silently };
 
     explicit DroppingProxy(int serverPort) : m_serverPort(serverPort)
     {
@@ -48,6 +50,8 @@ public:
             ::close(p.client);
             ::close(p.server);
         }
+        for (int server : m_silent)
+            ::close(server);
         ::close(m_listen);
     }
 
@@ -152,6 +156,11 @@ private:
             m_trigger.clear();
             if (m_drop == Drop::BeforeServer)
                 return false;
+            if (m_drop == Drop::Silently) {
+                m_silent.push_back(p.server);
+                p.server = -1;
+                return false;
+            }
             p.dropOnAnswer = true;
         }
         return sendAll(p.server, buffer, n);
@@ -203,6 +212,7 @@ private:
     Drop m_drop = Drop::BeforeServer;
     QByteArray m_sent;
     std::vector<Pair> m_pairs;  // the relay thread's own
+    std::vector<int> m_silent;  // servers' ends of dropped links, kept open and silent
     std::thread m_thread;
 };
 

@@ -105,6 +105,35 @@ public:
 
     QString error() const { return m_error; }
 
+    // The server's processes: the postmaster, then the processes it started (one per
+    // connection among them). Empty when it does not run.
+    QList<pid_t> processes() const
+    {
+        QFile pidFile(dataFolder() + QStringLiteral("/postmaster.pid"));
+        if (!pidFile.open(QIODevice::ReadOnly))
+            return {};
+        const pid_t postmaster = pid_t(pidFile.readLine().trimmed().toInt());
+        if (postmaster <= 0)
+            return {};
+        QList<pid_t> out{postmaster};
+        const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString &entry : entries) {
+            bool number = false;
+            const pid_t pid = pid_t(entry.toInt(&number));
+            if (!number)
+                continue;
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+            if (!stat.open(QIODevice::ReadOnly))
+                continue;
+            // "pid (name) state ppid ...": the name may hold blanks, so read after its ')'.
+            const QByteArray line = stat.readAll();
+            const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+            if (fields.size() > 1 && fields[1].toInt() == postmaster)
+                out.append(pid);
+        }
+        return out;
+    }
+
     // What the server has written to its log since it was created (every start appends).
     QByteArray log() const
     {

@@ -1,16 +1,24 @@
 // Opening, errors and transactions on both databases.
+#include "tests/platform/db/SmallDisk.h"
 #include "tests/platform/db/TestDatabase.h"
 
+#include "platform/sys/Paths.h"
 #include "platform/sys/Process.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <iostream>
 #include <thread>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace platform::db;
 
@@ -18,7 +26,9 @@ class ConnectionTest : public testdb::BothDatabases
 {
 };
 
-TEST_P(ConnectionTest, WrongPasswordIsRefusedWithTheDatabasesMessage)
+// The user reads what is wrong and which setting holds the password; the database's own
+// words stay in the error's detail, for a technician.
+TEST_P(ConnectionTest, WrongPasswordIsRefusedInTurkishNamingItsSetting)
 {
     ConnectionParams p = m_db->params();
     p.password = QStringLiteral("wrong");
@@ -28,10 +38,16 @@ TEST_P(ConnectionTest, WrongPasswordIsRefusedWithTheDatabasesMessage)
         other.open(p);
         FAIL() << "opened with a wrong password";
     } catch (const DbError &e) {
-        const QString expected = isPostgres() ? QStringLiteral("password authentication failed")
-                                              : QStringLiteral("is not a database");
-        EXPECT_TRUE(e.message().contains(expected)) << e.what();
-        EXPECT_FALSE(e.message().contains(QStringLiteral("wrong")));
+        const QString setting = isPostgres() ? QStringLiteral("KORVADEN_SERVER_PASSWORD")
+                                             : QStringLiteral("KORVADEN_DB_PASSWORD");
+        const QString detail = isPostgres() ? QStringLiteral("password authentication failed")
+                                            : QStringLiteral("is not a database");
+        EXPECT_TRUE(e.message().contains(setting)) << e.what();
+        EXPECT_TRUE(e.message().contains(u"şifre")) << e.what();
+        EXPECT_FALSE(e.message().contains(detail)) << e.what();
+        EXPECT_TRUE(e.detail().contains(detail)) << e.detail().toStdString();
+        for (const QString &text : {e.message(), e.detail()})
+            EXPECT_FALSE(text.contains(QStringLiteral("wrong"))) << text.toStdString();
     }
     EXPECT_FALSE(other.isConnected());
 }
@@ -51,25 +67,33 @@ TEST_P(ConnectionTest, ExecuteCountsRowsAndScalarReadsOneValue)
     EXPECT_THROW(conn().execute(QStringLiteral("DELETE FROM ARABA WHERE ARAC_NO = :N")), DbError);
 }
 
-TEST_P(ConnectionTest, ErrorsCarryTheDatabasesMessage)
+// A refused statement reads in Turkish, by what the database's code says; its own words are
+// the detail. Only a fault a clerk cannot mend (a statement the database does not know)
+// shows them, on a line of their own, for whoever is called.
+TEST_P(ConnectionTest, ErrorsAreTurkishWithTheDatabasesWordsAsDetail)
 {
     struct Case
     {
         const char *name;
         QString sql;
-        QString sqlite;
-        QString postgres;
+        QString message;           // what the user reads
+        QString sqliteDetail;      // the database's own words
+        QString postgresDetail;
+        bool detailShown;
     };
     conn().execute(QStringLiteral("INSERT INTO ARABA (ARAC_NO) VALUES (1)"));
     const Case cases[] = {
-        {"duplicate key", QStringLiteral("INSERT INTO ARABA (ARAC_NO) VALUES (1)"), QStringLiteral("UNIQUE"),
-         QStringLiteral("duplicate key")},
+        {"duplicate key", QStringLiteral("INSERT INTO ARABA (ARAC_NO) VALUES (1)"),
+         QStringLiteral("aynı numarayla başka bir kayıt var"), QStringLiteral("UNIQUE"),
+         QStringLiteral("duplicate key"), false},
         {"text too long", QStringLiteral("INSERT INTO ARABA (ARAC_NO, PLAKA_NO) VALUES (2, '1234567890123')"),
-         QStringLiteral("CHECK constraint failed"), QStringLiteral("too long")},
-        {"no such table", QStringLiteral("SELECT * FROM YOK_TABLO"), QStringLiteral("no such table"),
-         QStringLiteral("does not exist")},
-        {"two statements at once", QStringLiteral("DELETE FROM ARABA; DELETE FROM KISI"),
-         QStringLiteral("yalnızca bir SQL"), QStringLiteral("multiple commands")},
+         QStringLiteral("alabileceğinden uzun"), QStringLiteral("CHECK constraint failed"),
+         QStringLiteral("too long"), false},
+        {"missing value", QStringLiteral("INSERT INTO ARABA (ARAC_NO) VALUES (NULL)"),
+         QStringLiteral("boş bırakılamayacak"), QStringLiteral("NOT NULL"), QStringLiteral("null value"), false},
+        {"no such table", QStringLiteral("SELECT * FROM YOK_TABLO"),
+         QStringLiteral("Veritabanı komutu çalıştırılamadı"), QStringLiteral("no such table"),
+         QStringLiteral("does not exist"), true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -77,8 +101,23 @@ TEST_P(ConnectionTest, ErrorsCarryTheDatabasesMessage)
             conn().execute(c.sql);
             ADD_FAILURE() << "no error";
         } catch (const DbError &e) {
-            EXPECT_TRUE(e.message().contains(isPostgres() ? c.postgres : c.sqlite)) << e.what();
+            const QString detail = isPostgres() ? c.postgresDetail : c.sqliteDetail;
+            EXPECT_TRUE(e.message().contains(c.message)) << e.what();
+            EXPECT_TRUE(e.detail().contains(detail)) << e.detail().toStdString();
+            EXPECT_EQ(e.message().contains(detail), c.detailShown) << e.what();
+            if (c.detailShown) {
+                EXPECT_TRUE(e.message().contains(QStringLiteral("\nAyrıntı: ") + e.detail())) << e.what();
+            }
         }
+    }
+    // Two statements at once: refused before either runs.
+    try {
+        conn().execute(QStringLiteral("DELETE FROM ARABA; DELETE FROM KISI"));
+        ADD_FAILURE() << "no error";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.message().contains(isPostgres() ? QStringLiteral("multiple commands")
+                                                      : QStringLiteral("yalnızca bir SQL")))
+            << e.what();
     }
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM ARABA")).toInt(), 1);
 }
@@ -241,6 +280,93 @@ TEST(ServerConnection, OpensFromTheServerConnectionString)
               QStringLiteral("KASA-1"));
 }
 
+namespace {
+
+// A loopback port where nothing listens: one the system just handed out and took back.
+int freePort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(fd, reinterpret_cast<sockaddr *>(&address), length);
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+}  // namespace
+
+// A connection the server refuses, or that finds no server, reads in Turkish by the
+// server's code (or the lack of any answer): what is wrong, what to check, which setting or
+// file holds the value; the libpq or server words are the detail.
+TEST(ServerConnection, RefusalsAreToldInTurkishByTheirCause)
+{
+    if (!testdb::postgresConfigured()) {
+        if (testdb::postgresRequired())
+            FAIL() << "PostgreSQL required";
+        GTEST_SKIP() << "KORVADEN_TEST_PGHOST is not set";
+    }
+    // A socket that listens, so the system accepts the connection, but never reads.
+    const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr *>(&address), length), 0);
+    ASSERT_EQ(::listen(silent, 4), 0);
+    ::getsockname(silent, reinterpret_cast<sockaddr *>(&address), &length);
+    const int silentPort = ntohs(address.sin_port);
+    struct Case
+    {
+        const char *name;
+        std::function<void(ConnectionParams &)> change;
+        QStringList says;
+        QString detail;
+    };
+    const Case cases[] = {
+        {"nothing listens", [](ConnectionParams &p) { p.port = freePort(); },
+         {u"ulaşılamadı"_qs, u"veritabanı sunucusunun çalışır"_qs,
+          QDir::toNativeSeparators(platform::sys::serverNameFile())},
+         u"Connection refused"_qs},
+        {"wrong password", [](ConnectionParams &p) { p.password = QStringLiteral("yanlis"); },
+         {u"girişi kabul etmedi"_qs, u"KORVADEN_SERVER_PASSWORD"_qs}, u"password authentication failed"_qs},
+        {"no password", [](ConnectionParams &p) { p.password.clear(); },
+         {u"girişi kabul etmedi"_qs, u"KORVADEN_SERVER_PASSWORD"_qs}, u"no password supplied"_qs},
+        {"no such database", [](ConnectionParams &p) { p.database = QStringLiteral("korvaden_yok"); },
+         {u"korvaden_yok veritabanı bulunamadı"_qs}, u"does not exist"_qs},
+        // A port that takes the connection and never answers: given up at the bound.
+        {"nothing answers", [&](ConnectionParams &p) { p.port = silentPort; },
+         {u"ulaşılamadı"_qs, u"veritabanı sunucusunun çalışır"_qs}, u"timeout"_qs},
+    };
+    // No password file of the machine's may stand in for the missing password.
+    const QByteArray oldPassFile = qgetenv("PGPASSFILE");
+    qputenv("PGPASSFILE", "/nonexistent/korvaden-pgpass");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ConnectionParams p = testdb::serverParams(QStringLiteral("postgres"));
+        c.change(p);
+        Connection conn;
+        try {
+            conn.open(p);
+            ADD_FAILURE() << "connected";
+        } catch (const DbError &e) {
+            for (const QString &part : c.says)
+                EXPECT_TRUE(e.message().contains(part)) << part.toStdString() << " in " << e.what();
+            EXPECT_TRUE(e.detail().contains(c.detail)) << e.detail().toStdString();
+            EXPECT_FALSE(e.message().contains(c.detail)) << e.what();
+            EXPECT_FALSE(e.detail().contains(u"LOCATION")) << e.detail().toStdString();
+        }
+        EXPECT_FALSE(conn.isConnected());
+    }
+    ::close(silent);
+    if (oldPassFile.isNull())
+        qunsetenv("PGPASSFILE");
+    else
+        qputenv("PGPASSFILE", oldPassFile);
+}
+
 // Two workstations saving into one file on a shared folder. A save begins a transaction,
 // reads the largest key and inserts the next one, as the screens do; the second instance
 // waits for the first instead of failing.
@@ -317,6 +443,63 @@ TEST(SqliteFile, TwoInstancesSaveIntoOneFileWithoutAFailure)
     EXPECT_EQ(conn.scalar(QStringLiteral("SELECT MAX(ISLEM_NO) FROM YETKI")).toInt(), saved);
 }
 
+// One workstation saves back to back without a pause while another saves at a clerk's
+// pace: the writers take turns, so the clerk's save waits for the save under way and never
+// for the whole stream of them; neither is ever refused.
+TEST(SqliteFile, AClerksSaveIsNeverRefusedWhileAnotherSavesContinuously)
+{
+    testdb::TestDatabase db(Provider::SQLite);
+    ASSERT_TRUE(db.create());
+    db.connection().close();
+    const auto save = [](Connection &conn, const QString &who) {
+        Transaction t(conn);
+        const int key = conn.scalar(QStringLiteral("SELECT COALESCE(MAX(ISLEM_NO), 0) + 1 FROM YETKI")).toInt();
+        conn.execute(QStringLiteral("INSERT INTO YETKI (ISLEM_NO, KUL_ADI) VALUES (:NO, :AD)"), {key, who});
+        t.commit();
+    };
+    std::atomic<bool> clerkDone{false};
+    std::atomic<int> continuousSaves{0};
+    QStringList continuousFailures;
+    std::thread continuous([&] {
+        Connection conn;
+        conn.open(db.params());
+        while (!clerkDone) {
+            try {
+                save(conn, QStringLiteral("surekli"));
+                ++continuousSaves;
+            } catch (const DbError &e) {
+                continuousFailures << e.message();
+            }
+        }
+    });
+    while (continuousSaves == 0 && continuousFailures.isEmpty())
+        std::this_thread::yield();
+
+    Connection clerk;
+    clerk.open(db.params());
+    const int clerkSaves = 8;
+    QStringList clerkFailures;
+    for (int i = 0; i < clerkSaves; ++i) {
+        // The clerk types the next entry.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        try {
+            save(clerk, QStringLiteral("kasiyer"));
+        } catch (const DbError &e) {
+            clerkFailures << e.message();
+        }
+    }
+    clerkDone = true;
+    continuous.join();
+    EXPECT_TRUE(clerkFailures.isEmpty()) << clerkFailures.size() << " of " << clerkSaves
+                                         << " refused: " << clerkFailures.value(0).toStdString();
+    EXPECT_TRUE(continuousFailures.isEmpty()) << continuousFailures.value(0).toStdString();
+    EXPECT_GT(continuousSaves, clerkSaves) << "the other workstation was not saving all along";
+    EXPECT_EQ(clerk.scalar(QStringLiteral("SELECT COUNT(*) FROM YETKI WHERE KUL_ADI = 'kasiyer'")).toInt(),
+              clerkSaves - clerkFailures.size());
+    EXPECT_EQ(clerk.scalar(QStringLiteral("SELECT COUNT(*) FROM YETKI")).toInt(),
+              clerk.scalar(QStringLiteral("SELECT MAX(ISLEM_NO) FROM YETKI")).toInt());
+}
+
 TEST(SqliteFile, AWriterThatWaitsTooLongIsToldWhatToDoInTurkish)
 {
     testdb::TestDatabase db(Provider::SQLite);
@@ -367,4 +550,130 @@ TEST(SqliteFile, AnExclusiveConnectionWaitsForNoOtherAndKeepsOthersOut)
     maintenance.close();
     user.open(db.params());
     EXPECT_TRUE(user.isConnected());
+}
+
+namespace {
+
+// A keyed file with a table of a few hundred rows over many pages.
+void makeFileWithRows(const QString &path, const QString &key)
+{
+    ConnectionParams p;
+    p.provider = Provider::SQLite;
+    p.filePath = path;
+    p.password = key;
+    p.create = true;
+    Connection conn;
+    conn.open(p);
+    conn.execute(QStringLiteral("CREATE TABLE T (A TEXT)"));
+    Transaction t(conn);
+    for (int i = 0; i < 300; ++i)
+        conn.execute(QStringLiteral("INSERT INTO T (A) VALUES (:A)"), {QString(200, QChar(u'a' + i % 26))});
+    t.commit();
+}
+
+}  // namespace
+
+// What a clerk meets when the file itself fails: the message says, in Turkish, what is wrong
+// and what to do, naming the real file, folder, setting or backup folder; the database's own
+// words are only the detail.
+TEST(SqliteFile, FileFaultsAreToldInTurkishWithWhatToDo)
+{
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("KORVADEN_HOME");
+    qputenv("KORVADEN_HOME", QFile::encodeName(home.path()));
+    const QString key = QStringLiteral("anahtar");
+    const QString yedek = QDir::toNativeSeparators(platform::sys::backupFolder());
+    struct Case
+    {
+        const char *name;
+        // What the case needs: the file on a small file system of its own (mounting needs
+        // root), or a user whom permission bits stop (root writes whatever they say).
+        enum { Nothing, OwnDisk, NotRoot } needs;
+        std::function<void(const QString &file, const testdb::SmallDisk *disk)> harm;
+        QString openKey;
+        QStringList says;  // with %1 the file, %2 its folder
+        QString detail;
+    };
+    const auto cut = [](const QString &file, const testdb::SmallDisk *) {
+        QFile f(file);
+        ASSERT_TRUE(f.resize(f.size() / 2));
+    };
+    const Case cases[] = {
+        {"wrong key", Case::Nothing, {}, QStringLiteral("baska"), {u"%1"_qs, u"KORVADEN_DB_PASSWORD"_qs, yedek},
+         u"not a database"_qs},
+        {"not a database", Case::Nothing,
+         [](const QString &file, const testdb::SmallDisk *) {
+             QFile f(file);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             f.write(QByteArray(8192, 'z'));
+         },
+         key, {u"%1"_qs, u"KORVADEN_DB_PASSWORD"_qs, yedek}, u"not a database"_qs},
+        {"cut in half", Case::Nothing, cut, key, {u"bozulmuş"_qs, u"%1"_qs, u"geri yükleyin"_qs, yedek}, u"malformed"_qs},
+        {"full disk", Case::OwnDisk, [](const QString &, const testdb::SmallDisk *disk) { disk->fill(); }, key,
+         {u"Diskte yer kalmadı"_qs, u"%1"_qs, u"%2 klasörünün bulunduğu diskte yer açın"_qs,
+          u"Bu işlem kaydedilmedi"_qs},
+         u"full"_qs},
+        {"read-only disk", Case::OwnDisk,
+         [](const QString &, const testdb::SmallDisk *disk) { ASSERT_TRUE(disk->makeReadOnly()); }, key,
+         {u"Veritabanına yazılamıyor"_qs, u"%1 dosyası salt okunur"_qs, u"yazma iznini"_qs}, u"readonly"_qs},
+        {"read-only file", Case::NotRoot,
+         [](const QString &file, const testdb::SmallDisk *) {
+             ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup));
+         },
+         key, {u"%1 dosyası salt okunur"_qs, u"dosyaya yazma izni yok"_qs}, u"readonly"_qs},
+        {"read-only folder", Case::NotRoot,
+         [](const QString &file, const testdb::SmallDisk *) {
+             ASSERT_TRUE(QFile::setPermissions(QFileInfo(file).absolutePath(),
+                                               QFile::ReadOwner | QFile::ExeOwner));
+         },
+         // The journal cannot be made beside the file.
+         key, {u"%2 klasörü salt okunur"_qs, u"klasöre yazma izni yok"_qs}, u"unable to open"_qs},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("DATA"));
+        if (c.needs == Case::NotRoot && ::geteuid() == 0) {
+            std::cout << "[ SKIPPED  ] " << c.name << ": root writes whatever the permissions say" << std::endl;
+            continue;
+        }
+        std::unique_ptr<testdb::SmallDisk> disk;
+        if (c.needs == Case::OwnDisk) {
+            disk = std::make_unique<testdb::SmallDisk>(folder);
+            if (!disk->mounted()) {
+                std::cout << "[ SKIPPED  ] " << c.name << ": no file system can be mounted here" << std::endl;
+                continue;
+            }
+        }
+        QDir().mkpath(folder);
+        const QString file = folder + QStringLiteral("/KORVADEN.MDB");
+        makeFileWithRows(file, key);
+        if (c.harm)
+            c.harm(file, disk.get());
+        ConnectionParams p;
+        p.provider = Provider::SQLite;
+        p.filePath = file;
+        p.password = c.openKey;
+        Connection conn;
+        try {
+            conn.open(p);
+            // Everything read, then a save.
+            EXPECT_EQ(conn.scalar(QStringLiteral("SELECT COUNT(*) FROM T WHERE LENGTH(A) = 200")).toInt(), 300);
+            Transaction save(conn);
+            conn.execute(QStringLiteral("INSERT INTO T (A) VALUES (:A)"), {QString(4000, u'y')});
+            save.commit();
+            ADD_FAILURE() << "no error";
+        } catch (const DbError &e) {
+            for (QString part : c.says) {
+                part.replace(QStringLiteral("%1"), QDir::toNativeSeparators(file))
+                    .replace(QStringLiteral("%2"), QDir::toNativeSeparators(folder));
+                EXPECT_TRUE(e.message().contains(part)) << part.toStdString() << " in " << e.what();
+            }
+            EXPECT_TRUE(e.detail().contains(c.detail)) << e.detail().toStdString();
+            EXPECT_FALSE(e.message().contains(c.detail)) << e.what();
+            EXPECT_FALSE(e.message().contains(key)) << e.what();
+        }
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    qputenv("KORVADEN_HOME", oldHome);
 }

@@ -285,3 +285,93 @@ TEST_F(LostDuringWrite, AReadingStatementWhoseServerProcessIsEndedRunsAgain)
 }
 
 }  // namespace
+
+namespace {
+
+// A new record whose key is handed out at the save, as the master-data cards take theirs:
+// when the save's COMMIT is lost, the server's record of that transaction says whether the
+// card is stored. A card another workstation saved meanwhile with the same plate is not it.
+TEST_F(LostDuringWrite, ANewRecordsSaveIsAskedForByItsTransaction)
+{
+    using Drop = testdb::DroppingProxy::Drop;
+    const struct Case
+    {
+        const char *name;
+        Drop drop;
+        bool stored;
+        bool otherFirst;  // the other saves before the post asks (else it would wait for the lost one)
+    } cases[] = {
+        {"lost before the server got the COMMIT", Drop::BeforeServer, false, true},
+        {"lost after the server committed", Drop::AfterAnswer, true, true},
+        {"lost on the way, the server still waiting for the COMMIT", Drop::Silently, false, false},
+    };
+    int no = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString plate = QStringLiteral("34 YK %1").arg(++no);
+        const auto otherSaves = [&] {
+            m_db.connection().execute(QStringLiteral("INSERT INTO ARABA (ARAC_NO, PLAKA_NO) "
+                                                     "SELECT COALESCE(MAX(ARAC_NO), 0) + 1, :P FROM ARABA"),
+                                      {plate});
+        };
+        Table table(m_conn);
+        table.setTableName(QStringLiteral("ARABA"));
+        table.setNewKey(QStringLiteral("ARAC_NO"), [&] {
+            return m_conn.scalar(QStringLiteral("SELECT COALESCE(MAX(ARAC_NO), 0) + 1 FROM ARABA"));
+        });
+        table.open();
+        table.append();
+        table.fieldByName(QStringLiteral("ARAC_NO")).setAsInteger(1);  // the key shown: a proposal
+        table.fieldByName(QStringLiteral("PLAKA_NO")).setAsString(plate);
+
+        // The COMMIT is lost and the server stays out of reach: unknown, the card stays typed.
+        m_proxy->arm("COMMIT", c.drop);
+        m_proxy->setRefusing(true);
+        EXPECT_THROW(table.post(), OutcomeUnknown);
+        EXPECT_EQ(table.state(), DataSet::State::Insert);
+        const int sent = m_proxy->sent("INSERT INTO ARABA");
+
+        // Another workstation saves the same card, under the next free key.
+        if (c.otherFirst)
+            otherSaves();
+
+        // Back: the next post asks the server; stored, nothing is sent again; not stored,
+        // the card is saved now, under a key of its own.
+        m_proxy->setRefusing(false);
+        EXPECT_TRUE(table.post());
+        if (!c.otherFirst)
+            otherSaves();
+        EXPECT_EQ(table.state(), DataSet::State::Browse);
+        EXPECT_EQ(m_proxy->sent("INSERT INTO ARABA") - sent, c.stored ? 0 : 1);
+        EXPECT_EQ(vehicles(plate), 2);
+        EXPECT_EQ(m_db.connection()
+                      .scalar(QStringLiteral("SELECT PLAKA_NO FROM ARABA WHERE ARAC_NO = :N"),
+                              {table.fieldByName(QStringLiteral("ARAC_NO")).asInteger()})
+                      .toString(),
+                  plate);
+    }
+}
+
+// While a statement waits for the server, the connection's waiting handler runs again and
+// again; a statement the handler starts on the same connection is refused, and the waiting
+// one still gets its answer.
+TEST_F(LostDuringWrite, TheWaitingHandlerRunsAndCannotUseTheBusyConnection)
+{
+    int calls = 0;
+    int refused = 0;
+    m_conn.setWhileWaiting([&] {
+        ++calls;
+        try {
+            m_conn.scalar(QStringLiteral("SELECT 1"));
+        } catch (const DbError &) {
+            ++refused;
+        }
+    });
+    EXPECT_EQ(m_conn.scalar(QStringLiteral("SELECT 42 FROM pg_sleep(0.3)")).toInt(), 42);
+    EXPECT_GT(calls, 0);
+    EXPECT_EQ(refused, calls);
+    m_conn.setWhileWaiting({});
+    EXPECT_EQ(m_proxy->sent("SELECT 1"), 0);
+}
+
+}  // namespace

@@ -88,9 +88,13 @@ public:
     {
         run(QStringLiteral("lpadmin"), {QStringLiteral("-h"), m_server, QStringLiteral("-x"), m_name});
     }
-    void reject()
+    // The queue refuses jobs, giving reason when there is one.
+    void reject(const QString &reason = {})
     {
-        const auto r = run(QStringLiteral("cupsreject"), {QStringLiteral("-h"), m_server, m_name});
+        QStringList arguments{QStringLiteral("-h"), m_server};
+        if (!reason.isEmpty())
+            arguments << QStringLiteral("-r") << reason;
+        const auto r = run(QStringLiteral("cupsreject"), arguments << m_name);
         EXPECT_TRUE(r.ok()) << r.standardError.toStdString();
     }
 
@@ -172,6 +176,15 @@ public:
     }
     // The server stops answering (its socket still takes connections), and goes on.
     void stop() { signal(SIGSTOP); }
+    // The server is killed where it stands: its connections break.
+    void kill()
+    {
+        if (m_pid <= 0)
+            return;
+        signal(SIGKILL);
+        m_shell.waitForFinished(10000);
+        m_pid = 0;
+    }
     void resume() { signal(SIGCONT); }
     // The server goes away: its socket answers no more.
     void end()
@@ -183,13 +196,18 @@ public:
         m_shell.waitForFinished(10000);
         m_pid = 0;
     }
-    void addQueue(const QString &name, const QString &device)
+    void addQueue(const QString &name, const QString &device, const char *ppd = "pdf-queue.ppd")
     {
         const auto added = run(QStringLiteral("lpadmin"), {QStringLiteral("-h"), socket(), QStringLiteral("-p"), name,
                                                            QStringLiteral("-E"), QStringLiteral("-v"),
                                                            QStringLiteral("file://") + device, QStringLiteral("-P"),
-                                                           fixture("pdf-queue.ppd")});
+                                                           fixture(ppd)});
         EXPECT_TRUE(added.ok()) << added.standardError.toStdString();
+    }
+    void setDefaultQueue(const QString &name)
+    {
+        const auto set = run(QStringLiteral("lpadmin"), {QStringLiteral("-h"), socket(), QStringLiteral("-d"), name});
+        EXPECT_TRUE(set.ok()) << set.standardError.toStdString();
     }
     void removeQueue(const QString &name)
     {

@@ -4,12 +4,16 @@
 #include "tests/platform/print/CupsTestServer.h"
 #include "tests/platform/print/PdfPrintTests.h"
 
+#include "platform/print/PaperSizes.h"
 #include "platform/print/QtPrinter.h"
 #include "tests/ScopedEnv.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -50,6 +54,38 @@ std::unique_ptr<Printer> printerOn(QtPrintSystem &system, const QString &queue)
     std::unique_ptr<Printer> printer = system.createPrinter();
     EXPECT_TRUE(printer->selectPrinter(queue)) << queue.toStdString();
     return printer;
+}
+
+// A PDF of one page holding a picture of noise, which no compression makes small: a job of
+// several megabytes.
+QString largePdf(const QTemporaryDir &dir)
+{
+    const QString path = dir.filePath(QStringLiteral("large.pdf"));
+    QPdfWriter writer(path);
+    writer.setResolution(300);
+    QImage noise(2000, 2000, QImage::Format_RGB32);
+    quint32 state = 2463534242u;
+    for (int y = 0; y < noise.height(); ++y) {
+        auto *line = reinterpret_cast<quint32 *>(noise.scanLine(y));
+        for (int x = 0; x < noise.width(); ++x) {
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            line[x] = state | 0xff000000u;
+        }
+    }
+    QPainter painter(&writer);
+    painter.drawImage(QRect(0, 0, 2000, 2000), noise);
+    painter.end();
+    return path;
+}
+
+// The seconds a message says were waited ("… 3 sn içinde …"); -1 when it says none.
+int secondsSaid(const QString &message)
+{
+    static const QRegularExpression said(QStringLiteral("(\\d+) sn "));
+    const QRegularExpressionMatch m = said.match(message);
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
 // A socket that takes connections and never answers, as a stopped print server does.
@@ -127,6 +163,49 @@ TEST(CupsQueues, EachQueueBringsItsPaperOrientationAndDuplex)
         EXPECT_EQ(mode.supports(field::Duplex), c.duplex);
         EXPECT_TRUE(printer->paperCodes().contains(11));
         EXPECT_TRUE(printer->errorString().isEmpty());
+    }
+}
+
+// A queue's papers are read as their sizes, whatever their names: an A5 that the driver
+// rounded to whole points (the server names it "custom_148.52x209.9mm_…") is A5, and a
+// label of a size no numbered paper has is offered as it is, alone or beside others.
+TEST(CupsQueues, PapersAreReadAsTheirSizes)
+{
+    ensureGuiApp();
+    CUPSTEST_SERVER_OR_SKIP(server);
+    struct Case {
+        const char *name;
+        const char *ppd;
+        int defaultCode;
+        QSize defaultPaper; // 0.1 mm
+        QList<int> codes;   // the numbered papers offered
+        bool label;         // 100 x 150 mm is offered
+    };
+    const Case cases[] = {
+        {"A5 in whole points", "pdf-queue-a5-points.ppd", 11, {1480, 2100}, {9, 11, 1}, false},
+        {"a label alone", "pdf-queue-label.ppd", kUserPaperCode, {1000, 1500}, {}, true},
+        {"a label and numbered papers", "pdf-queue-label-mixed.ppd", 9, {2100, 2970}, {9, 11, 1}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        cupstest::Queue queue(server, cupstest::fixture(c.ppd));
+        QtPrintSystem system{CupsServer(server)};
+        const std::unique_ptr<Printer> printer = printerOn(system, queue.name());
+        const DeviceMode mode = printer->deviceMode();
+        EXPECT_EQ(mode.paperSize, c.defaultCode);
+        // The sheet of a job is read back by the settings in pixels.
+        EXPECT_NEAR(printer->physicalPageSize().width() * 254.0 / printer->resolution().width(), c.defaultPaper.width(), 10);
+        EXPECT_NEAR(printer->physicalPageSize().height() * 254.0 / printer->resolution().height(), c.defaultPaper.height(), 10);
+        QList<int> codes = printer->paperCodes();
+        std::sort(codes.begin(), codes.end());
+        QList<int> expected = c.codes;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(codes, expected);
+        const QList<QSizeF> sizes = printer->paperSizes();
+        const bool label = std::any_of(sizes.begin(), sizes.end(), [](const QSizeF &mm) {
+            return std::abs(mm.width() - 100) < 1 && std::abs(mm.height() - 150) < 1;
+        });
+        EXPECT_EQ(label, c.label);
     }
 }
 
@@ -226,7 +305,7 @@ TEST(CupsJobs, ALostJobIsReportedWithThePrinter)
         void (*breakQueue)(cupstest::Queue &);
     };
     const Case cases[] = {
-        {"the queue rejects jobs", [](cupstest::Queue &q) { q.reject(); }},
+        {"the queue rejects jobs", [](cupstest::Queue &q) { q.reject(QStringLiteral("Kağıt sıkıştı")); }},
         {"the queue was deleted", [](cupstest::Queue &q) { q.remove(); }},
     };
     for (const Case &c : cases) {
@@ -242,6 +321,14 @@ TEST(CupsJobs, ALostJobIsReportedWithThePrinter)
         EXPECT_TRUE(printer->errorString().contains(queue.name())) << printer->errorString().toStdString();
         // The server's own reason, not the text of some errno.
         EXPECT_FALSE(printer->errorString().contains(QStringLiteral("No such file"))) << printer->errorString().toStdString();
+        if (c.breakQueue == cases[0].breakQueue) {
+            // The queue's own reason, and the server's, in a Turkish sentence.
+            EXPECT_TRUE(printer->errorString().contains(
+                QStringLiteral("yazıcı iş kabul etmiyor; yazıcının bildirdiği neden: “Kağıt sıkıştı”")))
+                << printer->errorString().toStdString();
+            EXPECT_TRUE(printer->errorString().contains(QStringLiteral("not accepting jobs")))
+                << printer->errorString().toStdString();
+        }
         if (c.breakQueue == cases[1].breakQueue) {
             EXPECT_TRUE(printer->errorString().contains(QStringLiteral("yazıcı sunucuda bulunamadı")))
                 << printer->errorString().toStdString();
@@ -293,6 +380,56 @@ TEST(CupsServerStalled, CostsTheBoundAndSaysSo)
     EXPECT_TRUE(printPages(*printer, 2)) << printer->errorString().toStdString();
     ASSERT_TRUE(server.waitForJobs());
     EXPECT_EQ(pdfprint::pdfPageSizes(server.output("duplex.pdf")).size(), 2);
+}
+
+// A job of several megabytes to a server that has stopped: the wait is moved on only while
+// the server takes the job, so it gives up about one bound after the server's socket is
+// full, not a time that grows with the job; the message says the time waited. The job was
+// cut short, so it will not print and nothing is left unknown.
+TEST(CupsServerStalled, ALargeJobWaitsAsLongAsTheMessageSays)
+{
+    ensureGuiApp();
+    CUPSTEST_SERVER_OR_SKIP(shared);
+    cupstest::PrivateServer server;
+    constexpr int kBoundMs = 1000;
+    QTemporaryDir dir;
+    PrintJobRequest job;
+    job.queue = QStringLiteral("Korvaden_A4");
+    job.pdfFile = largePdf(dir);
+    ASSERT_GT(QFileInfo(job.pdfFile).size(), 4 << 20);
+    server.stop();
+    QElapsedTimer clock;
+    clock.start();
+    const PrintJobResult result = CupsServer(server.socket(), kBoundMs).submit(job);
+    const qint64 waited = clock.elapsed();
+    EXPECT_TRUE(result.error.contains(QStringLiteral("içinde yanıt gelmedi"))) << result.error.toStdString();
+    const int said = secondsSaid(result.error);
+    EXPECT_NEAR(said * 1000.0, double(waited), 1000.0) << result.error.toStdString();
+    // A millisecond a kilobyte more would have kept it waiting five seconds and longer.
+    EXPECT_LT(waited, 3 * kBoundMs);
+    EXPECT_FALSE(result.outcomeUnknown);
+    server.resume();
+    ASSERT_TRUE(server.waitForJobs());
+    EXPECT_FALSE(QFile::exists(server.output("a4.pdf")));
+}
+
+// The server is killed while it takes a job: the reason says that the connection to the
+// print server was lost, not a system error's number.
+TEST(CupsServerStalled, KilledDuringAJobTheConnectionIsSaidLost)
+{
+    ensureGuiApp();
+    CUPSTEST_SERVER_OR_SKIP(shared);
+    cupstest::PrivateServer server;
+    QTemporaryDir dir;
+    PrintJobRequest job;
+    job.queue = QStringLiteral("Korvaden_A4");
+    job.pdfFile = largePdf(dir);
+    server.stop();
+    QTimer::singleShot(300, [&server] { server.kill(); });
+    const PrintJobResult result = CupsServer(server.socket(), 10000).submit(job);
+    EXPECT_TRUE(result.error.startsWith(QStringLiteral("yazıcı sunucusuyla bağlantı koptu"))) << result.error.toStdString();
+    EXPECT_FALSE(result.error.contains(QStringLiteral("Sistem hatası"))) << result.error.toStdString();
+    EXPECT_FALSE(result.outcomeUnknown);
 }
 
 // The printer is kept by its name: a queue added before it changes nothing; once it is

@@ -50,6 +50,24 @@ TEST(PaperSizes, TableRowsAndLookup)
     EXPECT_EQ(paperCodeForSize({148, 210}), 11);
     EXPECT_EQ(paperCodeForSize({210, 148}), 61); // A5Trans is a row of its own
     EXPECT_EQ(paperCodeForSize({123, 456}), 0);
+    // Drivers round sizes to whole points: within a millimetre a paper is the numbered size
+    // nearest to it, and beyond that it is none.
+    struct Near {
+        const char *name;
+        QSizeF millimetres;
+        int code;
+    };
+    const Near near[] = {
+        {"A5 of 421 x 595 points", {148.52, 209.9}, 11},
+        {"Letter of 612 x 792 points", {215.9, 279.4}, 1},
+        {"ISO B4 is the envelope row that is exactly it, not B4 a millimetre longer", {250, 353}, 33},
+        {"a 100 x 150 mm label is no postcard (100 x 148)", {100, 150}, 0},
+        {"more than a millimetre off A5", {149.2, 210}, 0},
+    };
+    for (const Near &n : near) {
+        SCOPED_TRACE(n.name);
+        EXPECT_EQ(paperCodeForSize(n.millimetres), n.code);
+    }
 }
 
 TEST(FakePrinter, RecordsJobsAndHandedSettings)

@@ -28,7 +28,9 @@ TEST(Cp1254, TurkishLettersAndSpecials)
         {"ascii", QStringLiteral("Ytl 12,50"), QByteArray("Ytl 12,50")},
         {"latin-1 letters that Turkish replaced", QStringLiteral("ÐÝÞðýþ"), QByteArray("??????")},
         {"outside the code page", QStringLiteral("漢a"), QByteArray("?a")},
-        {"surrogate pair", QString::fromUtf8("\xF0\x9F\x98\x80"), QByteArray("??")},
+        {"a character of two units is one", QStringLiteral("a😀😀b"), QByteArray("a??b")},
+        {"lira sign, Greek and Cyrillic", QStringLiteral("₺Ωж"), QByteArray("???")},
+        {"a lone surrogate", QString(QChar(0xD83D)) + u'x', QByteArray("?x")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -40,6 +42,7 @@ TEST(Cp1254, TurkishLettersAndSpecials)
 TEST(Cp1254, TextAsTheCodePageHoldsIt)
 {
     EXPECT_EQ(toCp1254Text(QStringLiteral("Şeker漢")), QStringLiteral("Şeker?"));
+    EXPECT_EQ(toCp1254Text(QStringLiteral("😀 ₺")), QStringLiteral("? ?"));
     EXPECT_TRUE(isCp1254(QChar(0x0130)));
     EXPECT_FALSE(isCp1254(QChar(0x00DD)));
     EXPECT_EQ(toCp1254Char(QChar(0x20AC)), '\x80');
