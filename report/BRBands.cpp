@@ -334,6 +334,9 @@ void TBRCustomBand::Print()
         if (!Enabled() && m_controller)
             m_controller->NotifyClients(0);
     } else {
+        // A group header repeated at the top of a new column or page is one of its headers:
+        // it does not count as the column's body, so its own breaks find the column new.
+        const bool repeated = report->RepeatingHeaders();
         if (!fitExempt(m_bandType) && report->PageNumber() > 0 && ForceNewPage && !report->ContinuationMark()) {
             report->PageBreak();
         } else if (!fitExempt(m_bandType) && report->PageNumber() > 0 && ForceNewColumn) {
@@ -358,7 +361,7 @@ void TBRCustomBand::Print()
         if (m_bandType == TBRBandType::rbDetail || m_bandType == TBRBandType::rbSubDetail)
             report->SetHeaderJustPrinted(false);
         if (!fitExempt(m_bandType) && m_bandType != TBRBandType::rbColumnHeader
-            && m_bandType != TBRBandType::rbChild)
+            && m_bandType != TBRBandType::rbChild && !repeated)
             report->MarkColumnBody();
 
         TBRPrinter *printer = report->BRPrinter();

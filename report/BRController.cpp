@@ -101,6 +101,7 @@ bool TBRCustomController::CheckGroups()
         if (m_groups[i]->CheckChange()) {
             for (size_t j = i + 1; j < m_groups.size(); ++j)
                 m_groups[j]->ForceChange();
+            m_groupsChanging = true;
             return true;
         }
     }
@@ -112,6 +113,7 @@ void TBRCustomController::PrintGroupHeaders()
     for (TBRGroup *group : m_groups)
         if (group->Changed())
             group->PrintHeader();
+    m_groupsChanging = false;
 }
 
 void TBRCustomController::PrintGroupFooters()
@@ -123,7 +125,9 @@ void TBRCustomController::PrintGroupFooters()
 
 void TBRCustomController::ReprintGroups()
 {
-    if (std::any_of(m_groups.begin(), m_groups.end(), [](TBRGroup *g) { return g->Changed(); }))
+    // A header printed at a change, or repeated, stays Changed until the next record's check:
+    // only a change still under way keeps the repeats away.
+    if (m_groupsChanging)
         return;
     for (TBRCustomController *c : m_beforeList)
         c->ReprintGroups();
@@ -216,6 +220,7 @@ void TBRController::Execute()
 {
     for (TBRGroup *group : m_groups)
         group->SetHasValue(false);
+    m_groupsChanging = false;
     const bool haveData = m_dataSet && m_dataSet->Active();
     if ((!haveData && !OnNeedData) || !m_report) {
         if (m_printIfEmpty)
@@ -294,7 +299,9 @@ void TBRController::Execute()
     }
     for (TBRGroup *group : m_groups)
         group->SetChanged(!group->Changed());
+    m_groupsChanging = true;
     PrintGroupFooters();
+    m_groupsChanging = false;
     if (FooterBand) {
         if (report.PageNumber() == 0)
             report.NewPage();

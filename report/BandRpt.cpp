@@ -661,6 +661,7 @@ void TCustomBandRep::runReport()
     m_headerJustPrinted = false;
     m_columnBreakSeen = false;
     m_continuation = false;
+    m_repeatingHeaders = false;
     collectDataSets();
 
     m_backImage = nullptr;
@@ -890,7 +891,10 @@ void TCustomBandRep::NewColumn()
     TBREvEnvironment::SetIntegerConstant(m_columnNumberEntry, m_currentColumn);
     if (!(m_currentColumn == 1 && m_pageNumber == 1)) {
         PrintBand(BandOfType(TBRBandType::rbColumnHeader));
+        const bool repeating = m_repeatingHeaders;
+        m_repeatingHeaders = true;
         m_controller->ReprintGroups();
+        m_repeatingHeaders = repeating;
     }
 }
 
@@ -916,6 +920,9 @@ void TCustomBandRep::PageBreak()
         m_headerJustPrinted = false;
         return;
     }
+    // A page whose first column holds nothing but its headers is already a new one.
+    if (m_pageNumber > 0 && m_currentColumn == 1 && !m_columnHasBody)
+        return;
     NewColumn();
     while (m_currentColumn != 1 && !RunCancelled())
         NewColumn();

@@ -218,6 +218,9 @@ public:
     int AvailableSpace() const;
     void PageBreak();
     void ColumnBreak();
+    // While the group headers repeated at the top of a new column or page print: they belong
+    // to the column's headers, not to its body.
+    bool RepeatingHeaders() const { return m_repeatingHeaders; }
     // The continuation mark of the fit test (one flag per run).
     bool ContinuationMark() const { return m_continuation; }
     void SetContinuationMark(bool value) { m_continuation = value; }
@@ -293,6 +296,7 @@ private:
     bool m_finalPage = false;
     bool m_headerJustPrinted = false;
     bool m_columnBreakSeen = false;
+    bool m_repeatingHeaders = false;
     bool m_continuation = false;
     int m_pageNumber = 0;
     int m_currentColumn = 0;
