@@ -848,6 +848,73 @@ TEST_F(ReportRun, StretchingMemoContinuesAcrossPages)
     EXPECT_EQ(f.hitsOf(QStringLiteral("S")).front().page, last);
 }
 
+// A stretching memo placed below its band's height (its top beyond the band) belongs to the
+// band: the band reaches down to hold it and grows with it, so the next record, the summary
+// and the page footer print below its last line, also when the memo runs over pages. Read
+// from the stored pages: on every page each text starts where the one printed before it ends.
+TEST_F(ReportRun, MemoBelowItsBandPushesWhatFollowsDown)
+{
+    struct Case {
+        const char *name;
+        int memoLines;
+        bool overPages;
+    };
+    const Case cases[] = {
+        {"a few lines", 6, false},
+        {"lines for more than a page", 70, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto data = std::make_unique<TBRMemoryDataSet>(
+            QStringLiteral("Kayit"), std::vector<TBRMemoryDataSet::Field> {{QStringLiteral("AD"), TBRFieldKind::String}});
+        for (int i = 1; i <= 3; ++i)
+            data->AppendRecord({QStringLiteral("Kayıt %1").arg(i)});
+        TBRDataSetOwner dataOwner;
+        dataOwner.AddDataSet(data.get());
+        ReportFixture run;
+        run.report.SetDataSetOwner(&dataOwner);
+        run.report.SetDataSet(data.get());
+        addText(run.band(TBRBandType::rbPageFooter, 100, QStringLiteral("PF")), nullptr, kPageEnd);
+        TBRCustomBand *detail = run.band(TBRBandType::rbDetail, 100, QStringLiteral("D"));
+        addText(detail, data.get(), QStringLiteral("AD"));
+        QStringList lines;
+        for (int i = 1; i <= c.memoLines; ++i)
+            lines << QStringLiteral("Not satırı %1").arg(i);
+        auto memo = std::make_unique<TBRMemo>();
+        memo->SetLines(lines);
+        memo->SetAutoStretch(true);
+        auto *placed = static_cast<TBRMemo *>(detail->AddPrintable(std::move(memo)));
+        placed->Size().SetLeft(0);
+        placed->Size().SetTop(110);
+        placed->Size().SetWidth(1000);
+        placed->Size().SetHeight(50);
+        addText(run.band(TBRBandType::rbSummary, 100, QStringLiteral("S")), nullptr, QStringLiteral("Genel toplam"));
+
+        const auto printer = run.run();
+        ASSERT_TRUE(run.report.LastRunError().isEmpty()) << run.report.LastRunError().toStdString();
+        QStringList printed;
+        for (int n = 1; n <= printer->PageCount(); ++n) {
+            SCOPED_TRACE(n);
+            const std::vector<ctltest::PlacedText> texts = ctltest::placedTexts(*printer->GetPage(n));
+            ASSERT_GE(texts.size(), 2u);
+            EXPECT_EQ(texts.back().text, kPageEnd);
+            for (size_t i = 1; i < texts.size(); ++i)
+                EXPECT_GE(texts[i].top, texts[i - 1].top + texts[i - 1].height)
+                    << texts[i].text.toStdString() << " over " << texts[i - 1].text.toStdString();
+            for (const ctltest::PlacedText &t : texts)
+                if (t.text != kPageEnd)
+                    printed << t.text;
+        }
+        // Every line once, in order, and the summary after the last record.
+        QStringList expected;
+        for (int i = 1; i <= 3; ++i)
+            expected << QStringLiteral("Kayıt %1").arg(i) << lines;
+        expected << QStringLiteral("Genel toplam");
+        EXPECT_EQ(printed, expected);
+        EXPECT_EQ(printer->PageCount() > 1, c.overPages);
+    }
+}
+
 TEST_F(ReportRun, ReportLevelControlsPrintAtEveryPageEnd)
 {
     auto data = numbers(30);
