@@ -373,7 +373,7 @@ void TBRCustomBand::Print()
             report->SetHeaderJustPrinted(false);
         if (!fitExempt(m_bandType) && m_bandType != TBRBandType::rbColumnHeader
             && m_bandType != TBRBandType::rbChild && !repeated)
-            report->MarkColumnBody();
+            report->MarkColumnBody(m_bandType == TBRBandType::rbGroupHeader);
 
         TBRPrinter *printer = report->BRPrinter();
         if (!TransparentBand && printer) {

@@ -125,25 +125,38 @@ void TBRCustomController::PrintGroupFooters()
 
 void TBRCustomController::ReprintGroups()
 {
-    // A header printed at a change, or repeated, stays Changed until the next record's check:
-    // only a change still under way keeps the repeats away.
-    if (m_groupsChanging)
-        return;
-    for (TBRCustomController *c : m_beforeList)
-        c->ReprintGroups();
-    bool changed = false;
-    for (TBRGroup *group : m_groups) {
-        if (changed) {
-            group->ForceChange();
-            continue;
-        }
-        group->CheckReprint();
-        changed = group->Changed();
+    if (!m_groupsChanging) {
+        for (TBRCustomController *c : m_beforeList)
+            c->ReprintGroups();
     }
-    if (changed)
-        PrintGroupHeaders();
-    for (TBRCustomController *c : m_afterList)
-        c->ReprintGroups();
+    // While groups change, they print their own footers and headers: only the groups before
+    // the first of them repeat theirs, and are then left as they were, unchanged. (A header
+    // printed at a change, or repeated, stays Changed until the next record's check.)
+    size_t open = m_groups.size();
+    if (m_groupsChanging)
+        open = size_t(std::find_if(m_groups.begin(), m_groups.end(), [](TBRGroup *g) { return g->Changed(); })
+                      - m_groups.begin());
+    std::vector<TBRGroup *> repeated;
+    for (size_t i = 0; i < open; ++i) {
+        TBRGroup *group = m_groups[i];
+        if (!repeated.empty()) {
+            group->ForceChange();
+        } else {
+            group->CheckReprint();
+            if (!group->Changed())
+                continue;
+        }
+        repeated.push_back(group);
+    }
+    for (TBRGroup *group : repeated) {
+        group->PrintHeader();
+        if (m_groupsChanging)
+            group->SetChanged(false);
+    }
+    if (!m_groupsChanging) {
+        for (TBRCustomController *c : m_afterList)
+            c->ReprintGroups();
+    }
 }
 
 void TBRCustomController::Forget(const void *object)

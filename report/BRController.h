@@ -59,8 +59,8 @@ public:
     // Headers of the changed groups, first to last; footers, last to first.
     void PrintGroupHeaders();
     void PrintGroupFooters();
-    // After a new column or page: headers of groups that ask to be repeated, unless a group
-    // change is under way (its footers or headers still to print).
+    // After a new column or page: headers of groups that ask to be repeated; while groups
+    // change (their footers or headers still to print), only those of the groups before them.
     void ReprintGroups();
 
     // Forgets a band, data set or panel that is going away.

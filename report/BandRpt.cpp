@@ -706,6 +706,7 @@ void TCustomBandRep::runReport()
 void TCustomBandRep::runBody()
 {
     m_columnHasBody = false;
+    m_columnHasMoreThanHeaders = false;
     m_currentY = -1;
     m_pageNumber = 0;
     m_currentColumn = m_page.Columns();
@@ -860,8 +861,10 @@ void TCustomBandRep::EndPage()
         m_exportFilter->EndPage();
 }
 
-void TCustomBandRep::MarkColumnBody()
+void TCustomBandRep::MarkColumnBody(bool headerOnly)
 {
+    if (!headerOnly)
+        m_columnHasMoreThanHeaders = true;
     if (m_columnHasBody)
         return;
     m_columnHasBody = true;
@@ -871,6 +874,7 @@ void TCustomBandRep::MarkColumnBody()
 void TCustomBandRep::NewColumn()
 {
     m_columnHasBody = false;
+    m_columnHasMoreThanHeaders = false;
     const int columns = m_page.Columns();
     if (m_currentColumn >= columns) {
         m_currentColumn = 1;
@@ -920,8 +924,9 @@ void TCustomBandRep::PageBreak()
         m_headerJustPrinted = false;
         return;
     }
-    // A page whose first column holds nothing but its headers is already a new one.
-    if (m_pageNumber > 0 && m_currentColumn == 1 && !m_columnHasBody)
+    // A page whose first column holds nothing but headers (its own, and the headers of the
+    // groups beginning there) is already a new one.
+    if (m_pageNumber > 0 && m_currentColumn == 1 && !m_columnHasMoreThanHeaders)
         return;
     NewColumn();
     while (m_currentColumn != 1 && !RunCancelled())

@@ -207,7 +207,9 @@ public:
     // MarkColumnBody before it prints.
     bool ColumnHasBody() const { return m_columnHasBody; }
     int ColumnBodyTop() const { return m_columnBodyTop; }
-    void MarkColumnBody();
+    // headerOnly: the band is a group's header, which begins what follows rather than being
+    // part of what a forced page break would end.
+    void MarkColumnBody(bool headerOnly = false);
     long double FooterHeight() const { return m_footerHeight; }
     bool HeaderJustPrinted() const { return m_headerJustPrinted; }
     void SetHeaderJustPrinted(bool value) { m_headerJustPrinted = value; }
@@ -304,6 +306,7 @@ private:
     int m_currentY = -1;
     int m_columnTop = 0;
     bool m_columnHasBody = false;
+    bool m_columnHasMoreThanHeaders = false;
     int m_columnBodyTop = 0;
     long double m_footerHeight = 0;
     TBRPrintable *m_backImage = nullptr;

@@ -817,17 +817,7 @@ TEST_P(StokTest, PrintedListsHoldTheLongestValuesWholeAndNoSmallerThanSixPoints)
 
     const auto check = [](TBRPrinter &printer, const QStringList &values) {
         ASSERT_EQ(printer.PageCount(), 1);
-        QString joined;
-        QStringList all;
-        for (const ctltest::PlacedText &p : ctltest::placedTexts(*printer.GetPage(1))) {
-            EXPECT_GE(p.points, 6.0) << p.text.toStdString();
-            joined += p.text;
-            all << p.text;
-        }
-        joined.remove(u' ');
-        for (const QString &value : values)
-            EXPECT_TRUE(joined.contains(QString(value).remove(u' ')))
-                << value.toStdString() << "\n" << all.join(u'|').toStdString();
+        ctltest::expectWholeAndNoSmallerThan(*printer.GetPage(1), values, 6.0);
     };
     const QString tutar = QStringLiteral("9.999.899.000,01");
     const QString toplam = QStringLiteral("19.999.798.000,02");

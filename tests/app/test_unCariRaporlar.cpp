@@ -465,18 +465,8 @@ TEST_P(CariRaporTest, ListsPrintTheLongestValuesWholeAndNoSmallerThanSixPoints)
         ASSERT_TRUE(m_runError.isEmpty()) << m_runError.toStdString();
         ASSERT_EQ(m_pages, 1);
         ASSERT_TRUE(m_page1.has_value());
+        ctltest::expectWholeAndNoSmallerThan(*m_page1, c.degerler, 6.0);
         const std::vector<ctltest::PlacedText> texts = ctltest::placedTexts(*m_page1);
-        QString joined;
-        QStringList all;
-        for (const ctltest::PlacedText &p : texts) {
-            joined += p.text;
-            all << p.text;
-            EXPECT_GE(p.points, 6.0) << p.text.toStdString();
-        }
-        joined.remove(u' ');
-        for (const QString &deger : c.degerler)
-            EXPECT_TRUE(joined.contains(QString(deger).remove(u' ')))
-                << deger.toStdString() << "\n" << all.join(u'|').toStdString();
         // No text runs into another: side by side on a line, nor a wrapped line into the row below.
         for (size_t i = 0; i < texts.size(); ++i) {
             for (size_t j = i + 1; j < texts.size(); ++j) {

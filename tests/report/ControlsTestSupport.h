@@ -15,7 +15,10 @@
 #include "report/BRUnits.h"
 
 #include <QList>
+#include <QStringList>
 #include <QString>
+
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <map>
@@ -326,6 +329,25 @@ inline std::vector<PlacedText> placedTexts(const platform::gdi::Metafile &page)
         }
     }
     return out;
+}
+
+// A stored page as its reader sees it: every value prints whole (its characters in order
+// across the page's texts, a wrapped value's lines following one another; blanks aside) and
+// no text is smaller than minPoints.
+inline void expectWholeAndNoSmallerThan(const platform::gdi::Metafile &page, const QStringList &values,
+                                        double minPoints)
+{
+    QString joined;
+    QStringList all;
+    for (const PlacedText &p : placedTexts(page)) {
+        EXPECT_GE(p.points, minPoints) << p.text.toStdString();
+        joined += p.text;
+        all << p.text;
+    }
+    joined.remove(u' ');
+    for (const QString &value : values)
+        EXPECT_TRUE(joined.contains(QString(value).remove(u' ')))
+            << value.toStdString() << "\n" << all.join(u'|').toStdString();
 }
 
 } // namespace ctltest

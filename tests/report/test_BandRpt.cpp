@@ -323,20 +323,26 @@ TEST_F(ReportRun, ForcedAndRepeatedGroupHeadersLeaveNoPageEmpty)
         const char *name;
         int columns;
         int rowsPerGroup;
+        bool nested; // a second group inside, breaking and repeating alike
         std::vector<std::vector<Slice>> pages;
     };
     // Body: 2570 between the page header and footer; the header 100 and 24 rows below it.
     const QString A = QStringLiteral("A"), B = QStringLiteral("B"), C = QStringLiteral("C");
     const Case cases[] = {
-        {"one column", 1, 40,
+        {"one column", 1, 40, false,
          {{{A, true, 1, 24, false}}, {{A, true, 25, 40, true}},
           {{B, true, 1, 24, false}}, {{B, true, 25, 40, true}},
           {{C, true, 1, 24, false}}, {{C, true, 25, 40, true}}}},
         // The second column of a page goes on without a header; the next page repeats it.
-        {"two columns", 2, 60,
+        {"two columns", 2, 60, false,
          {{{A, true, 1, 24, false}, {A, false, 25, 49, false}}, {{A, true, 50, 60, true}},
           {{B, true, 1, 24, false}, {B, false, 25, 49, false}}, {{B, true, 50, 60, true}},
           {{C, true, 1, 24, false}, {C, false, 25, 49, false}}, {{C, true, 50, 60, true}}}},
+        // Both headers repeat at the top of the page, the second under the first.
+        {"nested", 1, 40, true,
+         {{{A, true, 1, 23, false}}, {{A, true, 24, 40, true}},
+          {{B, true, 1, 23, false}}, {{B, true, 24, 40, true}},
+          {{C, true, 1, 23, false}}, {{C, true, 24, 40, true}}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -363,6 +369,13 @@ TEST_F(ReportRun, ForcedAndRepeatedGroupHeadersLeaveNoPageEmpty)
         group->ForceNewPage = true;
         group->ReprintOnNewPage = true;
         addText(group, data.get(), QStringLiteral("HEAD"));
+        if (c.nested) {
+            auto *inner = run.add<TBRGroup>(100, QStringLiteral("IH"));
+            inner->Expression = QStringLiteral("Rows.GRP");
+            inner->ForceNewPage = true;
+            inner->ReprintOnNewPage = true;
+            addText(inner, nullptr, QStringLiteral("İç grup"));
+        }
         TBRCustomBand *footer = run.band(TBRBandType::rbGroupFooter, 100, QStringLiteral("GF"));
         addText(footer, data.get(), QStringLiteral("FOOT"));
         group->SetFooterBand(footer);
@@ -376,6 +389,8 @@ TEST_F(ReportRun, ForcedAndRepeatedGroupHeadersLeaveNoPageEmpty)
             for (const Slice &s : page) {
                 if (s.header)
                     texts << QStringLiteral("Grup %1").arg(s.group);
+                if (s.header && c.nested)
+                    texts << QStringLiteral("İç grup");
                 for (int i = s.first; i <= s.last; ++i)
                     texts << QStringLiteral("%1-%2").arg(s.group).arg(i);
                 if (s.footer)
@@ -396,8 +411,9 @@ TEST_F(ReportRun, ForcedAndRepeatedGroupHeadersLeaveNoPageEmpty)
 // Regions, each on a page of its own, with customers inside, documents as records and each
 // document's lines as a sub-detail, in two columns. Read page by page from the stored pages:
 // no page holds only its page header and footer, a page that goes on with a region begins
-// with the region's and the customer's headers again (and no column inside a page does), and
-// every document and line prints once, in order.
+// with the region's header again, also where a new customer's header begins it, and with
+// the customer's when the customer goes on (no column inside a page repeats them), every
+// header stands in the first column, and every document and line prints once, in order.
 TEST_F(ReportRun, ThreeLevelsWithASubDetailInTwoColumnsFillEveryPage)
 {
     auto documents = std::make_unique<TBRMemoryDataSet>(
@@ -415,14 +431,14 @@ TEST_F(ReportRun, ThreeLevelsWithASubDetailInTwoColumnsFillEveryPage)
                 const QString document = QStringLiteral("Fiş %1.%2.%3").arg(b).arg(m).arg(n);
                 documents->AppendRecord({regions.last(), customer, document});
                 stream << document;
-                for (int line = 1; line <= 12; ++line)
+                for (int line = 1; line <= 15; ++line)
                     stream << QStringLiteral("Satır %1").arg(line);
             }
         }
     }
     auto lines = std::make_unique<TBRMemoryDataSet>(
         QStringLiteral("Satir"), std::vector<TBRMemoryDataSet::Field> {{QStringLiteral("SATIR"), TBRFieldKind::String}});
-    for (int line = 1; line <= 12; ++line)
+    for (int line = 1; line <= 15; ++line)
         lines->AppendRecord({QStringLiteral("Satır %1").arg(line)});
     owner.AddDataSet(lines.get());
     useData(documents.get());
@@ -476,14 +492,20 @@ TEST_F(ReportRun, ThreeLevelsWithASubDetailInTwoColumnsFillEveryPage)
         }
         EXPECT_GT(rows, 0) << "a page of headers alone: " << all.toStdString();
         if (n > 0 && rows > 0) {
-            // A page that goes on with a region repeats its headers before the rows.
+            // A page that goes on with a region repeats its header before the rows, and the
+            // customer's (repeated, or that of the customer starting there).
             EXPECT_TRUE(regions.contains(texts[1])) << all.toStdString();
             EXPECT_TRUE(customers.contains(texts[2])) << all.toStdString();
         }
+        for (const ctltest::PlacedText &t : ctltest::placedTexts(*printer->GetPage(int(n) + 1))) {
+            if (regions.contains(t.text) || customers.contains(t.text)) {
+                EXPECT_LT(t.left, printer->XPos(1050)) << "in the second column: " << t.text.toStdString();
+            }
+        }
     }
     EXPECT_EQ(printed, stream);
-    // Each region takes two pages of two columns: 6 documents of 13 rows under 3 headers,
-    // 23 rows per column after the repeated headers.
+    // Each region takes two pages, a customer a page: 3 documents of 16 rows under the two
+    // headers fill both columns, so the second customer's header finds no room on the first.
     EXPECT_EQ(pages.size(), 4u);
 }
 
