@@ -16,9 +16,11 @@
 #include "report/BRExportIntf.h"
 #include "report/BRMetaSearch.h"
 #include "report_output/BRExport.h"
+#include "report_output/BRPDFFilt.h"
 #include "tests/app/SeciciFixture.h"
 #include "tests/app/TanitimFixture.h"
 #include "tests/report/ControlsTestSupport.h"
+#include "tests/report_output/PdfTools.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -412,7 +414,8 @@ TEST_P(CariRaporTest, DeliveryListExportsToPlainText)
 // The lists with the longest values their columns hold: a 50-character title, 20-character
 // names, a 50-character description, the largest price, quantity and amount (and their sum).
 // On the stored page every value prints whole, no text is smaller than 6 points, and no two
-// texts of a line run into each other.
+// texts run into each other; in the PDF, as Poppler reads it, no word is smaller than 6 points
+// either (its height against the 9-point column heading "Tarih").
 TEST_P(CariRaporTest, ListsPrintTheLongestValuesWholeAndNoSmallerThanSixPoints)
 {
     const QString unvan = t(u"MÜMTAZOĞULLARI MÜHENDİSLİK GIDA MAMÜLLERİ ÖMÜR AŞ.");
@@ -478,6 +481,23 @@ TEST_P(CariRaporTest, ListsPrintTheLongestValuesWholeAndNoSmallerThanSixPoints)
                 EXPECT_TRUE(!sameLine || apart) << a.text.toStdString() << " and " << b.text.toStdString();
             }
         }
+
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString pdf = dir.filePath(QStringLiteral("liste.pdf"));
+        {
+            TBRPDFDocumentFilter filter(pdf);
+            m_form->Raporlar().Rapor(m_duzen).ExportToFilter(filter);
+        }
+        const QList<QList<pdftest::Word>> pages = pdftest::words(pdf);
+        ASSERT_EQ(pages.size(), 1);
+        const auto heading = std::find_if(pages[0].begin(), pages[0].end(),
+            [](const pdftest::Word &w) { return w.text == QStringLiteral("Tarih"); });
+        ASSERT_NE(heading, pages[0].end());
+        const double perPoint = (heading->yMax - heading->yMin) / 9.0;
+        ASSERT_GT(perPoint, 0);
+        for (const pdftest::Word &w : pages[0])
+            EXPECT_GE((w.yMax - w.yMin) / perPoint, 5.95) << w.text.toStdString();
     }
 }
 
