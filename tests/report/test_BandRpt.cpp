@@ -39,7 +39,6 @@ std::unique_ptr<TBRMemoryDataSet> grouped(const std::vector<std::pair<QString, Q
     return data;
 }
 
-
 // A text of data field on band, or a fixed caption when data is null; 60 mm wide, 5 mm high.
 void addText(TBRCustomBand *band, TBRDataSet *data, const QString &fieldOrCaption)
 {
