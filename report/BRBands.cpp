@@ -235,7 +235,7 @@ long double TBRCustomBand::ContentHeight() const
 {
     // A control placed below the band's height still belongs to the band: the band reaches
     // down to hold it, and grows from there as it does for a control inside it.
-    long double height = m_size.Height();
+    long double height = m_size.NativeHeight();
     for (const auto &printable : Printables())
         if (printable->Enabled())
             height = std::max(height, printable->Size().Top() + printable->Size().Height());

@@ -718,10 +718,10 @@ void TCustomBandRep::runBody()
     for (TBRCustomBand *band : m_bandList) {
         if (band->BandType() != TBRBandType::rbPageFooter || !band->Enabled())
             continue;
-        m_footerHeight += band->Size().NativeHeight();
+        m_footerHeight += band->ContentHeight();
         int guard = 0;
         for (TBRCustomBand *child = band->ChildBand(); child && guard < 1000; child = child->ChildBand(), ++guard)
-            m_footerHeight += child->Size().NativeHeight();
+            m_footerHeight += child->ContentHeight();
     }
     for (const auto &band : m_components)
         band->SetParentReport(this);
@@ -786,7 +786,7 @@ void TCustomBandRep::PrintBand(TBRCustomBand *band)
             const int paper = printer->Orientation() == 0 ? printer->PaperLength() : printer->PaperWidth();
             if (const std::optional<int> top
                 = BRBottomAlignedTop(paper, m_page.NativeValue(TBRPage::BottomMarginIndex),
-                                     band->Size().NativeHeight(), m_footerHeight, m_currentY))
+                                     band->ContentHeight(), m_footerHeight, m_currentY))
                 m_currentY = *top;
         }
     }

@@ -871,8 +871,9 @@ TEST_F(ReportRun, StretchingMemoContinuesAcrossPages)
 
 // A stretching memo placed below its band's height (its top beyond the band) belongs to the
 // band: the band reaches down to hold it and grows with it, so the next record, the summary
-// and the page footer print below its last line, also when the memo runs over pages. Read
-// from the stored pages: on every page each text starts where the one printed before it ends.
+// and the page footer print below its last line, also when the memo runs over pages; a note
+// placed below the page footer's height stays above the bottom margin. Read from the stored
+// pages: on every page each text starts where the one printed before it ends.
 TEST_F(ReportRun, MemoBelowItsBandPushesWhatFollowsDown)
 {
     struct Case {
@@ -895,7 +896,11 @@ TEST_F(ReportRun, MemoBelowItsBandPushesWhatFollowsDown)
         ReportFixture run;
         run.report.SetDataSetOwner(&dataOwner);
         run.report.SetDataSet(data.get());
-        addText(run.band(TBRBandType::rbPageFooter, 100, QStringLiteral("PF")), nullptr, kPageEnd);
+        TBRCustomBand *pageFooter = run.band(TBRBandType::rbPageFooter, 100, QStringLiteral("PF"));
+        addText(pageFooter, nullptr, kPageEnd);
+        const QString note = QStringLiteral("Sayfa altı notu");
+        addText(pageFooter, nullptr, note);
+        pageFooter->Printables().back()->Size().SetTop(110);
         TBRCustomBand *detail = run.band(TBRBandType::rbDetail, 100, QStringLiteral("D"));
         addText(detail, data.get(), QStringLiteral("AD"));
         QStringList lines;
@@ -917,13 +922,15 @@ TEST_F(ReportRun, MemoBelowItsBandPushesWhatFollowsDown)
         for (int n = 1; n <= printer->PageCount(); ++n) {
             SCOPED_TRACE(n);
             const std::vector<ctltest::PlacedText> texts = ctltest::placedTexts(*printer->GetPage(n));
-            ASSERT_GE(texts.size(), 2u);
-            EXPECT_EQ(texts.back().text, kPageEnd);
+            ASSERT_GE(texts.size(), 3u);
+            EXPECT_EQ(texts[texts.size() - 2].text, kPageEnd);
+            EXPECT_EQ(texts.back().text, note);
+            EXPECT_LE(texts.back().top + texts.back().height, printer->YPos(2870)) << "below the margin";
             for (size_t i = 1; i < texts.size(); ++i)
                 EXPECT_GE(texts[i].top, texts[i - 1].top + texts[i - 1].height)
                     << texts[i].text.toStdString() << " over " << texts[i - 1].text.toStdString();
             for (const ctltest::PlacedText &t : texts)
-                if (t.text != kPageEnd)
+                if (t.text != kPageEnd && t.text != note)
                     printed << t.text;
         }
         // Every line once, in order, and the summary after the last record.
