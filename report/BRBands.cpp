@@ -231,9 +231,20 @@ void TBRCustomBand::SetHasChild(bool hasChild)
     m_report->FreeBand(child);
 }
 
+long double TBRCustomBand::ContentHeight() const
+{
+    // A control placed below the band's height still belongs to the band: the band reaches
+    // down to hold it, and grows from there as it does for a control inside it.
+    long double height = m_size.NativeHeight();
+    for (const auto &printable : Printables())
+        if (printable->Enabled())
+            height = std::max(height, printable->Size().Top() + printable->Size().Height());
+    return height;
+}
+
 long double TBRCustomBand::BandHeight(bool withLinked) const
 {
-    long double height = m_size.Height();
+    long double height = ContentHeight();
     if (withLinked && m_linkBand)
         height += m_linkBand->BandHeight(true) + m_linkBand->Height();
     return height;
@@ -244,7 +255,7 @@ bool TBRCustomBand::CanGrow(long double extra) const
     if (!m_report)
         return false;
     return static_cast<long long>(m_report->AvailableSpace())
-           >= static_cast<long long>(BRRound(m_size.Height() + m_extraHeight + extra));
+           >= static_cast<long long>(BRRound(ContentHeight() + m_extraHeight + extra));
 }
 
 bool TBRCustomBand::Grow(long double &result, bool &grown, long double extra)
@@ -334,6 +345,9 @@ void TBRCustomBand::Print()
         if (!Enabled() && m_controller)
             m_controller->NotifyClients(0);
     } else {
+        // A group header repeated at the top of a new column or page is one of its headers:
+        // it does not count as the column's body, so its own breaks find the column new.
+        const bool repeated = report->RepeatingHeaders();
         if (!fitExempt(m_bandType) && report->PageNumber() > 0 && ForceNewPage && !report->ContinuationMark()) {
             report->PageBreak();
         } else if (!fitExempt(m_bandType) && report->PageNumber() > 0 && ForceNewColumn) {
@@ -358,12 +372,12 @@ void TBRCustomBand::Print()
         if (m_bandType == TBRBandType::rbDetail || m_bandType == TBRBandType::rbSubDetail)
             report->SetHeaderJustPrinted(false);
         if (!fitExempt(m_bandType) && m_bandType != TBRBandType::rbColumnHeader
-            && m_bandType != TBRBandType::rbChild)
-            report->MarkColumnBody();
+            && m_bandType != TBRBandType::rbChild && !repeated)
+            report->MarkColumnBody(m_bandType == TBRBandType::rbGroupHeader);
 
         TBRPrinter *printer = report->BRPrinter();
         if (!TransparentBand && printer) {
-            const long double height = PreCaluculateBandHeight ? StretchHeight() : m_size.Height();
+            const long double height = PreCaluculateBandHeight ? StretchHeight() : ContentHeight();
             m_printRect = gdi::Rect {printer->XPos(report->CurrentX()), printer->YPos(report->CurrentY()),
                                      printer->XPos(report->CurrentX() + m_size.Width()),
                                      printer->YPos(report->CurrentY() + height)};
@@ -438,7 +452,7 @@ void TBRCustomBand::printControls()
         }
         m_printRect = gdi::Rect {printer->XPos(report->CurrentX()), printer->YPos(report->CurrentY()),
                                  printer->XPos(report->CurrentX() + m_size.Width()),
-                                 printer->YPos(report->CurrentY() + m_size.Height() + m_extraHeight + 1)};
+                                 printer->YPos(report->CurrentY() + ContentHeight() + m_extraHeight + 1)};
         if (Frame().AnyFrame() && printer->Canvas() && report->NormalEnd())
             Frame().Paint(*printer->Canvas(), m_printRect, printer->XFactor(), printer->YFactor());
         if (Frame().AnyFrame() && report->Exporting() && report->ExportFilter())
@@ -456,9 +470,10 @@ void TBRCustomBand::printControls()
     } while (!allDone);
 
     const int startY = report->CurrentY();
-    report->SetCurrentY(startY + BRRound(m_size.Height() + m_extraHeight));
+    const long double printed = ContentHeight() + m_extraHeight;
+    report->SetCurrentY(startY + BRRound(printed));
     if (report->Exporting() && report->ExportFilter())
-        report->ExportFilter()->AcceptBand(dynamic_cast<TBRBand *>(this), report->CurrentX(), startY, m_size.Height() + m_extraHeight);
+        report->ExportFilter()->AcceptBand(dynamic_cast<TBRBand *>(this), report->CurrentX(), startY, printed);
 }
 
 // ---- TBRChildBand

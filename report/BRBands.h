@@ -191,6 +191,9 @@ public:
     long double StretchHeight() const;
     // Size.Height, with the linked bands' heights when withLinked.
     long double BandHeight(bool withLinked) const;
+    // The height (0.1 mm) the band prints at before any growth: its own, or more where an
+    // enabled control reaches below it. Page footers and bottom-aligned bands keep this room.
+    long double ContentHeight() const;
     // Growth asked for by stretching controls during this print (0.1 mm).
     long double ExtraHeight() const { return m_extraHeight; }
     bool CanGrow(long double extra) const override;

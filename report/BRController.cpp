@@ -101,6 +101,7 @@ bool TBRCustomController::CheckGroups()
         if (m_groups[i]->CheckChange()) {
             for (size_t j = i + 1; j < m_groups.size(); ++j)
                 m_groups[j]->ForceChange();
+            m_groupsChanging = true;
             return true;
         }
     }
@@ -112,6 +113,7 @@ void TBRCustomController::PrintGroupHeaders()
     for (TBRGroup *group : m_groups)
         if (group->Changed())
             group->PrintHeader();
+    m_groupsChanging = false;
 }
 
 void TBRCustomController::PrintGroupFooters()
@@ -123,23 +125,38 @@ void TBRCustomController::PrintGroupFooters()
 
 void TBRCustomController::ReprintGroups()
 {
-    if (std::any_of(m_groups.begin(), m_groups.end(), [](TBRGroup *g) { return g->Changed(); }))
-        return;
-    for (TBRCustomController *c : m_beforeList)
-        c->ReprintGroups();
-    bool changed = false;
-    for (TBRGroup *group : m_groups) {
-        if (changed) {
-            group->ForceChange();
-            continue;
-        }
-        group->CheckReprint();
-        changed = group->Changed();
+    if (!m_groupsChanging) {
+        for (TBRCustomController *c : m_beforeList)
+            c->ReprintGroups();
     }
-    if (changed)
-        PrintGroupHeaders();
-    for (TBRCustomController *c : m_afterList)
-        c->ReprintGroups();
+    // While groups change, they print their own footers and headers: only the groups before
+    // the first of them repeat theirs, and are then left as they were, unchanged. (A header
+    // printed at a change, or repeated, stays Changed until the next record's check.)
+    size_t open = m_groups.size();
+    if (m_groupsChanging)
+        open = size_t(std::find_if(m_groups.begin(), m_groups.end(), [](TBRGroup *g) { return g->Changed(); })
+                      - m_groups.begin());
+    std::vector<TBRGroup *> repeated;
+    for (size_t i = 0; i < open; ++i) {
+        TBRGroup *group = m_groups[i];
+        if (!repeated.empty()) {
+            group->ForceChange();
+        } else {
+            group->CheckReprint();
+            if (!group->Changed())
+                continue;
+        }
+        repeated.push_back(group);
+    }
+    for (TBRGroup *group : repeated) {
+        group->PrintHeader();
+        if (m_groupsChanging)
+            group->SetChanged(false);
+    }
+    if (!m_groupsChanging) {
+        for (TBRCustomController *c : m_afterList)
+            c->ReprintGroups();
+    }
 }
 
 void TBRCustomController::Forget(const void *object)
@@ -216,6 +233,7 @@ void TBRController::Execute()
 {
     for (TBRGroup *group : m_groups)
         group->SetHasValue(false);
+    m_groupsChanging = false;
     const bool haveData = m_dataSet && m_dataSet->Active();
     if ((!haveData && !OnNeedData) || !m_report) {
         if (m_printIfEmpty)
@@ -294,7 +312,9 @@ void TBRController::Execute()
     }
     for (TBRGroup *group : m_groups)
         group->SetChanged(!group->Changed());
+    m_groupsChanging = true;
     PrintGroupFooters();
+    m_groupsChanging = false;
     if (FooterBand) {
         if (report.PageNumber() == 0)
             report.NewPage();

@@ -59,7 +59,8 @@ public:
     // Headers of the changed groups, first to last; footers, last to first.
     void PrintGroupHeaders();
     void PrintGroupFooters();
-    // After a new column or page: headers of groups that ask to be repeated.
+    // After a new column or page: headers of groups that ask to be repeated; while groups
+    // change (their footers or headers still to print), only those of the groups before them.
     void ReprintGroups();
 
     // Forgets a band, data set or panel that is going away.
@@ -75,6 +76,9 @@ protected:
     std::vector<TBRGroup *> m_groups;
     bool m_printIfEmpty = true;
     bool m_printBefore = false;
+    // From a group change (or the end of the records) until the headers of the new groups
+    // have printed: the groups' own headers and footers are on their way.
+    bool m_groupsChanging = false;
     std::vector<TBRPrintable *> m_notifyClients;
 };
 

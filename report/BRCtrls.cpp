@@ -184,6 +184,43 @@ private:
 TBRCustomLabel::TBRCustomLabel()
 {
     SetTransparent(false);
+    noteLaidOutBox();
+}
+
+void TBRCustomLabel::noteLaidOutBox()
+{
+    if (m_sizing || (Size().Left() == m_placedLeft && Size().Width() == m_placedWidth))
+        return;
+    m_boxLeft = m_placedLeft = Size().Left();
+    m_boxWidth = m_placedWidth = Size().Width();
+}
+
+void TBRCustomLabel::SetBounds(int left, int top, int width, int height)
+{
+    const bool fromSize = Size().Updating();
+    TBRPrintable::SetBounds(left, top, width, height);
+    noteLaidOutBox();
+    // A box given from outside takes the text's width at once (the Size's own updates come
+    // one value at a time: the text is placed when the text, font or alignment is set).
+    if (!fromSize && !m_sizing && m_autoSize)
+        FormatLines();
+}
+
+void TBRCustomLabel::SetAutoSize(bool value)
+{
+    if (value == m_autoSize)
+        return;
+    m_autoSize = value;
+    if (!value && HasParent()) {
+        // Back to the box as laid out.
+        m_sizing = true;
+        Size().SetLeft(m_boxLeft);
+        Size().SetWidth(m_boxWidth);
+        m_sizing = false;
+        m_placedLeft = m_boxLeft;
+        m_placedWidth = m_boxWidth;
+    }
+    FormatLines();
 }
 
 TBRCustomLabel::~TBRCustomLabel() = default;
@@ -261,18 +298,24 @@ void TBRCustomLabel::FormatLines()
         if (Frame().DrawRight)
             w += Frame().Width;
         m_sizing = true;
-        int left = PixelLeft();
+        // Placed from the box as laid out, not from the last placing: the same text always
+        // gets the same place.
+        const long double width = Size().FromPixels(w);
+        long double left = m_boxLeft;
         switch (DrawnAlignment()) {
         case taRightJustify:
-            left = left + PixelWidth() - w;
+            left += m_boxWidth - width;
             break;
         case taCenter:
-            left = left + (PixelWidth() - w) / 2;
+            left += (m_boxWidth - width) / 2;
             break;
         case taLeftJustify:
             break;
         }
-        SetBounds(left, PixelTop(), w, PixelHeight());
+        Size().SetLeft(left);
+        Size().SetWidth(width);
+        m_placedLeft = Size().Left();
+        m_placedWidth = Size().Width();
         const int h = ReportLineHeight() + 1;
         if (m_formattedLines.isEmpty() && Designing())
             SetBounds(PixelLeft(), PixelTop(), PixelWidth(), h);
@@ -304,6 +347,7 @@ void TBRCustomLabel::SetFont(const gdi::Font &font)
 void TBRCustomLabel::SetAlignment(TAlignment value)
 {
     TBRPrintable::SetAlignment(value);
+    FormatLines();
 }
 
 void TBRCustomLabel::Loaded()

@@ -39,8 +39,11 @@ public:
     QString PrintCaption() const { return m_printCaption; }
     void SetPrintCaption(const QString &value) { m_printCaption = value; }
 
+    // An auto-sized control takes the width of its text and keeps the aligned edge of its box
+    // as laid out (the left edge, the right edge or the centre), whatever order its bounds,
+    // alignment and text are set in; without AutoSize it prints in that box.
     bool AutoSize() const { return m_autoSize; }
-    void SetAutoSize(bool value) { m_autoSize = value; }
+    void SetAutoSize(bool value);
     bool AutoStretch() const { return m_autoStretch; }
     void SetAutoStretch(bool value) { m_autoStretch = value; }
     bool WordWrap() const { return m_wordWrap; }
@@ -77,6 +80,7 @@ public:
     void SetParent(TBRPrintableReport *report, TBRPrintableBand *band) override;
     void SetFont(const platform::gdi::Font &font) override;
     void SetAlignment(TAlignment value) override;
+    void SetBounds(int left, int top, int width, int height) override;
     void Loaded() override;
     void Prepare() override;
     void Print(int ofsX, int ofsY) override;
@@ -108,8 +112,16 @@ private:
     // where a frame marks the control out.
     void exportBackground(TBRExportFilter &filter, long double x, long double y, long double w, long double h);
 
+    // Takes the control's box as the laid-out one when something but the auto-sizing moved
+    // or sized it.
+    void noteLaidOutBox();
+
     QString m_caption;
     QString m_printCaption;
+    // The box as laid out (0.1 mm), and the left and width the control had when last placed,
+    // by the auto-sizing or by noteLaidOutBox.
+    long double m_boxLeft = 0, m_boxWidth = 0;
+    long double m_placedLeft = 0, m_placedWidth = 0;
     bool m_autoSize = true;
     bool m_autoStretch = false;
     bool m_wordWrap = true;

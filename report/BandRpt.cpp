@@ -682,6 +682,7 @@ void TCustomBandRep::runReport()
     m_headerJustPrinted = false;
     m_columnBreakSeen = false;
     m_continuation = false;
+    m_repeatingHeaders = false;
     collectDataSets();
 
     m_backImage = nullptr;
@@ -728,6 +729,7 @@ void TCustomBandRep::runReport()
 void TCustomBandRep::runBody()
 {
     m_columnHasBody = false;
+    m_columnHasMoreThanHeaders = false;
     m_currentY = -1;
     m_pageNumber = 0;
     m_currentColumn = m_page.Columns();
@@ -739,10 +741,10 @@ void TCustomBandRep::runBody()
     for (TBRCustomBand *band : m_bandList) {
         if (band->BandType() != TBRBandType::rbPageFooter || !band->Enabled())
             continue;
-        m_footerHeight += band->Size().NativeHeight();
+        m_footerHeight += band->ContentHeight();
         int guard = 0;
         for (TBRCustomBand *child = band->ChildBand(); child && guard < 1000; child = child->ChildBand(), ++guard)
-            m_footerHeight += child->Size().NativeHeight();
+            m_footerHeight += child->ContentHeight();
     }
     for (const auto &band : m_components)
         band->SetParentReport(this);
@@ -812,7 +814,7 @@ void TCustomBandRep::PrintBand(TBRCustomBand *band)
             const int paper = printer->Orientation() == 0 ? printer->PaperLength() : printer->PaperWidth();
             if (const std::optional<int> top
                 = BRBottomAlignedTop(paper, m_page.NativeValue(TBRPage::BottomMarginIndex),
-                                     band->Size().NativeHeight(), m_footerHeight, m_currentY))
+                                     band->ContentHeight(), m_footerHeight, m_currentY))
                 m_currentY = *top;
         }
     }
@@ -887,8 +889,10 @@ void TCustomBandRep::EndPage()
         m_exportFilter->EndPage();
 }
 
-void TCustomBandRep::MarkColumnBody()
+void TCustomBandRep::MarkColumnBody(bool headerOnly)
 {
+    if (!headerOnly)
+        m_columnHasMoreThanHeaders = true;
     if (m_columnHasBody)
         return;
     m_columnHasBody = true;
@@ -898,6 +902,7 @@ void TCustomBandRep::MarkColumnBody()
 void TCustomBandRep::NewColumn()
 {
     m_columnHasBody = false;
+    m_columnHasMoreThanHeaders = false;
     const int columns = m_page.Columns();
     if (m_currentColumn >= columns) {
         m_currentColumn = 1;
@@ -918,7 +923,10 @@ void TCustomBandRep::NewColumn()
     TBREvEnvironment::SetIntegerConstant(m_columnNumberEntry, m_currentColumn);
     if (!(m_currentColumn == 1 && m_pageNumber == 1)) {
         PrintBand(BandOfType(TBRBandType::rbColumnHeader));
+        const bool repeating = m_repeatingHeaders;
+        m_repeatingHeaders = true;
         m_controller->ReprintGroups();
+        m_repeatingHeaders = repeating;
     }
 }
 
@@ -944,6 +952,10 @@ void TCustomBandRep::PageBreak()
         m_headerJustPrinted = false;
         return;
     }
+    // A page whose first column holds nothing but headers (its own, and the headers of the
+    // groups beginning there) is already a new one.
+    if (m_pageNumber > 0 && m_currentColumn == 1 && !m_columnHasMoreThanHeaders)
+        return;
     NewColumn();
     while (m_currentColumn != 1 && !RunCancelled())
         NewColumn();

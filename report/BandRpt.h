@@ -207,7 +207,9 @@ public:
     // MarkColumnBody before it prints.
     bool ColumnHasBody() const { return m_columnHasBody; }
     int ColumnBodyTop() const { return m_columnBodyTop; }
-    void MarkColumnBody();
+    // headerOnly: the band is a group's header, which begins what follows rather than being
+    // part of what a forced page break would end.
+    void MarkColumnBody(bool headerOnly = false);
     long double FooterHeight() const { return m_footerHeight; }
     bool HeaderJustPrinted() const { return m_headerJustPrinted; }
     void SetHeaderJustPrinted(bool value) { m_headerJustPrinted = value; }
@@ -218,6 +220,9 @@ public:
     int AvailableSpace() const;
     void PageBreak();
     void ColumnBreak();
+    // While the group headers repeated at the top of a new column or page print: they belong
+    // to the column's headers, not to its body.
+    bool RepeatingHeaders() const { return m_repeatingHeaders; }
     // The continuation mark of the fit test (one flag per run).
     bool ContinuationMark() const { return m_continuation; }
     void SetContinuationMark(bool value) { m_continuation = value; }
@@ -295,6 +300,7 @@ private:
     bool m_finalPage = false;
     bool m_headerJustPrinted = false;
     bool m_columnBreakSeen = false;
+    bool m_repeatingHeaders = false;
     bool m_continuation = false;
     int m_pageNumber = 0;
     int m_currentColumn = 0;
@@ -302,6 +308,7 @@ private:
     int m_currentY = -1;
     int m_columnTop = 0;
     bool m_columnHasBody = false;
+    bool m_columnHasMoreThanHeaders = false;
     int m_columnBodyTop = 0;
     long double m_footerHeight = 0;
     TBRPrintable *m_backImage = nullptr;

@@ -953,7 +953,7 @@ TEST_P(CariYazdirTest, DayListHoldsThePickedDateNewestFirst)
 }
 
 // The largest amounts and the longest descriptions print whole on the statement and the day
-// list: a figure too wide for its column prints smaller, never cut.
+// list: a figure too wide for its column prints smaller, a description wraps; neither is cut.
 TEST_P(CariYazdirTest, LargeAmountsAndLongDescriptionsPrintWhole)
 {
     const QString uzun = QStringLiteral("9999 ADET Uzun Bir Urun Adi x 99999,99 = 999998901");
@@ -966,9 +966,12 @@ TEST_P(CariYazdirTest, LargeAmountsAndLongDescriptionsPrintWhole)
     for (TBandRep *rapor : { &CariKartiHazirla(*m_raporlar, 2, gun, m_ana->Profil(), {}),
              &CariListesiHazirla(*m_raporlar, gun, m_ana->Profil()) }) {
         const QStringList metin = metinler(*rapor);
-        for (const QString &beklenen : { QStringLiteral("9999899000,01"), QStringLiteral("99999,99"), uzun })
+        for (const QString &beklenen : { QStringLiteral("9999899000,01"), QStringLiteral("99999,99") })
             EXPECT_TRUE(metin.contains(beklenen)) << beklenen.toStdString() << "\n"
                                                   << metin.join(u'|').toStdString();
+        // The description's lines follow one another.
+        EXPECT_TRUE(metin.join(QString()).remove(u' ').contains(QString(uzun).remove(u' ')))
+            << metin.join(u'|').toStdString();
     }
 }
 

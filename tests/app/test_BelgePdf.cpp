@@ -17,6 +17,7 @@
 #include "report/BRDefinition.h"
 #include "report_output/BRPDFFilt.h"
 #include "tests/app/TanitimFixture.h"
+#include "tests/report_output/PdfTools.h"
 
 #include <QFile>
 #include <QImage>
@@ -55,30 +56,16 @@ struct Kelime {
     QString metin;
 };
 
-// The words of each page of a PDF with their boxes.
+// The words of each page of a PDF with their boxes, as pdftotext -bbox reads them.
 QList<QList<Kelime>> pdfKelimeleri(const QString &yol)
 {
-    const auto sonuc = platform::sys::runProcess(QStringLiteral("pdftotext"),
-        { QStringLiteral("-bbox"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), yol,
-            QStringLiteral("-") });
-    EXPECT_EQ(sonuc.exitCode, 0) << sonuc.standardError.constData();
-    const QString html = QString::fromUtf8(sonuc.standardOutput);
-    static const QRegularExpression kelime(QStringLiteral(
-        "xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    const QList<QList<pdftest::Word>> okunan = pdftest::words(yol);
+    EXPECT_FALSE(okunan.isEmpty()) << "pdftotext " << yol.toStdString();
     QList<QList<Kelime>> sayfalar;
-    const QStringList parcalar = html.split(QStringLiteral("<page "));
-    for (qsizetype i = 1; i < parcalar.size(); ++i) {
+    for (const QList<pdftest::Word> &kelimeler : okunan) {
         QList<Kelime> sayfa;
-        for (auto it = kelime.globalMatch(parcalar[i]); it.hasNext();) {
-            const QRegularExpressionMatch m = it.next();
-            QString metin = m.captured(5);
-            metin.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
-            metin.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
-            metin.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
-            metin.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
-            sayfa.append({ m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
-                m.captured(4).toDouble(), metin });
-        }
+        for (const pdftest::Word &w : kelimeler)
+            sayfa.append({ w.xMin, w.yMin, w.xMax, w.yMax, w.text });
         sayfalar.append(sayfa);
     }
     return sayfalar;

@@ -9,6 +9,7 @@
 #include "app/unYeniRaporlar.h"
 #include "platform/db/Query.h"
 #include "platform/gdi/MetafileReader.h"
+#include "tests/report/ControlsTestSupport.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/ErrorBox.h"
 #include "report/BRDefinition.h"
@@ -865,6 +866,53 @@ TEST_P(StokTest, PrintedColumnsKeepApart)
         }
     }
     EXPECT_GT(checked, 12 * 8);
+}
+
+// Both stock lists with the longest values their columns hold: a 40-character product name,
+// a 50-character title with 20-character names, the largest price, quantity and amount (and
+// their sums). On the stored page every value prints whole and no text is smaller than 6 points.
+TEST_P(StokTest, PrintedListsHoldTheLongestValuesWholeAndNoSmallerThanSixPoints)
+{
+    const QString urun = t(u"MÜŞTERİYE ÖZEL ÇİFTE KAVRULMUŞ GÜMÜŞHANE");
+    const QString unvan = t(u"MÜMTAZOĞULLARI MÜHENDİSLİK GIDA MAMÜLLERİ ÖMÜR AŞ.");
+    const QString adi = t(u"ABDÜLKERİMŞEHMUZZADE");
+    const QString soyadi = t(u"GÜMÜŞHANELİOĞULLARIM");
+    ASSERT_EQ(urun.size(), 40);
+    ASSERT_EQ(unvan.size(), 50);
+    conn().execute(QStringLiteral("INSERT INTO URUN (URUN_KODU,URUN_ADI,BIRIMI,BIRIM_FIYATI,KDV_ORANI,TURU) "
+                                  "VALUES (5,:A,:B,99999.99,20,'Cikti')"),
+                   {urun, t(u"DÜZİNE")});
+    conn().execute(QStringLiteral("INSERT INTO KISI (KISI_NO,TIPI,ADI,SOYADI,UNVANI) "
+                                  "VALUES (4,'Alıcı, Müşteri, Bayi',:ADI,:SOYADI,:UNVANI)"),
+                   {adi, soyadi, unvan});
+    // 99.999,99 x 99.999 each.
+    addLine(1, QDate(yil(), 1, 10), 5, 99999, 99999.99, QStringLiteral("Cikti"), 4);
+    addLine(2, QDate(yil(), 1, 11), 5, 99999, 99999.99, QStringLiteral("Cikti"), 4);
+    open(TfrmStokIslemRapor::RaporModu());
+
+    const auto check = [](TBRPrinter &printer, const QStringList &values) {
+        ASSERT_EQ(printer.PageCount(), 1);
+        ctltest::expectWholeAndNoSmallerThan(*printer.GetPage(1), values, 6.0);
+    };
+    const QString tutar = QStringLiteral("9.999.899.000,01");
+    const QString toplam = QStringLiteral("19.999.798.000,02");
+    {
+        SCOPED_TRACE("stock list");
+        m_form->btnListeYazdirClick();
+        const std::shared_ptr<TBRPrinter> printer = m_raporlar->RepStokRaporu().SharedPrinter();
+        ASSERT_TRUE(printer);
+        check(*printer, {urun, t(u"DÜZİNE"), QStringLiteral("99.999,99"), QStringLiteral("99999"), tutar,
+                         QStringLiteral("199.998"), toplam});
+    }
+    {
+        SCOPED_TRACE("receivers of the product");
+        ASSERT_TRUE(m_form->QryStokDurumu().locate(QStringLiteral("ISLEM_NO"), 1));
+        m_form->UrunVerildigiKisilerClick();
+        const std::shared_ptr<TBRPrinter> printer = m_raporlar->RepUrunVerKisiler().SharedPrinter();
+        ASSERT_TRUE(printer);
+        check(*printer, {unvan + QStringLiteral(" - ") + adi + u' ' + soyadi, urun, t(u"DÜZİNE"),
+                         QStringLiteral("99.999,99"), QStringLiteral("99999"), tutar, toplam});
+    }
 }
 
 TEST_P(StokTest, ReceiversOfAProduct)

@@ -16,8 +16,11 @@
 #include "report/BRExportIntf.h"
 #include "report/BRMetaSearch.h"
 #include "report_output/BRExport.h"
+#include "report_output/BRPDFFilt.h"
 #include "tests/app/SeciciFixture.h"
 #include "tests/app/TanitimFixture.h"
+#include "tests/report/ControlsTestSupport.h"
+#include "tests/report_output/PdfTools.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -406,6 +409,96 @@ TEST_P(CariRaporTest, DeliveryListExportsToPlainText)
         line(QStringLiteral("Ahmet Market")), t(u"01.03.2026 Ahmet Market Ahmet Yılmaz 2,50 10 ADET 25,00"));
     EXPECT_EQ(line(QStringLiteral("Un Toptan")), t(u"03.03.2026 Un Toptan Mehmet Un 10,00 5 KİLO 50,00"));
     EXPECT_EQ(line(QStringLiteral("Listelenen")), QStringLiteral("Listelenen : 2 Toplam : 75,00"));
+}
+
+// The lists with the longest values their columns hold: a 50-character title, 20-character
+// names, a 50-character description, the largest price, quantity and amount (and their sum).
+// On the stored page every value prints whole, no text is smaller than 6 points, and no two
+// texts run into each other; in the PDF, as Poppler reads it, no word is smaller than 6 points
+// either (its height against the 9-point column heading "Tarih").
+TEST_P(CariRaporTest, ListsPrintTheLongestValuesWholeAndNoSmallerThanSixPoints)
+{
+    const QString unvan = t(u"MÜMTAZOĞULLARI MÜHENDİSLİK GIDA MAMÜLLERİ ÖMÜR AŞ.");
+    const QString adi = t(u"ABDÜLKERİMŞEHMUZZADE");
+    const QString soyadi = t(u"GÜMÜŞHANELİOĞULLARIM");
+    const QString aciklama = t(u"MÜŞTERİ ÖDEMESİ VE ŞUBAT AYI GÜMÜŞHANE İRSALİYELER");
+    ASSERT_EQ(unvan.size(), 50);
+    ASSERT_EQ(adi.size(), 20);
+    ASSERT_EQ(soyadi.size(), 20);
+    ASSERT_EQ(aciklama.size(), 50);
+    conn().execute(QStringLiteral("INSERT INTO KISI (KISI_NO, TIPI, ADI, SOYADI, UNVANI) VALUES (5, :TIPI, :ADI, "
+                                  ":SOYADI, :UNVANI)"),
+        { t(u"Alıcı, Müşteri, Bayi"), adi, soyadi, unvan });
+    conn().execute(QStringLiteral("INSERT INTO URUN (URUN_KODU, URUN_ADI, BIRIMI, BIRIM_FIYATI, KDV_ORANI, TURU) "
+                                  "VALUES (30, 'Pasta', :BIRIMI, 99999.99, 20, 'Cikti')"),
+        { t(u"DÜZİNE") });
+    for (int no : { 11, 12 }) {
+        conn().execute(QStringLiteral("INSERT INTO KISI_HAREKET (ISLEM_NO, TARIH, TURU, KISI_NO, MIKTAR, UCRET, "
+                                      "TUTAR, ACIKLAMA) VALUES (:NO, :TARIH, :TURU, 5, 99999, 99999.99, "
+                                      "9999890000.01, :ACIKLAMA)"),
+            { no, QDate(2026, 3, 20), t(u"Borç"), aciklama });
+        conn().execute(QStringLiteral("INSERT INTO URUN_HAREKET (ISLEM_NO, KISI_NO, TARIH, URUN_KODU, FIYATI, "
+                                      "MIKTARI, TUTARI, TURU, KH_ISLEM_NO, IRSALIYE, FATURA, PLAKA_NO) "
+                                      "VALUES (:NO, 5, :TARIH, 30, 99999.99, 99999, 9999890000.01, 'Cikti', :NO, "
+                                      "'Var', 'Yok', '34 ABC 12')"),
+            { no, QDate(2026, 3, 20) });
+    }
+    struct Case {
+        int rapor;
+        int kisi; // the account picked for a statement (0: none asked)
+        QStringList degerler; // every value that must print whole
+    };
+    const QString tutar = QStringLiteral("9999890000,01");
+    // The delivery list's sum takes in the 25,00 of the seeded delivery note too.
+    const Case cases[] = {
+        { crIrsaliyesiVar, 0,
+            { unvan, adi, soyadi, QStringLiteral("99999,99"), QStringLiteral("99999"), t(u"DÜZİNE"), tutar,
+                QStringLiteral("19999780025,02") } },
+        { crCariIslemHareketleri, 0,
+            { unvan, adi, soyadi, aciklama, QStringLiteral("99999,99"), tutar } },
+        { crCariHesapEkstresi, 5,
+            { unvan, adi, soyadi, aciklama, QStringLiteral("99999,99"), tutar } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.rapor);
+        m_form->setKisiTipi(TumuIndeksi);
+        m_picker->picks = { c.kisi };
+        show(c.rapor);
+        ASSERT_EQ(m_previews, 1) << errors().toStdString();
+        ASSERT_TRUE(m_runError.isEmpty()) << m_runError.toStdString();
+        ASSERT_EQ(m_pages, 1);
+        ASSERT_TRUE(m_page1.has_value());
+        ctltest::expectWholeAndNoSmallerThan(*m_page1, c.degerler, 6.0);
+        const std::vector<ctltest::PlacedText> texts = ctltest::placedTexts(*m_page1);
+        // No text runs into another: side by side on a line, nor a wrapped line into the row below.
+        for (size_t i = 0; i < texts.size(); ++i) {
+            for (size_t j = i + 1; j < texts.size(); ++j) {
+                const ctltest::PlacedText &a = texts[i], &b = texts[j];
+                if (a.text.trimmed().isEmpty() || b.text.trimmed().isEmpty())
+                    continue;
+                const bool sameLine = a.top < b.top + b.height && b.top < a.top + a.height;
+                const bool apart = a.right <= b.left || b.right <= a.left;
+                EXPECT_TRUE(!sameLine || apart) << a.text.toStdString() << " and " << b.text.toStdString();
+            }
+        }
+
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString pdf = dir.filePath(QStringLiteral("liste.pdf"));
+        {
+            TBRPDFDocumentFilter filter(pdf);
+            m_form->Raporlar().Rapor(m_duzen).ExportToFilter(filter);
+        }
+        const QList<QList<pdftest::Word>> pages = pdftest::words(pdf);
+        ASSERT_EQ(pages.size(), 1);
+        const auto heading = std::find_if(pages[0].begin(), pages[0].end(),
+            [](const pdftest::Word &w) { return w.text == QStringLiteral("Tarih"); });
+        ASSERT_NE(heading, pages[0].end());
+        const double perPoint = (heading->yMax - heading->yMin) / 9.0;
+        ASSERT_GT(perPoint, 0);
+        for (const pdftest::Word &w : pages[0])
+            EXPECT_GE((w.yMax - w.yMin) / perPoint, 5.95) << w.text.toStdString();
+    }
 }
 
 TEST_P(CariRaporTest, DatabaseErrorShowsTheErrorBoxAndKeepsTheWindow)

@@ -15,9 +15,13 @@
 #include "report/BRUnits.h"
 
 #include <QList>
+#include <QStringList>
 #include <QString>
 
+#include <gtest/gtest.h>
+
 #include <cmath>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -261,6 +265,89 @@ inline QStringList pageTexts(const std::vector<Op> &ops)
         if (op.type == platform::gdi::emr::ExtTextOutW || op.type == platform::gdi::emr::ExtTextOutA)
             out << op.text;
     return out;
+}
+
+// A text of a stored page where it lies, in the page's device pixels: its left and right
+// edges from the reference point, the text alignment in force and the character advances;
+// its top from the reference point and its height, with the font's size in points, from the
+// font selected for it (pages are recorded at 96 dpi).
+struct PlacedText {
+    QString text;
+    int left = 0;
+    int right = 0;
+    int top = 0;
+    int height = 0;
+    double points = 0;
+};
+
+inline std::vector<PlacedText> placedTexts(const platform::gdi::Metafile &page)
+{
+    namespace emr = platform::gdi::emr;
+    namespace textalign = platform::gdi::textalign;
+    std::vector<PlacedText> out;
+    std::map<quint32, int> fontHeights; // handle -> LOGFONT height
+    int height = 0;
+    quint32 align = 0;
+    platform::gdi::MetafileReader reader(page.bytes());
+    while (reader.next()) {
+        const QByteArrayView rec = reader.record();
+        switch (reader.type()) {
+        case emr::ExtCreateFontIndirectW:
+            fontHeights[platform::gdi::readU32(rec, 8).value_or(0)] = platform::gdi::readI32(rec, 12).value_or(0);
+            break;
+        case emr::SelectObject:
+            if (const auto it = fontHeights.find(platform::gdi::readU32(rec, 8).value_or(0)); it != fontHeights.end())
+                height = it->second;
+            break;
+        case emr::SetTextAlign:
+            align = platform::gdi::readU32(rec, 8).value_or(0);
+            break;
+        case emr::ExtTextOutW:
+        case emr::ExtTextOutA: {
+            const auto t = platform::gdi::readTextRecord(rec);
+            if (!t)
+                break;
+            int width = 0;
+            for (int d : t->dx)
+                width += d;
+            PlacedText placed;
+            placed.text = t->text;
+            placed.left = t->reference.x();
+            if ((align & textalign::HorizontalMask) == textalign::Center)
+                placed.left -= width / 2;
+            else if ((align & textalign::HorizontalMask) == textalign::Right)
+                placed.left -= width;
+            placed.right = placed.left + width;
+            placed.top = t->reference.y();
+            placed.height = std::abs(height);
+            placed.points = std::abs(height) * 72.0 / platform::gdi::Metafile::kReferenceDpi;
+            out.push_back(placed);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return out;
+}
+
+// A stored page as its reader sees it: every value prints whole (its characters in order
+// across the page's texts, a wrapped value's lines following one another; blanks aside) and
+// no text is smaller than minPoints.
+inline void expectWholeAndNoSmallerThan(const platform::gdi::Metafile &page, const QStringList &values,
+                                        double minPoints)
+{
+    QString joined;
+    QStringList all;
+    for (const PlacedText &p : placedTexts(page)) {
+        EXPECT_GE(p.points, minPoints) << p.text.toStdString();
+        joined += p.text;
+        all << p.text;
+    }
+    joined.remove(u' ');
+    for (const QString &value : values)
+        EXPECT_TRUE(joined.contains(QString(value).remove(u' ')))
+            << value.toStdString() << "\n" << all.join(u'|').toStdString();
 }
 
 } // namespace ctltest

@@ -110,6 +110,60 @@ TEST_F(LabelTest, AutoSizeFollowsTheLongestLineAndKeepsTheAlignedEdge)
     EXPECT_EQ(empty->PixelHeight(), report.measurer.textHeight(platform::gdi::Font()) + 1);
 }
 
+// The box, the alignment and the text may come in any order (a layout sets them in its own):
+// the auto-sized label ends up in the same place, and a later text keeps that edge too.
+TEST_F(LabelTest, AutoSizeKeepsTheLaidOutEdgeWhateverTheOrderOfSettings)
+{
+    const QString text = u"Kısa yazı"_qs;
+    const QString wider = u"Bundan çok daha uzun bir yazı"_qs;
+    const int w = width(text);
+    struct Case {
+        const char *name;
+        TAlignment alignment;
+        int expectedLeft; // for a 100 pixel box at 200
+        int widerLeft;
+    };
+    const Case cases[] = {
+        {"left", taLeftJustify, 200, 200},
+        {"right", taRightJustify, 300 - w, 300 - width(wider)},
+        {"centre", taCenter, 200 + (100 - w) / 2, 200 + (100 - width(wider)) / 2},
+    };
+    enum Step { Align, Bounds, Text, AutoSizeOffOn };
+    std::vector<Step> steps {Align, Bounds, Text, AutoSizeOffOn};
+    for (const Case &c : cases) {
+        std::sort(steps.begin(), steps.end());
+        do {
+            SCOPED_TRACE(testing::Message() << c.name << ", order " << steps[0] << steps[1] << steps[2] << steps[3]);
+            auto label = make<TBRLabel>();
+            for (Step step : steps) {
+                switch (step) {
+                case Align:
+                    label->SetAlignment(c.alignment);
+                    break;
+                case Bounds:
+                    label->SetBounds(200, 0, 100, 5);
+                    break;
+                case Text:
+                    label->SetCaption(text);
+                    break;
+                case AutoSizeOffOn:
+                    label->SetAutoSize(false);
+                    label->SetAutoSize(true);
+                    break;
+                }
+            }
+            EXPECT_EQ(label->PixelWidth(), w);
+            EXPECT_NEAR(label->PixelLeft(), c.expectedLeft, 1);
+            label->SetCaption(wider);
+            EXPECT_NEAR(label->PixelLeft(), c.widerLeft, 1);
+            // Without auto-size the label prints in its box as laid out.
+            label->SetAutoSize(false);
+            EXPECT_EQ(label->PixelLeft(), 200);
+            EXPECT_EQ(label->PixelWidth(), 100);
+        } while (std::next_permutation(steps.begin(), steps.end()));
+    }
+}
+
 TEST_F(LabelTest, PrintsLinesAtTheirPositionsOnThePage)
 {
     struct Case {

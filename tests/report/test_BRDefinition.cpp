@@ -569,3 +569,73 @@ TEST_F(DefinitionTest, FixedSizeLabelKeepsItsWidthWithItsOwnFont)
     const auto &label = def->Component<TBRLabel>(u"Antet_07_01"_qs);
     EXPECT_DOUBLE_EQ(double(label.Size().Width()), 1300.0);
 }
+
+// An auto-sized label loaded from a layout file keeps the aligned edge of its box as laid out
+// (Left 500, Width 400): the left edge, the right edge or the centre, for a text narrower and
+// one wider than the box, whatever order the layout's keys come in. Read from the stored page.
+TEST_F(DefinitionTest, AutoSizedLabelsKeepTheirAlignedEdgeWhateverTheKeyOrder)
+{
+    const QString shortText = u"Kısa"_qs;
+    const QString longText = u"Çok uzun bir başlık, kutusunun iki katından da geniş"_qs;
+    // The label's keys, in the orders a layout may hold them.
+    const QStringList keys { u"\"AutoSize\": true"_qs, u"\"Left\": 500"_qs, u"\"Top\": 20"_qs,
+        u"\"Width\": 400"_qs, u"\"Height\": 50"_qs, u"\"Font\": {\"Name\": \"Arial\", \"Size\": 10}"_qs,
+        u"\"Alignment\": \"%1\""_qs, u"\"Caption\": \"%2\""_qs };
+    std::vector<QStringList> orders { keys, QStringList(keys.rbegin(), keys.rend()) };
+    {
+        // Alignment and caption before the box, auto-size in the middle.
+        QStringList mixed { keys[6], keys[7], keys[3], keys[0], keys[1], keys[5], keys[2], keys[4] };
+        orders.push_back(mixed);
+        std::mt19937 random(35);
+        QStringList shuffled = keys;
+        std::shuffle(shuffled.begin(), shuffled.end(), random);
+        orders.push_back(shuffled);
+    }
+    struct Case {
+        const char *name;
+        TAlignment alignment;
+        const char *alignmentName;
+    };
+    const Case cases[] = {
+        { "left", taLeftJustify, "taLeftJustify" },
+        { "right", taRightJustify, "taRightJustify" },
+        { "centre", taCenter, "taCenter" },
+    };
+    for (const Case &c : cases) {
+        for (const QString &text : { shortText, longText }) {
+            for (size_t order = 0; order < orders.size(); ++order) {
+                SCOPED_TRACE(testing::Message() << c.name << (text == shortText ? ", short" : ", long")
+                                                << ", key order " << order);
+                const QString label = orders[order].join(u", "_qs).arg(QLatin1String(c.alignmentName), text);
+                const QString json = uR"({"Report": {"Class": "TBandRep", "Name": "Rep1", "Bands": [
+                    {"Class": "TBRBand", "Name": "B1", "BandType": "rbTitle", "Height": 100, "Controls": [
+                      {"Class": "TBRLabel", "Name": "LabBaslik", %1}]}]}})"_qs.arg(label);
+                const auto def = BRLoadDefinitionData(json.toUtf8(), u"autosize.json"_qs, &owner);
+                TCustomBandRep &report = def->Report();
+                report.PreviewModal();
+                report.WaitForRun();
+                ASSERT_TRUE(report.LastRunError().isEmpty()) << report.LastRunError().toStdString();
+                const std::shared_ptr<TBRPrinter> printer = report.SharedPrinter();
+                ASSERT_TRUE(printer && printer->PageCount() == 1);
+                std::vector<ctltest::PlacedText> texts = ctltest::placedTexts(*printer->GetPage(1));
+                ASSERT_EQ(texts.size(), 1u);
+                EXPECT_EQ(texts[0].text, text);
+                // The box on the page: the left margin (10 mm) and the label's 500 to 900.
+                const int boxLeft = printer->XPos(600), boxRight = printer->XPos(1000);
+                const int width = texts[0].right - texts[0].left;
+                EXPECT_EQ(width > boxRight - boxLeft, text == longText) << width;
+                switch (c.alignment) {
+                case taLeftJustify:
+                    EXPECT_NEAR(texts[0].left, boxLeft, 1);
+                    break;
+                case taRightJustify:
+                    EXPECT_NEAR(texts[0].right, boxRight, 1);
+                    break;
+                case taCenter:
+                    EXPECT_NEAR(texts[0].left + texts[0].right, boxLeft + boxRight, 2);
+                    break;
+                }
+            }
+        }
+    }
+}

@@ -1,5 +1,6 @@
 // Report runs: pages, band placement, page headers and footers, groups, sub-details, child
 // bands, continuation, cancelling and failures on the building thread.
+#include "ControlsTestSupport.h"
 #include "EngineTestSupport.h"
 #include "PrintTestSupport.h"
 
@@ -37,6 +38,41 @@ std::unique_ptr<TBRMemoryDataSet> grouped(const std::vector<std::pair<QString, Q
         data->AppendRecord({outer, inner});
     return data;
 }
+
+// A text of data field on band, or a fixed caption when data is null; 60 mm wide, 5 mm high.
+void addText(TBRCustomBand *band, TBRDataSet *data, const QString &fieldOrCaption)
+{
+    std::unique_ptr<TBRCustomLabel> text;
+    if (data) {
+        auto field = std::make_unique<TBRDBText>();
+        field->SetDataSet(data);
+        field->SetDataField(fieldOrCaption);
+        text = std::move(field);
+    } else {
+        text = std::make_unique<TBRLabel>();
+        text->SetCaption(fieldOrCaption);
+    }
+    text->SetAutoSize(false);
+    text->Size().SetLeft(0);
+    text->Size().SetTop(0);
+    text->Size().SetWidth(600);
+    text->Size().SetHeight(50);
+    band->AddPrintable(std::move(text));
+}
+
+// The texts of every stored page, in the order they were printed.
+std::vector<QStringList> storedPageTexts(TBRPrinter &printer)
+{
+    std::vector<QStringList> pages;
+    for (int n = 1; n <= printer.PageCount(); ++n) {
+        const std::optional<platform::gdi::Metafile> page = printer.GetPage(n);
+        pages.push_back(page ? ctltest::pageTexts(ctltest::readOps(*page)) : QStringList());
+    }
+    return pages;
+}
+
+const QString kPageTop = QStringLiteral("Sayfa başı");
+const QString kPageEnd = QStringLiteral("Sayfa sonu");
 
 // Content runs from 100 to 2870; with a page header of 100 the body starts at 200, and a
 // page footer of 100 stands at 2770.
@@ -266,6 +302,210 @@ TEST_F(ReportRun, ReprintedNewColumnHeaderStartsColumnOneOfTheNewPage)
     ASSERT_FALSE(pageTwoColumns.empty());
     EXPECT_EQ(pageTwoColumns.front(), 1);
     EXPECT_EQ(printer->PageCount(), 2);
+}
+
+// Groups that start on a page of their own and repeat their header on every page they run on
+// fill every page: the header repeated at the top of a fresh page never starts another one.
+// Each stored page holds, between its page header and footer, the rows that belong there.
+TEST_F(ReportRun, ForcedAndRepeatedGroupHeadersLeaveNoPageEmpty)
+{
+    // A stretch of one group's rows within a column: its header at the top (the group's
+    // start or its repeat), rows first to last, and its footer when the group ends there.
+    struct Slice {
+        QString group;
+        bool header;
+        int first;
+        int last;
+        bool footer;
+    };
+    struct Case {
+        const char *name;
+        int columns;
+        int rowsPerGroup;
+        bool nested; // a second group inside, breaking and repeating alike
+        std::vector<std::vector<Slice>> pages;
+    };
+    // Body: 2570 between the page header and footer; the header 100 and 24 rows below it.
+    const QString A = QStringLiteral("A"), B = QStringLiteral("B"), C = QStringLiteral("C");
+    const Case cases[] = {
+        {"one column", 1, 40, false,
+         {{{A, true, 1, 24, false}}, {{A, true, 25, 40, true}},
+          {{B, true, 1, 24, false}}, {{B, true, 25, 40, true}},
+          {{C, true, 1, 24, false}}, {{C, true, 25, 40, true}}}},
+        // The second column of a page goes on without a header; the next page repeats it.
+        {"two columns", 2, 60, false,
+         {{{A, true, 1, 24, false}, {A, false, 25, 49, false}}, {{A, true, 50, 60, true}},
+          {{B, true, 1, 24, false}, {B, false, 25, 49, false}}, {{B, true, 50, 60, true}},
+          {{C, true, 1, 24, false}, {C, false, 25, 49, false}}, {{C, true, 50, 60, true}}}},
+        // Both headers repeat at the top of the page, the second under the first.
+        {"nested", 1, 40, true,
+         {{{A, true, 1, 23, false}}, {{A, true, 24, 40, true}},
+          {{B, true, 1, 23, false}}, {{B, true, 24, 40, true}},
+          {{C, true, 1, 23, false}}, {{C, true, 24, 40, true}}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto data = std::make_unique<TBRMemoryDataSet>(
+            QStringLiteral("Rows"),
+            std::vector<TBRMemoryDataSet::Field> {{QStringLiteral("GRP"), TBRFieldKind::String},
+                                                  {QStringLiteral("HEAD"), TBRFieldKind::String},
+                                                  {QStringLiteral("ROW"), TBRFieldKind::String},
+                                                  {QStringLiteral("FOOT"), TBRFieldKind::String}});
+        for (const QString &g : {A, B, C})
+            for (int i = 1; i <= c.rowsPerGroup; ++i)
+                data->AppendRecord({g, QStringLiteral("Grup %1").arg(g), QStringLiteral("%1-%2").arg(g).arg(i),
+                                    QStringLiteral("Toplam %1").arg(g)});
+        TBRDataSetOwner dataOwner;
+        dataOwner.AddDataSet(data.get());
+        ReportFixture run;
+        run.report.SetDataSetOwner(&dataOwner);
+        run.report.SetDataSet(data.get());
+        run.report.Page().SetColumns(c.columns);
+        addText(run.band(TBRBandType::rbPageHeader, 100, QStringLiteral("PH")), nullptr, kPageTop);
+        addText(run.band(TBRBandType::rbPageFooter, 100, QStringLiteral("PF")), nullptr, kPageEnd);
+        auto *group = run.add<TBRGroup>(100, QStringLiteral("GH"));
+        group->Expression = QStringLiteral("Rows.GRP");
+        group->ForceNewPage = true;
+        group->ReprintOnNewPage = true;
+        addText(group, data.get(), QStringLiteral("HEAD"));
+        if (c.nested) {
+            auto *inner = run.add<TBRGroup>(100, QStringLiteral("IH"));
+            inner->Expression = QStringLiteral("Rows.GRP");
+            inner->ForceNewPage = true;
+            inner->ReprintOnNewPage = true;
+            addText(inner, nullptr, QStringLiteral("İç grup"));
+        }
+        TBRCustomBand *footer = run.band(TBRBandType::rbGroupFooter, 100, QStringLiteral("GF"));
+        addText(footer, data.get(), QStringLiteral("FOOT"));
+        group->SetFooterBand(footer);
+        addText(run.band(TBRBandType::rbDetail, 100, QStringLiteral("D")), data.get(), QStringLiteral("ROW"));
+
+        const auto printer = run.run();
+        ASSERT_TRUE(run.report.LastRunError().isEmpty()) << run.report.LastRunError().toStdString();
+        std::vector<QStringList> expected;
+        for (const std::vector<Slice> &page : c.pages) {
+            QStringList texts {kPageTop};
+            for (const Slice &s : page) {
+                if (s.header)
+                    texts << QStringLiteral("Grup %1").arg(s.group);
+                if (s.header && c.nested)
+                    texts << QStringLiteral("İç grup");
+                for (int i = s.first; i <= s.last; ++i)
+                    texts << QStringLiteral("%1-%2").arg(s.group).arg(i);
+                if (s.footer)
+                    texts << QStringLiteral("Toplam %1").arg(s.group);
+            }
+            texts << kPageEnd;
+            expected.push_back(texts);
+        }
+        const std::vector<QStringList> pages = storedPageTexts(*printer);
+        ASSERT_EQ(pages.size(), expected.size());
+        for (size_t n = 0; n < pages.size(); ++n) {
+            SCOPED_TRACE(n + 1);
+            EXPECT_EQ(pages[n], expected[n]) << pages[n].join(u'|').toStdString();
+        }
+    }
+}
+
+// Regions, each on a page of its own, with customers inside, documents as records and each
+// document's lines as a sub-detail, in two columns. Read page by page from the stored pages:
+// no page holds only its page header and footer, a page that goes on with a region begins
+// with the region's header again, also where a new customer's header begins it, and with
+// the customer's when the customer goes on (no column inside a page repeats them), every
+// header stands in the first column, and every document and line prints once, in order.
+TEST_F(ReportRun, ThreeLevelsWithASubDetailInTwoColumnsFillEveryPage)
+{
+    auto documents = std::make_unique<TBRMemoryDataSet>(
+        QStringLiteral("Fis"), std::vector<TBRMemoryDataSet::Field> {{QStringLiteral("BOLGE"), TBRFieldKind::String},
+                                                                     {QStringLiteral("MUSTERI"), TBRFieldKind::String},
+                                                                     {QStringLiteral("FIS"), TBRFieldKind::String}});
+    QStringList stream; // every document and line in print order
+    QStringList regions, customers;
+    for (int b = 1; b <= 2; ++b) {
+        regions << QStringLiteral("Bölge %1").arg(b);
+        for (int m = 1; m <= 2; ++m) {
+            const QString customer = QStringLiteral("Müşteri %1.%2").arg(b).arg(m);
+            customers << customer;
+            for (int n = 1; n <= 3; ++n) {
+                const QString document = QStringLiteral("Fiş %1.%2.%3").arg(b).arg(m).arg(n);
+                documents->AppendRecord({regions.last(), customer, document});
+                stream << document;
+                for (int line = 1; line <= 15; ++line)
+                    stream << QStringLiteral("Satır %1").arg(line);
+            }
+        }
+    }
+    auto lines = std::make_unique<TBRMemoryDataSet>(
+        QStringLiteral("Satir"), std::vector<TBRMemoryDataSet::Field> {{QStringLiteral("SATIR"), TBRFieldKind::String}});
+    for (int line = 1; line <= 15; ++line)
+        lines->AppendRecord({QStringLiteral("Satır %1").arg(line)});
+    owner.AddDataSet(lines.get());
+    useData(documents.get());
+    f.report.Page().SetColumns(2);
+    addText(f.band(TBRBandType::rbPageHeader, 100, QStringLiteral("PH")), nullptr, kPageTop);
+    addText(f.band(TBRBandType::rbPageFooter, 100, QStringLiteral("PF")), nullptr, kPageEnd);
+    auto *region = f.add<TBRGroup>(100, QStringLiteral("BH"));
+    region->Expression = QStringLiteral("Fis.BOLGE");
+    region->ForceNewPage = true;
+    region->ReprintOnNewPage = true;
+    addText(region, documents.get(), QStringLiteral("BOLGE"));
+    auto *customer = f.add<TBRGroup>(100, QStringLiteral("MH"));
+    customer->Expression = QStringLiteral("Fis.MUSTERI");
+    customer->ReprintOnNewPage = true;
+    addText(customer, documents.get(), QStringLiteral("MUSTERI"));
+    addText(f.band(TBRBandType::rbDetail, 100, QStringLiteral("D")), documents.get(), QStringLiteral("FIS"));
+    auto *sub = f.add<TBRSubDetail>(100, QStringLiteral("SD"));
+    sub->SetDataSet(lines.get());
+    addText(sub, lines.get(), QStringLiteral("SATIR"));
+
+    const auto printer = f.run();
+    ASSERT_TRUE(f.report.LastRunError().isEmpty()) << f.report.LastRunError().toStdString();
+    const std::vector<QStringList> pages = storedPageTexts(*printer);
+    QStringList printed;
+    QString openRegion, openCustomer;
+    for (size_t n = 0; n < pages.size(); ++n) {
+        SCOPED_TRACE(n + 1);
+        const QStringList &texts = pages[n];
+        const QString all = texts.join(u'|');
+        ASSERT_GE(texts.size(), 3) << all.toStdString();
+        EXPECT_EQ(texts.front(), kPageTop);
+        EXPECT_EQ(texts.back(), kPageEnd);
+        int rows = 0;
+        for (qsizetype i = 1; i + 1 < texts.size(); ++i) {
+            const QString &t = texts[i];
+            if (regions.contains(t)) {
+                // A region's header stands at the top of its page, as its start or its repeat.
+                EXPECT_EQ(i, 1) << all.toStdString();
+                openRegion = t;
+            } else if (customers.contains(t)) {
+                // A customer's header repeats only at the top of a page, right under its region's.
+                if (i <= 2 && t == openCustomer)
+                    EXPECT_EQ(texts[1], openRegion) << all.toStdString();
+                else
+                    EXPECT_NE(t, openCustomer) << "repeated inside a page: " << all.toStdString();
+                openCustomer = t;
+            } else {
+                printed << t;
+                ++rows;
+            }
+        }
+        EXPECT_GT(rows, 0) << "a page of headers alone: " << all.toStdString();
+        if (n > 0 && rows > 0) {
+            // A page that goes on with a region repeats its header before the rows, and the
+            // customer's (repeated, or that of the customer starting there).
+            EXPECT_TRUE(regions.contains(texts[1])) << all.toStdString();
+            EXPECT_TRUE(customers.contains(texts[2])) << all.toStdString();
+        }
+        for (const ctltest::PlacedText &t : ctltest::placedTexts(*printer->GetPage(int(n) + 1))) {
+            if (regions.contains(t.text) || customers.contains(t.text)) {
+                EXPECT_LT(t.left, printer->XPos(1050)) << "in the second column: " << t.text.toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(printed, stream);
+    // Each region takes two pages, a customer a page: 3 documents of 16 rows under the two
+    // headers fill both columns, so the second customer's header finds no room on the first.
+    EXPECT_EQ(pages.size(), 4u);
 }
 
 TEST_F(ReportRun, LinkedBandsMoveTogether)
@@ -627,6 +867,80 @@ TEST_F(ReportRun, StretchingMemoContinuesAcrossPages)
     for (int page = 2; page <= last; ++page)
         EXPECT_FALSE(FindTextInMetafile(QStringLiteral("İlk satır"), *printer->GetPage(page), true));
     EXPECT_EQ(f.hitsOf(QStringLiteral("S")).front().page, last);
+}
+
+// A stretching memo placed below its band's height (its top beyond the band) belongs to the
+// band: the band reaches down to hold it and grows with it, so the next record, the summary
+// and the page footer print below its last line, also when the memo runs over pages; a note
+// placed below the page footer's height stays above the bottom margin. Read from the stored
+// pages: on every page each text starts where the one printed before it ends.
+TEST_F(ReportRun, MemoBelowItsBandPushesWhatFollowsDown)
+{
+    struct Case {
+        const char *name;
+        int memoLines;
+        bool overPages;
+    };
+    const Case cases[] = {
+        {"a few lines", 6, false},
+        {"lines for more than a page", 70, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto data = std::make_unique<TBRMemoryDataSet>(
+            QStringLiteral("Kayit"), std::vector<TBRMemoryDataSet::Field> {{QStringLiteral("AD"), TBRFieldKind::String}});
+        for (int i = 1; i <= 3; ++i)
+            data->AppendRecord({QStringLiteral("Kayıt %1").arg(i)});
+        TBRDataSetOwner dataOwner;
+        dataOwner.AddDataSet(data.get());
+        ReportFixture run;
+        run.report.SetDataSetOwner(&dataOwner);
+        run.report.SetDataSet(data.get());
+        TBRCustomBand *pageFooter = run.band(TBRBandType::rbPageFooter, 100, QStringLiteral("PF"));
+        addText(pageFooter, nullptr, kPageEnd);
+        const QString note = QStringLiteral("Sayfa altı notu");
+        addText(pageFooter, nullptr, note);
+        pageFooter->Printables().back()->Size().SetTop(110);
+        TBRCustomBand *detail = run.band(TBRBandType::rbDetail, 100, QStringLiteral("D"));
+        addText(detail, data.get(), QStringLiteral("AD"));
+        QStringList lines;
+        for (int i = 1; i <= c.memoLines; ++i)
+            lines << QStringLiteral("Not satırı %1").arg(i);
+        auto memo = std::make_unique<TBRMemo>();
+        memo->SetLines(lines);
+        memo->SetAutoStretch(true);
+        auto *placed = static_cast<TBRMemo *>(detail->AddPrintable(std::move(memo)));
+        placed->Size().SetLeft(0);
+        placed->Size().SetTop(110);
+        placed->Size().SetWidth(1000);
+        placed->Size().SetHeight(50);
+        addText(run.band(TBRBandType::rbSummary, 100, QStringLiteral("S")), nullptr, QStringLiteral("Genel toplam"));
+
+        const auto printer = run.run();
+        ASSERT_TRUE(run.report.LastRunError().isEmpty()) << run.report.LastRunError().toStdString();
+        QStringList printed;
+        for (int n = 1; n <= printer->PageCount(); ++n) {
+            SCOPED_TRACE(n);
+            const std::vector<ctltest::PlacedText> texts = ctltest::placedTexts(*printer->GetPage(n));
+            ASSERT_GE(texts.size(), 3u);
+            EXPECT_EQ(texts[texts.size() - 2].text, kPageEnd);
+            EXPECT_EQ(texts.back().text, note);
+            EXPECT_LE(texts.back().top + texts.back().height, printer->YPos(2870)) << "below the margin";
+            for (size_t i = 1; i < texts.size(); ++i)
+                EXPECT_GE(texts[i].top, texts[i - 1].top + texts[i - 1].height)
+                    << texts[i].text.toStdString() << " over " << texts[i - 1].text.toStdString();
+            for (const ctltest::PlacedText &t : texts)
+                if (t.text != kPageEnd && t.text != note)
+                    printed << t.text;
+        }
+        // Every line once, in order, and the summary after the last record.
+        QStringList expected;
+        for (int i = 1; i <= 3; ++i)
+            expected << QStringLiteral("Kayıt %1").arg(i) << lines;
+        expected << QStringLiteral("Genel toplam");
+        EXPECT_EQ(printed, expected);
+        EXPECT_EQ(printer->PageCount() > 1, c.overPages);
+    }
 }
 
 TEST_F(ReportRun, ReportLevelControlsPrintAtEveryPageEnd)

@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QList>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -41,6 +43,41 @@ inline QByteArray pdfWithStream(const QByteArray &filters, const QByteArray &dat
     out += "trailer\n<< /Size " + QByteArray::number(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
            + QByteArray::number(xref) + "\n%%EOF\n";
     return out;
+}
+
+// A word as pdftotext -bbox places it, in points from the page's top left corner.
+struct Word {
+    double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+    QString text;
+};
+
+// The words of each page of a PDF, as Poppler reads them; nothing when pdftotext fails.
+inline QList<QList<Word>> words(const QString &path)
+{
+    const platform::sys::ProcessResult result
+        = run(QStringLiteral("pdftotext"),
+              {QStringLiteral("-bbox"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
+    QList<QList<Word>> pages;
+    if (result.exitCode != 0)
+        return pages;
+    static const QRegularExpression word(QStringLiteral(
+        "xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    const QStringList parts = QString::fromUtf8(result.standardOutput).split(QStringLiteral("<page "));
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        QList<Word> page;
+        for (auto it = word.globalMatch(parts[i]); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            QString text = m.captured(5);
+            text.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+            text.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+            text.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
+            text.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+            page.append({m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+                         m.captured(4).toDouble(), text});
+        }
+        pages.append(page);
+    }
+    return pages;
 }
 
 } // namespace pdftest
