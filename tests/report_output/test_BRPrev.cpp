@@ -354,6 +354,7 @@ TEST_F(PreviewTest, LinkAreasAreHitOnTheirBorderAndRaiseEvents)
     ASSERT_EQ(m_dialogs.openedUrls.size(), 1u);
     EXPECT_EQ(m_dialogs.openedUrls[0], QUrl(QStringLiteral("https://ornek.com.tr/")));
     BRSetLinkOpener(nullptr);
+    BRSetPreviewClass({});
 }
 
 TEST_F(PreviewTest, LinkOpenerAsksFirstAndOpensOnlyWebAndMail)

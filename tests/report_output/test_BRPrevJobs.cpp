@@ -103,6 +103,7 @@ protected:
         for (const TBRExportFilterClass &filter : m_filters)
             BRExportFilterLibrary().RemoveFilter(filter);
         BRSetProgressWindowClass(nullptr);
+        BRSetPreviewClass({});
         pp::setPrintSystem(nullptr);
     }
 

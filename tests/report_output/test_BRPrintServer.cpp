@@ -73,7 +73,11 @@ protected:
         ensureWidgetApp();
         BRRegisterStandardPreview(BRBandRepPreviewLookup());
     }
-    void TearDown() override { pp::setPrintSystem(nullptr); }
+    void TearDown() override
+    {
+        BRSetPreviewClass({});
+        pp::setPrintSystem(nullptr);
+    }
 
     // The queues of server, with the list read while it answers.
     void usePrintServer(const cupstest::PrivateServer &server)
