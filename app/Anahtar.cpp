@@ -68,27 +68,6 @@ void KolonKapatAc(platform::db::DataSet &dataSet, const QString &mod)
         dataSet.field(i)->setReadOnly(salt);
 }
 
-void IslemiOnayla(platform::db::Transaction &islem, platform::db::Query &sqlTemp, const QString &olmadi,
-                  const QString &bilinmiyor)
-{
-    namespace pdb = platform::db;
-    pdb::TransactionMark isaret;
-    try {
-        islem.commit();
-        return;
-    } catch (const pdb::OutcomeUnknown &e) {
-        isaret = e.transaction();
-    }
-    bool kaydedildi = false;
-    try {
-        kaydedildi = IslemKaydedildi(sqlTemp, isaret);
-    } catch (const pdb::DbError &) {
-        throw pdb::OutcomeUnknown(bilinmiyor, isaret);
-    }
-    if (!kaydedildi)
-        throw pdb::DbError(olmadi);
-}
-
 bool IslemKaydedildi(platform::db::Query &sqlTemp, const platform::db::TransactionMark &islem)
 {
     sqlTemp.close();

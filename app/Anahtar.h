@@ -1,7 +1,7 @@
 #pragma once
 // Database routines of the main window shared by the screens: the next key of a table, the
-// read-only switch of a data set's fields, and the commit of a change whose rows are known
-// by their keys.
+// read-only switch of a data set's fields, and whether a save whose COMMIT lost the server
+// is stored.
 #include "platform/db/DbError.h"
 
 #include <QString>
@@ -10,7 +10,6 @@
 namespace platform::db {
 class DataSet;
 class Query;
-class Transaction;
 }
 
 // The next key of `tablo`: its largest `kolon` plus one, read as "SIRADAKI" on the scratch
@@ -25,13 +24,6 @@ int PKeySonNoyuGetir(platform::db::Query &sqlTemp, const QString &tablo, const Q
 // "Kapat" makes every field of the data set read-only, "Ac" writable; another mode does
 // nothing.
 void KolonKapatAc(platform::db::DataSet &dataSet, const QString &mod);
-
-// Commits `islem` (a transaction on `sqlTemp`'s connection). When the COMMIT loses the server
-// connection, the server is asked what became of that transaction instead of the outcome
-// being guessed or the change sent again: rolled back, DbError with `olmadi`; not known yet
-// (the server out of reach), OutcomeUnknown with `bilinmiyor` and the transaction's mark.
-void IslemiOnayla(platform::db::Transaction &islem, platform::db::Query &sqlTemp, const QString &olmadi,
-                  const QString &bilinmiyor);
 
 // Whether the transaction `islem`, whose COMMIT lost the server connection, is stored: the
 // server's own record of it answers, not rows that look alike (another workstation may have

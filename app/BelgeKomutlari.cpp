@@ -211,9 +211,9 @@ QString hareketIsareti(TBelgeKomutu komut)
 // Commits the marking. A COMMIT that lost the server connection is not guessed at: the
 // server says whether the marking's transaction was stored; when it was not, or while the
 // server cannot be asked, no document follows and the clerk is told which.
-void isaretiOnayla(pdb::Transaction &islem, pdb::Query &sqlTemp)
+void isaretiOnayla(pdb::Transaction &islem)
 {
-    IslemiOnayla(islem, sqlTemp,
+    islem.commitOrAsk(
         QStringLiteral("Lütfen Dikkat! Belge işaretlenirken veritabanı sunucusuyla bağlantı koptu; kayıtlar "
                        "işaretlenmedi ve belge düzenlenmedi. Komutu yeniden çalıştırabilirsiniz."),
         QStringLiteral("Lütfen Dikkat! Belge işaretlenirken veritabanı sunucusuyla bağlantı koptu ve henüz "
@@ -277,7 +277,7 @@ void aralikModu(TBelgeKomutu komut, const TBelgeSecimi &secim, pdb::Connection &
             sonuc.aralikIrsaliyeListesi += aralikGirdisi(sqlTemp);
     }
     calistir(sqlTemp, aralikIsareti(komut, urunKosulu), secim, bas, bit, urunKodu);
-    isaretiOnayla(islem, sqlTemp);
+    isaretiOnayla(islem);
     sonuc.goster = !qry.isEmpty();
 }
 
@@ -344,7 +344,7 @@ void satirModu(TBelgeKomutu komut, const TBelgeSecimi &secim, pdb::Connection &c
             satir.islemNo = islemNo;
             calistir(sqlTemp, hareketIsareti(komut), satir, secim.tarih, secim.tarih);
         }
-        isaretiOnayla(islem, sqlTemp);
+        isaretiOnayla(islem);
     }
     sonuc.goster = true;
 }

@@ -380,12 +380,12 @@ void CariHareketSil(pdb::Query &sqlTemp, int islemNo)
         calistir(sqlTemp, QStringLiteral("DELETE FROM KISI_HAREKET\rWHERE ISLEM_NO = :ISLEM_NO"), {kasaNo});
     calistir(sqlTemp, QStringLiteral("DELETE FROM KISI_HAREKET\rWHERE ISLEM_NO = :ISLEM_NO"), {islemNo});
     calistir(sqlTemp, QStringLiteral("DELETE FROM URUN_HAREKET\rWHERE KH_ISLEM_NO = :ISLEM_NO"), {islemNo});
-    IslemiOnayla(islem, sqlTemp,
-                 QStringLiteral("Lütfen Dikkat! Silme sırasında veritabanı sunucusuyla bağlantı koptu; hareket "
-                                "silinmedi. Yeniden silebilirsiniz."),
-                 QStringLiteral("Lütfen Dikkat! Silme sırasında veritabanı sunucusuyla bağlantı koptu ve henüz "
-                                "kurulamadı; hareketin silinip silinmediği bilinmiyor. Sunucu çalışınca listeyi "
-                                "tazeleyip bakınız."));
+    islem.commitOrAsk(
+        QStringLiteral("Lütfen Dikkat! Silme sırasında veritabanı sunucusuyla bağlantı koptu; hareket "
+                       "silinmedi. Yeniden silebilirsiniz."),
+        QStringLiteral("Lütfen Dikkat! Silme sırasında veritabanı sunucusuyla bağlantı koptu ve henüz "
+                       "kurulamadı; hareketin silinip silinmediği bilinmiyor. Sunucu çalışınca listeyi "
+                       "tazeleyip bakınız."));
 }
 
 QString SilmeSorusuBasligi() { return QStringLiteral("Silme Öncesi Sorgu"); }

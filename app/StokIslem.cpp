@@ -209,13 +209,13 @@ int StokHareketiKaydet(pdb::Query &sqlTemp, const TStokGirdisi &girdi, const std
              {k, girdi.kisiNo, girdi.tarih, girdi.urunKodu, girdi.birimFiyat, girdi.miktar, girdi.tutar,
               StokTuruKodu(girdi.stokTuru), l});
     try {
-        IslemiOnayla(islem, sqlTemp,
-                     QStringLiteral("Lütfen Dikkat! Kayıt sırasında veritabanı sunucusuyla bağlantı koptu; stok "
-                                    "hareketi kaydedilmedi. Bilgiler ekranda duruyor; yeniden kaydedebilirsiniz."),
-                     QStringLiteral("Lütfen Dikkat! Kayıt sırasında veritabanı sunucusuyla bağlantı koptu ve "
-                                    "henüz kurulamadı; stok hareketinin kaydedilip kaydedilmediği bilinmiyor. "
-                                    "Sunucu çalışınca Kaydet'e yeniden basın: önce kaydın yapılıp yapılmadığına "
-                                    "bakılır, yapılmışsa ikinci kez yazılmaz."));
+        islem.commitOrAsk(
+            QStringLiteral("Lütfen Dikkat! Kayıt sırasında veritabanı sunucusuyla bağlantı koptu; stok "
+                           "hareketi kaydedilmedi. Bilgiler ekranda duruyor; yeniden kaydedebilirsiniz."),
+            QStringLiteral("Lütfen Dikkat! Kayıt sırasında veritabanı sunucusuyla bağlantı koptu ve "
+                           "henüz kurulamadı; stok hareketinin kaydedilip kaydedilmediği bilinmiyor. "
+                           "Sunucu çalışınca Kaydet'e yeniden basın: önce kaydın yapılıp yapılmadığına "
+                           "bakılır, yapılmışsa ikinci kez yazılmaz."));
     } catch (const pdb::OutcomeUnknown &e) {
         throw TBelirsizStokKaydi(e, k);
     }
@@ -273,12 +273,12 @@ TStokSilmeSonucu StokSatiriSil(pdb::Query &sqlTemp, int islemNo)
     if (cariHareketi)
         return TStokSilmeSonucu::CariHareketiVar;
     calistir(sqlTemp, QStringLiteral("DELETE FROM URUN_HAREKET\rWHERE ISLEM_NO = :ISLEM_NO"), {islemNo});
-    IslemiOnayla(islem, sqlTemp,
-                 QStringLiteral("Lütfen Dikkat! Silme sırasında veritabanı sunucusuyla bağlantı koptu; stok "
-                                "hareketi silinmedi. Yeniden silebilirsiniz."),
-                 QStringLiteral("Lütfen Dikkat! Silme sırasında veritabanı sunucusuyla bağlantı koptu ve henüz "
-                                "kurulamadı; stok hareketinin silinip silinmediği bilinmiyor. Sunucu çalışınca "
-                                "listeye bakınız."));
+    islem.commitOrAsk(
+        QStringLiteral("Lütfen Dikkat! Silme sırasında veritabanı sunucusuyla bağlantı koptu; stok "
+                       "hareketi silinmedi. Yeniden silebilirsiniz."),
+        QStringLiteral("Lütfen Dikkat! Silme sırasında veritabanı sunucusuyla bağlantı koptu ve henüz "
+                       "kurulamadı; stok hareketinin silinip silinmediği bilinmiyor. Sunucu çalışınca "
+                       "listeye bakınız."));
     return TStokSilmeSonucu::Silindi;
 }
 

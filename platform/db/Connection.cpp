@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QHash>
+#include <QScopedValueRollback>
 
 namespace platform::db {
 
@@ -345,14 +346,10 @@ void Connection::beginTransaction()
     // saving at the same time waits for it (up to the busy timeout) instead of failing
     // when a transaction that began by reading must turn into a writing one.
     // The BEGIN of a save waits as long as the save's statements.
-    m_beginning = true;
-    try {
+    {
+        const QScopedValueRollback beginning(m_beginning, true);
         run(provider() == Provider::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
-    } catch (...) {
-        m_beginning = false;
-        throw;
     }
-    m_beginning = false;
     m_inTransaction = true;
 }
 
@@ -460,6 +457,15 @@ TransactionOutcome Connection::transactionOutcome(const TransactionMark &mark)
     throw DbError(QStringLiteral("İşlem veritabanı sunucusunda hâlâ açık görünüyor; sonucu henüz bilinmiyor."));
 }
 
+bool Connection::storedAfterLoss(const TransactionMark &mark, const QString &unknown)
+{
+    try {
+        return transactionOutcome(mark) == TransactionOutcome::Committed;
+    } catch (const DbError &) {
+        throw OutcomeUnknown(unknown, mark);
+    }
+}
+
 Transaction::Transaction(Connection &connection) : m_connection(connection)
 {
     m_connection.beginTransaction();
@@ -480,6 +486,19 @@ void Transaction::commit()
 {
     m_done = true;
     m_connection.commit();
+}
+
+void Transaction::commitOrAsk(const QString &notStored, const QString &unknown)
+{
+    TransactionMark mark;
+    try {
+        commit();
+        return;
+    } catch (const OutcomeUnknown &e) {
+        mark = e.transaction();
+    }
+    if (!m_connection.storedAfterLoss(mark, unknown))
+        throw DbError(notStored);
 }
 
 }  // namespace platform::db

@@ -125,6 +125,9 @@ public:
     // tell: out of reach, or no record of the transaction (an empty mark; a file's COMMIT is
     // never lost this way).
     TransactionOutcome transactionOutcome(const TransactionMark &mark);
+    // Whether the transaction `mark` is stored, as transactionOutcome says; while the server
+    // cannot tell, OutcomeUnknown with `unknown` and the mark.
+    bool storedAfterLoss(const TransactionMark &mark, const QString &unknown);
 
     // Called again and again while the connection waits for the server (on the thread that
     // waits); it must not use this connection. Empty: the wait only waits.
@@ -181,6 +184,11 @@ public:
     Transaction &operator=(const Transaction &) = delete;
 
     void commit();
+    // Commits; when the COMMIT's answer is lost, the server is asked what became of the
+    // transaction instead of the outcome being guessed or the change sent again: rolled
+    // back, DbError with `notStored`; not known yet, OutcomeUnknown with `unknown` and the
+    // transaction's mark.
+    void commitOrAsk(const QString &notStored, const QString &unknown);
 
 private:
     Connection &m_connection;

@@ -672,12 +672,14 @@ void DataSet::setNewKey(const QString &field, std::function<QVariant()> next)
 // COMMIT lost the server is asked for first, never sent again blindly.
 void DataSet::writeNewRecord()
 {
+    const QString unknown = QStringLiteral(
+        "Veritabanı sunucusuyla bağlantı kayıt sırasında koptu ve henüz kurulamadı; kaydın yapılıp yapılmadığı "
+        "bilinmiyor. Bağlantı kurulunca yeniden kaydedin: kayıt yapılmışsa ikinci kez yazılmaz.");
     if (m_saveUnknown) {
-        if (savedAfterLoss(*m_saveUnknown)) {
-            m_saveUnknown.reset();
-            return;
-        }
+        const bool stored = m_connection.storedAfterLoss(*m_saveUnknown, unknown);
         m_saveUnknown.reset();
+        if (stored)
+            return;
     }
     std::optional<Transaction> save;
     if (!m_connection.inTransaction())
@@ -689,31 +691,12 @@ void DataSet::writeNewRecord()
     if (!save)
         return;
     try {
-        save->commit();
-        return;
+        save->commitOrAsk(QStringLiteral("Veritabanı sunucusuyla bağlantı kayıt sırasında koptu; kayıt "
+                                         "kaydedilmedi. Yazdıklarınız duruyor: yeniden kaydedin."),
+                          unknown);
     } catch (const OutcomeUnknown &e) {
         m_saveUnknown = e.transaction();
-    }
-    if (!savedAfterLoss(*m_saveUnknown)) {
-        m_saveUnknown.reset();
-        throw DbError(QStringLiteral("Veritabanı sunucusuyla bağlantı kayıt sırasında koptu; kayıt "
-                                     "kaydedilmedi. Yazdıklarınız duruyor: yeniden kaydedin."));
-    }
-    m_saveUnknown.reset();
-}
-
-// Whether the save `save` whose COMMIT lost the server is stored; OutcomeUnknown while the
-// server cannot tell.
-bool DataSet::savedAfterLoss(const TransactionMark &save)
-{
-    try {
-        return m_connection.transactionOutcome(save) == TransactionOutcome::Committed;
-    } catch (const DbError &) {
-        throw OutcomeUnknown(QStringLiteral("Veritabanı sunucusuyla bağlantı kayıt sırasında koptu ve henüz "
-                                            "kurulamadı; kaydın yapılıp yapılmadığı bilinmiyor. Bağlantı "
-                                            "kurulunca yeniden kaydedin: kayıt yapılmışsa ikinci kez "
-                                            "yazılmaz."),
-                             save);
+        throw;
     }
 }
 

@@ -158,7 +158,6 @@ private:
     void writeBack();
     void writeBackOnce();
     void writeNewRecord();
-    bool savedAfterLoss(const TransactionMark &save);
     bool foundAfterLoss();
     bool storedAsBuffered();
     void rereadRow(int row);

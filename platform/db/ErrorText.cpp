@@ -41,6 +41,9 @@ const QString linkedRecord = QStringLiteral(
 const QString valueOutOfRange = QStringLiteral(
     "Kayıt yapılamadı: bir alanın değeri, alanın alabileceğinden uzun ya da büyük. Bu işlem kaydedilmedi; "
     "değeri kısaltıp tekrar deneyin.");
+const QString conflicted = QStringLiteral(
+    "Bu işlem, aynı anda başka bir bilgisayarın yaptığı işlemle çakıştı ve geri alındı; hiçbir değişiklik "
+    "kaydedilmedi. Tekrar deneyin.");
 const QString outOfMemory = QStringLiteral(
     "Veritabanı işlemi için bellek yetmedi. Hiçbir değişiklik kaydedilmedi; açık pencereleri ya da başka "
     "programları kapatıp tekrar deneyin.");
@@ -198,10 +201,8 @@ DbError serverError(const QByteArray &sqlstate, const QString &text)
         {"22003", valueOutOfRange},
         {"22", QStringLiteral("Kayıt yapılamadı: bir alanın değeri geçersiz. Bu işlem kaydedilmedi; değeri "
                               "düzeltip tekrar deneyin.")},
-        {"40001", QStringLiteral("Bu işlem, aynı anda başka bir bilgisayarın yaptığı işlemle çakıştı ve geri "
-                                 "alındı; hiçbir değişiklik kaydedilmedi. Tekrar deneyin.")},
-        {"40P01", QStringLiteral("Bu işlem, aynı anda başka bir bilgisayarın yaptığı işlemle çakıştı ve geri "
-                                 "alındı; hiçbir değişiklik kaydedilmedi. Tekrar deneyin.")},
+        {"40001", conflicted},
+        {"40P01", conflicted},
         {"55P03", QStringLiteral("Kayıt, başka bir bilgisayarın süren işlemini bekledi ve sırası zamanında "
                                  "gelmedi. Bu işlem kaydedilmedi; birkaç saniye sonra tekrar deneyin.")},
         {"57014", QStringLiteral("Veritabanı sunucusundaki işlem zaman aşımıyla durduruldu; hiçbir değişiklik "

@@ -496,6 +496,12 @@ private:
 
 void ignoreNotice(void *, const char *) {}
 
+// TCP keepalives of a server link, on both its ends: probes after 10 s of silence, every 5 s,
+// and the link counted dead after 3 unanswered.
+constexpr int keepaliveIdle = 10;
+constexpr int keepaliveInterval = 5;
+constexpr int keepaliveCount = 3;
+
 // The SQLSTATE of a refusal that the server sent ("FATAL:  28P01: ..."; none when libpq
 // itself failed) and the text without the server's source location.
 std::pair<QByteArray, QString> connectFailure(const QString &verbose)
@@ -535,16 +541,19 @@ std::unique_ptr<Driver> openPostgres(const ConnectionParams &params, const std::
     // away does not hold its locks (a table's key lock among them) for hours: probes from
     // the server, and an end to a session idle inside a transaction (the program's never
     // are, for more than a moment) well before another workstation's save stops waiting.
-    add("options", QStringLiteral("-c datestyle=ISO,YMD -c tcp_keepalives_idle=10 -c tcp_keepalives_interval=5 "
-                                  "-c tcp_keepalives_count=3 -c idle_in_transaction_session_timeout=%1")
+    add("options", QStringLiteral("-c datestyle=ISO,YMD -c tcp_keepalives_idle=%1 -c tcp_keepalives_interval=%2 "
+                                  "-c tcp_keepalives_count=%3 -c idle_in_transaction_session_timeout=%4")
+                       .arg(keepaliveIdle)
+                       .arg(keepaliveInterval)
+                       .arg(keepaliveCount)
                        .arg(std::max<long long>(1000, params.saveWait.count() / 2)));
     // A dead link (a server that lost power, a cable pulled) is noticed within seconds, not
     // after the system's two hours: probes on an idle link, and a bound on data left
     // unacknowledged.
     add("keepalives", QStringLiteral("1"));
-    add("keepalives_idle", QStringLiteral("10"));
-    add("keepalives_interval", QStringLiteral("5"));
-    add("keepalives_count", QStringLiteral("3"));
+    add("keepalives_idle", QString::number(keepaliveIdle));
+    add("keepalives_interval", QString::number(keepaliveInterval));
+    add("keepalives_count", QString::number(keepaliveCount));
     add("tcp_user_timeout", QString::number(params.saveWait.count()));
     std::vector<const char *> k, v;
     for (qsizetype i = 0; i < keys.size(); ++i) {

@@ -156,6 +156,13 @@ QVariant convertStored(const QVariant &raw, FieldType type)
     return raw;
 }
 
+// The last error of `db`, a connection to the file `path`.
+DbError errorOf(sqlite3 *db, const QString &path)
+{
+    return fileError(sqlite3_extended_errcode(db), sqlite3_system_errno(db), QString::fromUtf8(sqlite3_errmsg(db)),
+                     path);
+}
+
 class SqliteDriver final : public Driver
 {
 public:
@@ -255,8 +262,7 @@ private:
 
     DbError error() const
     {
-        return fileError(sqlite3_extended_errcode(m_db), sqlite3_system_errno(m_db),
-                         QString::fromUtf8(sqlite3_errmsg(m_db)), m_path);
+        return errorOf(m_db, m_path);
     }
 
     // Whether the statement begins writing: a transaction begun, or a change outside one.
@@ -467,9 +473,7 @@ std::unique_ptr<Driver> openSqlite(const ConnectionParams &params)
         flags |= SQLITE_OPEN_CREATE;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
-        const DbError failure = db ? fileError(sqlite3_extended_errcode(db), sqlite3_system_errno(db),
-                                               QString::fromUtf8(sqlite3_errmsg(db)), path)
-                                   : fileError(rc, 0, QString::fromUtf8(sqlite3_errstr(rc)), path);
+        const DbError failure = db ? errorOf(db, path) : fileError(rc, 0, QString::fromUtf8(sqlite3_errstr(rc)), path);
         sqlite3_close_v2(db);
         throw failure;
     }
@@ -477,8 +481,7 @@ std::unique_ptr<Driver> openSqlite(const ConnectionParams &params)
     // The key is the password's UTF-8 bytes, as "PRAGMA key = '...'" gives them.
     const QByteArray key = params.password.toUtf8();
     if (sqlite3_key(db, key.constData(), static_cast<int>(key.size())) != SQLITE_OK)
-        throw fileError(sqlite3_extended_errcode(db), sqlite3_system_errno(db), QString::fromUtf8(sqlite3_errmsg(db)),
-                        path);
+        throw errorOf(db, path);
     sqlite3_busy_timeout(db, fileBusyTimeoutMs);
     // Reading the schema proves the key: a wrong one reads as "file is not a database".
     driver->run(QStringLiteral("SELECT count(*) FROM sqlite_master"), {});
