@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 #include <exception>
@@ -923,10 +924,8 @@ void TCustomBandRep::NewColumn()
     TBREvEnvironment::SetIntegerConstant(m_columnNumberEntry, m_currentColumn);
     if (!(m_currentColumn == 1 && m_pageNumber == 1)) {
         PrintBand(BandOfType(TBRBandType::rbColumnHeader));
-        const bool repeating = m_repeatingHeaders;
-        m_repeatingHeaders = true;
+        const QScopedValueRollback repeating(m_repeatingHeaders, true);
         m_controller->ReprintGroups();
-        m_repeatingHeaders = repeating;
     }
 }
 

@@ -25,6 +25,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
@@ -154,19 +155,6 @@ int saveDialogIndex(QString &fileName, const QString &chosenType, const std::vec
         fileName += QLatin1Char('.') + extensions.first();
     return index;
 }
-
-// Marks a job of the window as under way for as long as it lives.
-class BusyScope
-{
-public:
-    explicit BusyScope(bool &busy) : m_busy(busy) { m_busy = true; }
-    ~BusyScope() { m_busy = false; }
-    BusyScope(const BusyScope &) = delete;
-    BusyScope &operator=(const BusyScope &) = delete;
-
-private:
-    bool &m_busy;
-};
 
 const QString kRefusedSave = QStringLiteral("Lütfen Dikkat! Rapor hazırlanırken kaydedilemez.");
 const QString kRefusedLoad = QStringLiteral("Lütfen Dikkat! Rapor hazırlanırken başka bir rapor yüklenemez.");
@@ -655,7 +643,7 @@ void TBRStandardPreview::PrintClick()
     {
         // The print lets events through: its progress window's Cancel stops it, and so does
         // Kapat.
-        const BusyScope busy(m_busy);
+        const QScopedValueRollback busy(m_busy, true);
         try {
             if (m_printer && !m_printer->PagesFromFile() && m_report)
                 m_report->Print();
@@ -805,7 +793,7 @@ void TBRStandardPreview::SaveClick()
     {
         // An export generates the report again and lets events through meanwhile: its
         // progress window's Cancel stops it, and so does Kapat; either way nothing is kept.
-        const BusyScope busy(m_busy);
+        const QScopedValueRollback busy(m_busy, true);
         try {
             if (index == 1)
                 saveStored(fileName);
